@@ -1,0 +1,176 @@
+#include "engine/assets/AssetDatabase.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/assets/SceneFile.hpp"
+#include "engine/reflect/Reflect.hpp"
+#include "engine/runtime/Log.hpp"
+#include "engine/scene/Scene.hpp"
+
+namespace fs = std::filesystem;
+
+namespace eng {
+
+namespace {
+std::unordered_map<const TypeInfo*, AssetDatabase::Loader>& Loaders() {
+  static std::unordered_map<const TypeInfo*, AssetDatabase::Loader> l;
+  return l;
+}
+std::string& DefaultRootRef() {
+#ifdef CG_ASSETS_DIR
+  static std::string r = CG_ASSETS_DIR;
+#else
+  static std::string r = "assets";
+#endif
+  return r;
+}
+[[maybe_unused]] const bool kSettingsLoader = [] {
+  AssetDatabase::RegisterLoader(ScriptableObject::StaticType(), &LoadSettingsAsset);
+  return true;
+}();
+}  // namespace
+
+void AssetDatabase::RegisterLoader(const TypeInfo& type, Loader loader) { Loaders()[&type] = std::move(loader); }
+void AssetDatabase::SetDefaultRoot(std::string dir) { DefaultRootRef() = std::move(dir); }
+const std::string& AssetDatabase::DefaultRoot() { return DefaultRootRef(); }
+
+AssetDatabase::AssetDatabase() : root_(DefaultRootRef()) {}
+AssetDatabase::~AssetDatabase() {
+  templates_.clear();
+  owned_.clear();
+}
+
+std::string AssetDatabase::fullPath(const std::string& path) const {
+  if (!path.empty() && path[0] == '/') return path;
+  return (fs::path(root_) / path).string();
+}
+
+bool AssetDatabase::exists(const std::string& path) const { return fs::exists(fullPath(path)); }
+
+std::string AssetDatabase::readText(const std::string& path) const {
+  std::ifstream in(fullPath(path), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open '" + fullPath(path) + "'");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+Object* AssetDatabase::LoadOrThrow(const std::string& path, const TypeInfo& want) {
+  if (path.find("..") != std::string::npos) throw std::runtime_error("asset path '" + path + "' leaves the assets folder");
+  // Templates stand for their root object or one of its components.
+  if (want.isA(SceneObject::StaticType()) || want.isA(Component::StaticType())) {
+    SceneObject* root = LoadTemplate(path);
+    if (!root) throw std::runtime_error("cannot load object template '" + path + "'");
+    if (want.isA(SceneObject::StaticType())) return root;
+    for (auto& c : root->components())
+      if (c->type().isA(want)) return c.get();
+    throw std::runtime_error("template '" + path + "' has no component of type " + want.name());
+  }
+  std::string key = want.name() + "|" + path;
+  if (auto it = byKey_.find(key); it != byKey_.end()) return it->second;
+  // Any loaded asset at this path of a fitting type will do.
+  for (auto& e : owned_)
+    if (e.object && static_cast<Asset*>(e.object.get())->assetPath() == path && e.object->type().isA(want))
+      return e.object.get();
+  const TypeInfo* t = &want;
+  const Loader* loader = nullptr;
+  for (; t; t = t->base()) {
+    auto it = Loaders().find(t);
+    if (it != Loaders().end()) {
+      loader = &it->second;
+      break;
+    }
+  }
+  if (!loader) throw std::runtime_error("no loader for assets of type " + want.name());
+  std::unique_ptr<Object> obj = (*loader)(*this, path);
+  if (!obj) throw std::runtime_error("loader returned nothing for '" + path + "'");
+  if (!obj->type().isA(want))
+    throw std::runtime_error("asset '" + path + "' is a " + obj->type().name() + ", not a " + want.name());
+  Object* raw = obj.get();
+  if (auto* a = dynamic_cast<Asset*>(raw)) a->assetPath_ = path;
+  if (raw->name().empty()) raw->setName(fs::path(path).stem().string());
+  owned_.push_back({key, std::move(obj)});
+  byKey_[key] = raw;
+  return raw;
+}
+
+Object* AssetDatabase::Load(const std::string& path, const TypeInfo& want) {
+  try {
+    return LoadOrThrow(path, want);
+  } catch (const std::exception& e) {
+    Log::Error("Asset '" + path + "' (" + want.name() + "): " + e.what());
+    return nullptr;
+  }
+}
+
+Object* AssetDatabase::Add(std::unique_ptr<Object> asset, const std::string& path) {
+  Object* raw = asset.get();
+  if (auto* a = dynamic_cast<Asset*>(raw)) a->assetPath_ = path;
+  std::string key = path.empty() ? "" : raw->type().name() + "|" + path;
+  owned_.push_back({key, std::move(asset)});
+  if (!key.empty()) byKey_[key] = raw;
+  return raw;
+}
+
+void AssetDatabase::Unload(Object* asset) {
+  for (auto it = owned_.begin(); it != owned_.end(); ++it)
+    if (it->object.get() == asset) {
+      if (!it->key.empty()) byKey_.erase(it->key);
+      owned_.erase(it);
+      return;
+    }
+}
+
+std::vector<Object*> AssetDatabase::loadedObjects() const {
+  std::vector<Object*> v;
+  for (auto& e : owned_)
+    if (e.object) v.push_back(e.object.get());
+  return v;
+}
+
+std::string AssetDatabase::pathOf(const Object* o) const {
+  if (auto* a = dynamic_cast<const Asset*>(o)) return a->assetPath();
+  return "";
+}
+
+std::vector<Object*> AssetDatabase::LoadAllResources(const TypeInfo& type, const std::string& folder) {
+  std::vector<Object*> out;
+  fs::path dir = fs::path(fullPath("resources")) / folder;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return out;
+  std::vector<std::string> files;
+  for (auto& e : fs::recursive_directory_iterator(dir, ec)) {
+    std::string p = e.path().string();
+    if (e.is_regular_file() && p.size() > 11 && p.ends_with(".asset.json"))
+      files.push_back(fs::relative(e.path(), fs::path(root_)).string());
+  }
+  std::sort(files.begin(), files.end());
+  for (auto& f : files) {
+    // Peek at the type so that unrelated files are not reported as errors.
+    Object* o = Load(f, ScriptableObject::StaticType());
+    if (o && o->type().isA(type)) out.push_back(o);
+  }
+  return out;
+}
+
+SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
+  auto it = templates_.find(path);
+  if (it != templates_.end()) return it->second->roots().empty() ? nullptr : it->second->roots().front();
+  auto scene = std::make_unique<Scene>(path, -1, Scene::Kind::Template);
+  Json doc = Json::parse(readText(path), nullptr, false);
+  if (doc.is_discarded()) throw std::runtime_error("'" + path + "' is not valid JSON");
+  try {
+    BuildSceneFromJson(doc, *scene, *this);
+  } catch (const LoadError& e) {
+    throw std::runtime_error("'" + path + "': " + e.what());
+  }
+  Scene* raw = scene.get();
+  templates_[path] = std::move(scene);
+  return raw->roots().empty() ? nullptr : raw->roots().front();
+}
+
+}  // namespace eng

@@ -1,0 +1,72 @@
+#pragma once
+// The asset database: loads assets by path from the assets root and owns them.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Asset.hpp"
+#include "engine/reflect/TypeInfo.hpp"
+
+namespace eng {
+
+class SceneObject;
+class Scene;
+
+class AssetDatabase {
+ public:
+  // Makes an asset of (a subtype of) the registered type from a file.
+  // Throws std::exception with a clear message on failure.
+  using Loader = std::function<std::unique_ptr<Object>(AssetDatabase&, const std::string& path)>;
+  static void RegisterLoader(const TypeInfo& type, Loader loader);
+
+  AssetDatabase();
+  ~AssetDatabase();
+
+  // Defaults to the source tree's assets/ folder; the app and tests may change it.
+  static void SetDefaultRoot(std::string dir);
+  static const std::string& DefaultRoot();
+  void setRoot(std::string dir) { root_ = std::move(dir); }
+  const std::string& root() const { return root_; }
+  std::string fullPath(const std::string& path) const;
+  bool exists(const std::string& path) const;
+  std::string readText(const std::string& path) const;  // throws on failure
+
+  // Loads (or returns the cached) asset; null with an error logged on failure.
+  Object* Load(const std::string& path, const TypeInfo& want);
+  template <class T>
+  T* Load(const std::string& path) {
+    return dynamic_cast<T*>(Load(path, T::StaticType()));
+  }
+  // Like Load, but throws with the loader's message instead of logging.
+  Object* LoadOrThrow(const std::string& path, const TypeInfo& want);
+
+  // Adds an asset made in code (tests, generated materials); the database owns it.
+  Object* Add(std::unique_ptr<Object> asset, const std::string& path = "");
+  template <class T>
+  T* Add(std::unique_ptr<T> asset, const std::string& path = "") {
+    return static_cast<T*>(Add(std::unique_ptr<Object>(std::move(asset)), path));
+  }
+  void Unload(Object* asset);
+  std::vector<Object*> loadedObjects() const;
+  std::string pathOf(const Object* o) const;
+
+  // Every settings asset of `type` under resources/<folder>, in path order.
+  std::vector<Object*> LoadAllResources(const TypeInfo& type, const std::string& folder = "");
+
+  // Object templates: the root of a template tree that lives outside the scenes.
+  SceneObject* LoadTemplate(const std::string& path);
+
+ private:
+  std::string root_;
+  struct Entry {
+    std::string key;
+    std::unique_ptr<Object> object;
+  };
+  std::vector<Entry> owned_;
+  std::map<std::string, Object*> byKey_;
+  std::map<std::string, std::unique_ptr<Scene>> templates_;
+};
+
+}  // namespace eng

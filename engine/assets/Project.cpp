@@ -1,0 +1,113 @@
+#include "engine/assets/Project.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/runtime/Engine.hpp"
+#include "engine/runtime/Log.hpp"
+
+namespace eng {
+
+Project& Project::Current() {
+  static Project p = [] {
+    Project d;
+    d.layers[0] = "Default";
+    d.layers[1] = "TransparentFX";
+    d.layers[2] = "Ignore Raycast";
+    d.layers[4] = "Water";
+    d.layers[5] = "UI";
+    return d;
+  }();
+  return p;
+}
+
+bool Project::Load(const std::string& fullPath) {
+  std::ifstream in(fullPath);
+  if (!in) {
+    Log::Error("Project file '" + fullPath + "': cannot open");
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    Log::Error("Project file '" + fullPath + "': not a JSON object");
+    return false;
+  }
+  Project next = *this;
+  auto strings = [&](const char* key, std::vector<std::string>& out, bool append) -> bool {
+    auto it = doc.find(key);
+    if (it == doc.end()) return true;
+    if (!it->is_array()) {
+      Log::Error("Project file '" + fullPath + "': " + key + ": expected an array of strings");
+      return false;
+    }
+    if (!append) out.clear();
+    for (size_t i = 0; i < it->size(); ++i) {
+      if (!(*it)[i].is_string()) {
+        Log::Error("Project file '" + fullPath + "': " + key + "[" + std::to_string(i) + "]: expected a string");
+        return false;
+      }
+      std::string s = (*it)[i].get<std::string>();
+      if (!append || std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+    }
+    return true;
+  };
+  if (!strings("tags", next.tags, true) || !strings("sortingLayers", next.sortingLayers, false) ||
+      !strings("buildList", next.buildList, false))
+    return false;
+  if (auto it = doc.find("layers"); it != doc.end()) {
+    if (!it->is_object()) {
+      Log::Error("Project file '" + fullPath + "': layers: expected an object of index: name");
+      return false;
+    }
+    for (auto& [k, v] : it->items()) {
+      int idx = -1;
+      try {
+        idx = std::stoi(k);
+      } catch (...) {
+      }
+      if (idx < 0 || idx > 31 || !v.is_string()) {
+        Log::Error("Project file '" + fullPath + "': layers." + k + ": expected index 0..31 with a name");
+        return false;
+      }
+      next.layers[static_cast<size_t>(idx)] = v.get<std::string>();
+    }
+  }
+  *this = std::move(next);
+  return true;
+}
+
+void Project::Apply(Engine& engine) const { engine.buildList() = buildList; }
+
+bool Project::HasTag(std::string_view tag) const {
+  return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+void Project::AddTag(std::string tag) {
+  if (!HasTag(tag)) tags.push_back(std::move(tag));
+}
+
+int Project::NameToLayer(std::string_view name) const {
+  for (size_t i = 0; i < layers.size(); ++i)
+    if (!layers[i].empty() && layers[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+const std::string& Project::LayerToName(int layer) const {
+  static const std::string empty;
+  if (layer < 0 || layer >= static_cast<int>(layers.size())) return empty;
+  return layers[static_cast<size_t>(layer)];
+}
+
+int Project::SortingLayerIndex(std::string_view name) const {
+  for (size_t i = 0; i < sortingLayers.size(); ++i)
+    if (sortingLayers[i] == name) return static_cast<int>(i);
+  for (size_t i = 0; i < sortingLayers.size(); ++i)
+    if (sortingLayers[i] == "Default") return static_cast<int>(i);
+  return 0;
+}
+
+}  // namespace eng

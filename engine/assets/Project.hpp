@@ -1,0 +1,34 @@
+#pragma once
+// Project settings: tags, layers, sorting layers and the build list
+// (assets/project.json).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class Engine;
+
+class Project {
+ public:
+  static Project& Current();
+
+  // Reads the project file; logs and returns false on a bad file.
+  bool Load(const std::string& fullPath);
+  // Puts the build list into the engine.
+  void Apply(Engine& engine) const;
+
+  std::vector<std::string> tags{"Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player", "GameController"};
+  std::vector<std::string> layers = std::vector<std::string>(32);  // index -> name
+  std::vector<std::string> sortingLayers{"Default"};               // drawing order, back to front
+  std::vector<std::string> buildList;
+
+  bool HasTag(std::string_view tag) const;
+  int NameToLayer(std::string_view name) const;  // -1 when unknown
+  const std::string& LayerToName(int layer) const;
+  // Position in the drawing order; unknown names draw with "Default" (or first).
+  int SortingLayerIndex(std::string_view name) const;
+  void AddTag(std::string tag);
+};
+
+}  // namespace eng

@@ -1,0 +1,237 @@
+#include "engine/assets/SceneFile.hpp"
+
+#include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/Project.hpp"
+#include "engine/reflect/Reflect.hpp"
+#include "engine/runtime/Engine.hpp"
+#include "engine/runtime/Log.hpp"
+#include "engine/scene/Scene.hpp"
+
+namespace eng {
+
+namespace {
+
+struct PendingFields {
+  Object* target;
+  const Json* json;
+  std::vector<std::string> path;
+};
+
+struct Builder {
+  Scene& scene;
+  AssetDatabase& assets;
+  ReadContext ctx;
+  std::vector<PendingFields> pending;
+
+  void readTransform(Transform& t, const Json& o) {
+    Vector3 v;
+    if (auto it = o.find("position"); it != o.end()) {
+      PathScope p(ctx, "position");
+      Codec<Vector3>::read(v, *it, ctx);
+      t.setLocalPosition(v);
+    }
+    if (auto it = o.find("rotation"); it != o.end()) {
+      PathScope p(ctx, "rotation");
+      if (it->is_array() && it->size() == 4) {
+        Quaternion q;
+        Codec<Quaternion>::read(q, *it, ctx);
+        t.setLocalRotation(q);
+      } else {
+        Codec<Vector3>::read(v, *it, ctx);
+        t.setLocalEulerAngles(v);
+      }
+    }
+    if (auto it = o.find("scale"); it != o.end()) {
+      PathScope p(ctx, "scale");
+      Codec<Vector3>::read(v, *it, ctx);
+      t.setLocalScale(v);
+    }
+  }
+
+  SceneObject* buildObject(const Json& o, Transform* parent) {
+    if (!o.is_object()) ctx.fail("expected an object");
+    std::string name = "GameObject";
+    if (auto it = o.find("name"); it != o.end()) {
+      PathScope p(ctx, "name");
+      Codec<std::string>::read(name, *it, ctx);
+    }
+    auto* so = new SceneObject(name);
+    scene.adopt(so);
+    if (parent)
+      so->transform().SetParent(parent, false);
+    else
+      scene.addRoot(so);
+    if (auto it = o.find("id"); it != o.end()) {
+      PathScope p(ctx, "id");
+      if (!it->is_number_integer()) ctx.fail("expected an integer id");
+      int64_t id = it->get<int64_t>();
+      if (!ctx.idToObject.emplace(id, so).second) ctx.fail("duplicate object id " + std::to_string(id));
+    }
+    if (auto it = o.find("tag"); it != o.end()) {
+      PathScope p(ctx, "tag");
+      std::string tag;
+      Codec<std::string>::read(tag, *it, ctx);
+      if (!Project::Current().HasTag(tag)) ctx.fail("tag '" + tag + "' is not defined in the project");
+      so->setTag(tag);
+    }
+    if (auto it = o.find("layer"); it != o.end()) {
+      PathScope p(ctx, "layer");
+      if (it->is_string()) {
+        int l = Project::Current().NameToLayer(it->get<std::string>());
+        if (l < 0) ctx.fail("layer '" + it->get<std::string>() + "' is not defined in the project");
+        so->setLayer(l);
+      } else {
+        int l = 0;
+        Codec<int>::read(l, *it, ctx);
+        if (l < 0 || l > 31) ctx.fail("layer must be 0..31");
+        so->setLayer(l);
+      }
+    }
+    readTransform(so->transform(), o);
+    if (auto it = o.find("components"); it != o.end()) {
+      PathScope p(ctx, "components");
+      if (!it->is_array()) ctx.fail("expected an array");
+      for (size_t i = 0; i < it->size(); ++i) {
+        PathScope pi(ctx, "[" + std::to_string(i) + "]");
+        const Json& c = (*it)[i];
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+          ctx.fail("a component needs a \"type\" string");
+        const std::string& tn = c["type"].get_ref<const std::string&>();
+        const TypeInfo* t = TypeInfo::Find(tn);
+        if (!t || !t->isA(Component::StaticType())) ctx.fail("unknown component type '" + tn + "'");
+        Object* target = nullptr;
+        if (t->isA(Transform::StaticType())) {
+          target = &so->transform();
+        } else {
+          if (!t->instantiable()) ctx.fail("component type '" + tn + "' cannot be created");
+          target = so->AddComponent(*t);
+        }
+        pending.push_back({target, &c, ctx.pathStack});
+      }
+    }
+    // Active flag last: components exist before anything could look at them.
+    if (auto it = o.find("children"); it != o.end()) {
+      PathScope p(ctx, "children");
+      if (!it->is_array()) ctx.fail("expected an array");
+      for (size_t i = 0; i < it->size(); ++i) {
+        PathScope pi(ctx, "[" + std::to_string(i) + "]");
+        buildObject((*it)[i], &so->transform());
+      }
+    }
+    if (auto it = o.find("active"); it != o.end()) {
+      PathScope p(ctx, "active");
+      bool a = true;
+      Codec<bool>::read(a, *it, ctx);
+      so->SetActive(a);
+    }
+    return so;
+  }
+
+  void readFields() {
+    for (auto& pf : pending) {
+      ctx.pathStack = pf.path;
+      const TypeInfo& t = pf.target->type();
+      for (auto& [key, val] : pf.json->items()) {
+        if (key == "type") continue;
+        const FieldBase* f = t.findField(key);
+        PathScope p(ctx, key);
+        if (!f || !f->stored()) ctx.fail("type " + t.name() + " has no stored field '" + key + "'");
+        f->read(pf.target, val, ctx);
+      }
+      if (auto* so = dynamic_cast<ScriptableObject*>(pf.target)) so->OnAfterDeserialize();
+    }
+    ctx.pathStack.clear();
+  }
+};
+
+}  // namespace
+
+void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets) {
+  Builder b{into, assets, {}, {}};
+  b.ctx.loadAsset = [&assets](const std::string& path, const TypeInfo& want) {
+    return assets.LoadOrThrow(path, want);
+  };
+  try {
+    if (!doc.is_object()) b.ctx.fail("expected a scene object");
+    if (auto it = doc.find("name"); it != doc.end() && it->is_string()) into.setName(it->get<std::string>());
+    auto it = doc.find("objects");
+    if (it == doc.end() || !it->is_array()) b.ctx.fail("expected \"objects\": [...]");
+    PathScope p(b.ctx, "objects");
+    for (size_t i = 0; i < it->size(); ++i) {
+      PathScope pi(b.ctx, "[" + std::to_string(i) + "]");
+      b.buildObject((*it)[i], nullptr);
+    }
+    b.readFields();
+  } catch (const LoadError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw LoadError(b.ctx.jsonPath(), e.what());
+  }
+}
+
+bool LoadSceneFile(Engine& engine, const std::string& path, Scene& into) {
+  AssetDatabase& db = engine.assets();
+  std::string text;
+  try {
+    text = db.readText(path);
+  } catch (const std::exception& e) {
+    Log::Error("Scene file '" + path + "': " + e.what());
+    return false;
+  }
+  Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    // Re-parse with exceptions to get the byte position.
+    try {
+      Json again = Json::parse(text);
+      (void)again;
+    } catch (const std::exception& e) {
+      Log::Error("Scene file '" + path + "': not valid JSON: " + e.what());
+    }
+    return false;
+  }
+  try {
+    BuildSceneFromJson(doc, into, db);
+  } catch (const LoadError& e) {
+    Log::Error("Scene file '" + path + "': " + e.what());
+    return false;
+  }
+  if (into.name().empty()) {
+    auto slash = path.find_last_of('/');
+    std::string n = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    into.setName(n.substr(0, n.find('.')));
+  }
+  return true;
+}
+
+Engine::SceneFileLoader Engine::DefaultSceneFileLoader() { return &LoadSceneFile; }
+
+std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& path) {
+  Json doc = Json::parse(db.readText(path), nullptr, false);
+  if (doc.is_discarded()) throw std::runtime_error("not valid JSON");
+  ReadContext ctx;
+  ctx.loadAsset = [&db](const std::string& p, const TypeInfo& want) { return db.LoadOrThrow(p, want); };
+  try {
+    if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string())
+      ctx.fail("a settings asset needs a \"type\" string");
+    const TypeInfo* t = TypeInfo::Find(doc["type"].get<std::string>());
+    if (!t || !t->isA(ScriptableObject::StaticType()) || !t->instantiable())
+      ctx.fail("unknown settings asset type '" + doc["type"].get<std::string>() + "'");
+    std::unique_ptr<Object> obj(t->create());
+    if (auto it = doc.find("fields"); it != doc.end()) {
+      PathScope p(ctx, "fields");
+      if (!it->is_object()) ctx.fail("expected an object");
+      for (auto& [key, val] : it->items()) {
+        const FieldBase* f = t->findField(key);
+        PathScope pk(ctx, key);
+        if (!f || !f->stored()) ctx.fail("type " + t->name() + " has no stored field '" + key + "'");
+        f->read(obj.get(), val, ctx);
+      }
+    }
+    static_cast<ScriptableObject*>(obj.get())->OnAfterDeserialize();
+    return obj;
+  } catch (const LoadError& e) {
+    throw std::runtime_error(e.what());
+  }
+}
+
+}  // namespace eng

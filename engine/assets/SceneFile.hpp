@@ -1,0 +1,22 @@
+#pragma once
+// Scene files and object templates in JSON (see docs/SCENE_FORMAT.md).
+#include <string>
+
+#include "engine/reflect/TypeInfo.hpp"
+
+namespace eng {
+
+class Engine;
+class Scene;
+class AssetDatabase;
+
+// Builds the objects of `text` into `into` without running any creation step.
+// Throws LoadError (with the JSON path) on bad data.
+void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets);
+// Parses and builds; on error logs one line naming the file and JSON path and returns false.
+bool LoadSceneFile(Engine& engine, const std::string& path, Scene& into);
+
+// Settings assets: {"type": "Name", "fields": {...}}.
+std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& path);
+
+}  // namespace eng

@@ -1,0 +1,30 @@
+#pragma once
+// Colours of four 32-bit floats, nominally in [0, 1].
+#include "engine/math/MathUtil.hpp"
+
+namespace eng {
+
+struct Color {
+  float r = 0, g = 0, b = 0, a = 1;
+  constexpr Color() = default;
+  constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
+  constexpr bool operator==(const Color&) const = default;
+  constexpr Color operator+(Color o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
+  constexpr Color operator-(Color o) const { return {r - o.r, g - o.g, b - o.b, a - o.a}; }
+  constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
+  constexpr Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
+  static constexpr Color Lerp(Color x, Color y, float t) { return LerpUnclamped(x, y, math::Clamp01(t)); }
+  static constexpr Color LerpUnclamped(Color x, Color y, float t) {
+    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
+  }
+  static constexpr Color white() { return {1, 1, 1, 1}; }
+  static constexpr Color black() { return {0, 0, 0, 1}; }
+  static constexpr Color clear() { return {0, 0, 0, 0}; }
+  static constexpr Color red() { return {1, 0, 0, 1}; }
+  static constexpr Color green() { return {0, 1, 0, 1}; }
+  static constexpr Color blue() { return {0, 0, 1, 1}; }
+  static constexpr Color yellow() { return {1, 0.92156863f, 0.015686275f, 1}; }
+  static constexpr Color gray() { return {0.5f, 0.5f, 0.5f, 1}; }
+};
+
+}  // namespace eng

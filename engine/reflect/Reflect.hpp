@@ -1,0 +1,374 @@
+#pragma once
+// Field codecs and the TypeBuilder. Include this only in .cpp files that
+// register types (it brings in the full JSON library).
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/Bounds.hpp"
+#include "engine/math/Color.hpp"
+#include "engine/math/Quaternion.hpp"
+#include "engine/math/Vector.hpp"
+#include "engine/reflect/TypeInfo.hpp"
+#include "engine/scene/Object.hpp"
+
+namespace eng {
+
+// Error while reading a file; `path` is the JSON path of the bad value.
+class LoadError : public std::runtime_error {
+ public:
+  LoadError(const std::string& jsonPath, const std::string& what)
+      : std::runtime_error(jsonPath + ": " + what), path(jsonPath) {}
+  std::string path;
+};
+
+struct ReadContext {
+  // Scene-local ids to objects (scene files); empty for save files.
+  std::unordered_map<int64_t, Object*> idToObject;
+  // Resolves an asset path to an asset of the wanted type; throws on failure.
+  std::function<Object*(const std::string& path, const TypeInfo& want)> loadAsset;
+  // Instance ids (save files written with instance ids) back to live objects.
+  bool resolveInstanceIds = false;
+  std::vector<std::string> pathStack;
+  std::string jsonPath() const;
+  [[noreturn]] void fail(const std::string& what) const { throw LoadError(jsonPath(), what); }
+};
+
+struct WriteContext {
+  // Object to scene-local id (scene saving); when empty, refs are written as instance ids.
+  std::unordered_map<const Object*, int64_t> objectToId;
+  std::function<std::string(const Object*)> assetPath;  // "" when the object is not an asset
+};
+
+struct CloneContext {
+  std::unordered_map<const Object*, Object*> remap;
+  Object* map(Object* o) const {
+    auto it = remap.find(o);
+    return it == remap.end() ? o : it->second;
+  }
+};
+
+struct PathScope {
+  PathScope(ReadContext& c, std::string seg) : ctx(c) { ctx.pathStack.push_back(std::move(seg)); }
+  ~PathScope() { ctx.pathStack.pop_back(); }
+  ReadContext& ctx;
+};
+
+template <class T, class = void>
+struct Codec;  // specialise for value types; records and enums are handled below
+
+// Records declare StaticType() via CG_RECORD and are written as JSON objects.
+template <class T>
+concept ReflectedRecord = requires { T::StaticType(); } && !std::is_base_of_v<Object, T>;
+
+void ReadRecordFields(const TypeInfo& t, void* rec, const Json& in, ReadContext& ctx);
+void WriteRecordFields(const TypeInfo& t, const void* rec, Json& out, WriteContext& ctx);
+void CopyRecordFields(const TypeInfo& t, const void* src, void* dst, CloneContext& ctx);
+
+// Serialization callbacks: a record may define OnBeforeSerialize / OnAfterDeserialize.
+template <class T>
+void CallBeforeSerialize(T& v) {
+  if constexpr (requires { v.OnBeforeSerialize(); }) v.OnBeforeSerialize();
+}
+template <class T>
+void CallAfterDeserialize(T& v) {
+  if constexpr (requires { v.OnAfterDeserialize(); }) v.OnAfterDeserialize();
+}
+
+template <class T>
+struct Codec<T, std::enable_if_t<ReflectedRecord<T>>> {
+  static void write(const T& v, Json& out, WriteContext& ctx) {
+    CallBeforeSerialize(const_cast<T&>(v));
+    out = Json::object();
+    WriteRecordFields(T::StaticType(), &v, out, ctx);
+  }
+  static void read(T& v, const Json& in, ReadContext& ctx) {
+    if (!in.is_object()) ctx.fail("expected an object");
+    ReadRecordFields(T::StaticType(), &v, in, ctx);
+    CallAfterDeserialize(v);
+  }
+  static void copy(const T& s, T& d, CloneContext& ctx) {
+    CallBeforeSerialize(const_cast<T&>(s));
+    CopyRecordFields(T::StaticType(), &s, &d, ctx);
+    CallAfterDeserialize(d);
+  }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+  static void write(const T& v, Json& out, WriteContext&) {
+    if constexpr (std::is_floating_point_v<T>) {
+      // JSON has no NaN or infinities; keep them as text so they round-trip.
+      if (std::isnan(v)) { out = "NaN"; return; }
+      if (std::isinf(v)) { out = v > 0 ? "Infinity" : "-Infinity"; return; }
+    }
+    out = v;
+  }
+  static void read(T& v, const Json& in, ReadContext& ctx) {
+    if constexpr (std::is_floating_point_v<T>) {
+      if (in.is_string()) {
+        const auto& s = in.get_ref<const std::string&>();
+        if (s == "NaN") { v = std::numeric_limits<T>::quiet_NaN(); return; }
+        if (s == "Infinity") { v = std::numeric_limits<T>::infinity(); return; }
+        if (s == "-Infinity") { v = -std::numeric_limits<T>::infinity(); return; }
+      }
+      if (!in.is_number()) ctx.fail("expected a number");
+      v = in.get<T>();
+    } else {
+      if (!in.is_number_integer()) ctx.fail("expected an integer");
+      v = in.get<T>();
+    }
+  }
+  static void copy(const T& s, T& d, CloneContext&) { d = s; }
+};
+
+template <>
+struct Codec<bool> {
+  static void write(const bool& v, Json& out, WriteContext&) { out = v; }
+  static void read(bool& v, const Json& in, ReadContext& ctx) {
+    if (!in.is_boolean()) ctx.fail("expected true or false");
+    v = in.get<bool>();
+  }
+  static void copy(const bool& s, bool& d, CloneContext&) { d = s; }
+};
+
+template <>
+struct Codec<std::string> {
+  static void write(const std::string& v, Json& out, WriteContext&) { out = v; }
+  static void read(std::string& v, const Json& in, ReadContext& ctx) {
+    if (!in.is_string()) ctx.fail("expected a string");
+    v = in.get<std::string>();
+  }
+  static void copy(const std::string& s, std::string& d, CloneContext&) { d = s; }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
+  using U = std::underlying_type_t<T>;
+  static void write(const T& v, Json& out, WriteContext&) { out = static_cast<U>(v); }
+  static void read(T& v, const Json& in, ReadContext& ctx) {
+    if (!in.is_number_integer()) ctx.fail("expected an integer enumeration value");
+    v = static_cast<T>(in.get<U>());
+  }
+  static void copy(const T& s, T& d, CloneContext&) { d = s; }
+};
+
+// Fixed-size float tuples: vectors, quaternions, colours.
+template <class T, int N>
+struct FloatTupleCodec {
+  static float* f(T& v) { return reinterpret_cast<float*>(&v); }
+  static const float* f(const T& v) { return reinterpret_cast<const float*>(&v); }
+  static void write(const T& v, Json& out, WriteContext&) {
+    out = Json::array();
+    for (int i = 0; i < N; ++i) out.push_back(f(v)[i]);
+  }
+  static void read(T& v, const Json& in, ReadContext& ctx) {
+    if (!in.is_array() || in.size() != static_cast<size_t>(N) )
+      ctx.fail("expected an array of " + std::to_string(N) + " numbers");
+    for (int i = 0; i < N; ++i) {
+      if (!in[i].is_number()) ctx.fail("expected an array of " + std::to_string(N) + " numbers");
+      f(v)[i] = in[i].get<float>();
+    }
+  }
+  static void copy(const T& s, T& d, CloneContext&) { d = s; }
+};
+template <> struct Codec<Vector2> : FloatTupleCodec<Vector2, 2> {};
+template <> struct Codec<Vector3> : FloatTupleCodec<Vector3, 3> {};
+template <> struct Codec<Quaternion> : FloatTupleCodec<Quaternion, 4> {};
+template <> struct Codec<Color> : FloatTupleCodec<Color, 4> {};
+template <> struct Codec<Rect> : FloatTupleCodec<Rect, 4> {};
+template <> struct Codec<Bounds> : FloatTupleCodec<Bounds, 6> {};
+
+// References: assets by path, scene objects by scene-local id (or instance id).
+Object* ReadObjectRef(const Json& in, const TypeInfo& want, ReadContext& ctx);
+void WriteObjectRef(const Object* o, Json& out, WriteContext& ctx);
+
+template <class T>
+struct Codec<Ref<T>> {
+  static void write(const Ref<T>& v, Json& out, WriteContext& ctx) { WriteObjectRef(v.get(), out, ctx); }
+  static void read(Ref<T>& v, const Json& in, ReadContext& ctx) {
+    Object* o = ReadObjectRef(in, T::StaticType(), ctx);
+    v = o ? dynamic_cast<T*>(o) : nullptr;
+  }
+  static void copy(const Ref<T>& s, Ref<T>& d, CloneContext& ctx) {
+    Object* o = ctx.map(s.get());
+    d = o ? dynamic_cast<T*>(o) : nullptr;
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static void write(const std::vector<T>& v, Json& out, WriteContext& ctx) {
+    out = Json::array();
+    for (auto& e : v) {
+      Json j;
+      Codec<T>::write(e, j, ctx);
+      out.push_back(std::move(j));
+    }
+  }
+  static void read(std::vector<T>& v, const Json& in, ReadContext& ctx) {
+    if (!in.is_array()) ctx.fail("expected an array");
+    v.clear();
+    v.resize(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+      PathScope p(ctx, "[" + std::to_string(i) + "]");
+      if constexpr (std::is_same_v<T, bool>) {
+        bool b = false;
+        Codec<bool>::read(b, in[i], ctx);
+        v[i] = b;
+      } else {
+        Codec<T>::read(v[i], in[i], ctx);
+      }
+    }
+  }
+  static void copy(const std::vector<T>& s, std::vector<T>& d, CloneContext& ctx) {
+    d.clear();
+    d.resize(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+      if constexpr (std::is_same_v<T, bool>) {
+        d[i] = static_cast<bool>(s[i]);
+      } else {
+        Codec<T>::copy(s[i], d[i], ctx);
+      }
+    }
+  }
+};
+
+template <class T, size_t N>
+struct Codec<std::array<T, N>> {
+  static void write(const std::array<T, N>& v, Json& out, WriteContext& ctx) {
+    out = Json::array();
+    for (auto& e : v) {
+      Json j;
+      Codec<T>::write(e, j, ctx);
+      out.push_back(std::move(j));
+    }
+  }
+  static void read(std::array<T, N>& v, const Json& in, ReadContext& ctx) {
+    if (!in.is_array() || in.size() != N) ctx.fail("expected an array of " + std::to_string(N));
+    for (size_t i = 0; i < N; ++i) {
+      PathScope p(ctx, "[" + std::to_string(i) + "]");
+      Codec<T>::read(v[i], in[i], ctx);
+    }
+  }
+  static void copy(const std::array<T, N>& s, std::array<T, N>& d, CloneContext& ctx) {
+    for (size_t i = 0; i < N; ++i) Codec<T>::copy(s[i], d[i], ctx);
+  }
+};
+
+template <class Owner, class M>
+class MemberField final : public FieldBase {
+ public:
+  MemberField(std::string name, uint32_t flags, M Owner::*member) : FieldBase(std::move(name), flags), m_(member) {}
+  void write(const void* owner, Json& out, WriteContext& ctx) const override {
+    Codec<M>::write(static_cast<const Owner*>(owner)->*m_, out, ctx);
+  }
+  void read(void* owner, const Json& in, ReadContext& ctx) const override {
+    Codec<M>::read(static_cast<Owner*>(owner)->*m_, in, ctx);
+  }
+  void copy(const void* src, void* dst, CloneContext& ctx) const override {
+    Codec<M>::copy(static_cast<const Owner*>(src)->*m_, static_cast<Owner*>(dst)->*m_, ctx);
+  }
+
+ private:
+  M Owner::*m_;
+};
+
+// A field reached through a getter and setter pair (for engine properties).
+template <class Owner, class V>
+class PropertyField final : public FieldBase {
+ public:
+  using Get = V (*)(const Owner&);
+  using Set = void (*)(Owner&, const V&);
+  PropertyField(std::string name, uint32_t flags, Get g, Set s) : FieldBase(std::move(name), flags), g_(g), s_(s) {}
+  void write(const void* owner, Json& out, WriteContext& ctx) const override {
+    Codec<V>::write(g_(*static_cast<const Owner*>(owner)), out, ctx);
+  }
+  void read(void* owner, const Json& in, ReadContext& ctx) const override {
+    V v = g_(*static_cast<Owner*>(owner));
+    Codec<V>::read(v, in, ctx);
+    s_(*static_cast<Owner*>(owner), v);
+  }
+  void copy(const void* src, void* dst, CloneContext& ctx) const override {
+    V v{};
+    Codec<V>::copy(g_(*static_cast<const Owner*>(src)), v, ctx);
+    s_(*static_cast<Owner*>(dst), v);
+  }
+
+ private:
+  Get g_;
+  Set s_;
+};
+
+class Behaviour;
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& t) : t_(t) {}
+
+  template <class Owner, class M>
+  TypeBuilder& field(const char* name, M Owner::*member, uint32_t flags = kDefault) {
+    static_assert(std::is_base_of_v<Owner, T>);
+    t_.addField(std::make_unique<MemberField<T, M>>(name, flags, static_cast<M T::*>(member)));
+    return *this;
+  }
+  template <class V>
+  TypeBuilder& property(const char* name, V (*get)(const T&), void (*set)(T&, const V&), uint32_t flags = kDefault) {
+    t_.addField(std::make_unique<PropertyField<T, V>>(name, flags, get, set));
+    return *this;
+  }
+  TypeBuilder& order(int executionOrder) {
+    t_.setOrder(executionOrder);
+    return *this;
+  }
+  TypeInfo& info() { return t_; }
+
+  template <class Base>
+  static const TypeInfo& Build(const char* name, void (*reflect)(TypeBuilder<T>&)) {
+    const TypeInfo* base = nullptr;
+    if constexpr (!std::is_void_v<Base>) base = &Base::StaticType();
+    auto* t = new TypeInfo(name, base);
+    if constexpr (std::is_base_of_v<Object, T>) {
+      if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+        t->setFactory([]() -> Object* { return new T(); });
+      }
+      if (base) t->setOrder(base->executionOrder());
+      t->setHooks(DetectHooks());
+    } else {
+      t->setRecord(true);
+    }
+    TypeBuilder<T> b(*t);
+    reflect(b);
+    TypeInfo::Register(t);
+    return *t;
+  }
+
+ private:
+  static uint32_t DetectHooks();
+  TypeInfo& t_;
+};
+
+}  // namespace eng
+
+// Hook detection needs Behaviour's definition.
+#include "engine/scene/Behaviour.hpp"
+
+template <class T>
+uint32_t eng::TypeBuilder<T>::DetectHooks() {
+  if constexpr (std::is_base_of_v<Behaviour, T>) {
+    uint32_t h = 0;
+    if (!std::is_same_v<decltype(&T::OnFirstFrame), void (Behaviour::*)()>) h |= kHookFirstFrame;
+    if (!std::is_same_v<decltype(&T::OnFrame), void (Behaviour::*)()>) h |= kHookFrame;
+    if (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Behaviour::*)()>) h |= kHookPhysicsStep;
+    return h;
+  } else {
+    return 0;
+  }
+}

@@ -1,0 +1,232 @@
+#pragma once
+// The engine: scenes, objects, the frame loop, time, routines and systems.
+//
+// One Engine is current at a time (the last one constructed); static helpers
+// such as Time and the finders reach it through Engine::Current().
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/runtime/RoutineScheduler.hpp"
+#include "engine/runtime/Time.hpp"
+#include "engine/scene/Scene.hpp"
+
+namespace eng {
+
+class Engine;
+class AssetDatabase;
+
+// A subsystem with work at fixed points of the frame (physics, tweens, drawing...).
+// Systems are created on first use through Engine::System<T>().
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void OnInput(Engine&) {}
+  virtual void OnPhysicsWorldStep(Engine&, float /*fixedDt*/) {}
+  virtual void OnTaps(Engine&) {}
+  virtual void OnTweens(Engine&) {}
+  virtual void OnAnimate(Engine&) {}
+  virtual void OnDraw(Engine&) {}
+  // Before the objects of a scene are destroyed by a scene load.
+  virtual void OnSceneUnloading(Engine&, Scene&) {}
+  // Systems run in this order within a phase (lower first).
+  virtual int order() const { return 0; }
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+
+  // One frame: input; physics steps (physics-step hooks, world step, contacts);
+  // taps; first-frame then every-frame hooks; routines; tweens; animators;
+  // drawing; end-of-frame routines; deferred destroys; a pending scene load.
+  void Tick(float dt);
+
+  TimeState& time() { return time_; }
+  RoutineScheduler& routines() { return routines_; }
+  AssetDatabase& assets();
+
+  // ---- systems ----
+  template <class T>
+  T& System() {
+    auto it = systems_.find(std::type_index(typeid(T)));
+    if (it != systems_.end()) return static_cast<T&>(*it->second);
+    auto* s = new T();
+    addSystem(std::type_index(typeid(T)), std::unique_ptr<EngineSystem>(s));
+    return *s;
+  }
+  template <class T>
+  T* FindSystem() const {
+    auto it = systems_.find(std::type_index(typeid(T)));
+    return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
+  // ---- scenes ----
+  // The build list: build index -> scene file path (relative to the assets root).
+  std::vector<std::string>& buildList() { return buildList_; }
+  Scene& activeScene();
+  const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+  // Replaces the loaded scenes with a new empty scene (tests, tools).
+  Scene& NewScene(std::string name = "Untitled", int buildIndex = -1);
+  // Requests a load by build index at the end of this frame.
+  void LoadScene(int buildIndex);
+  // Loads now; returns false and logs when the index or the file is bad.
+  bool LoadSceneNow(int buildIndex);
+  bool LoadSceneFileNow(const std::string& path, int buildIndex = -1);
+  // Loader for scene files; installed by the assets layer.
+  using SceneFileLoader = std::function<bool(Engine&, const std::string& path, Scene& into)>;
+  void setSceneFileLoader(SceneFileLoader l) { sceneLoader_ = std::move(l); }
+  static SceneFileLoader DefaultSceneFileLoader();  // the JSON scene format
+  bool pendingSceneLoad() const { return pendingLoad_ >= 0; }
+  void DontDestroyOnLoad(SceneObject& root);
+  // Runs after each completed scene load.
+  std::vector<std::function<void(Scene&)>>& sceneLoadedCallbacks() { return sceneLoaded_; }
+
+  // ---- objects ----
+  SceneObject* CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
+  // Copies the subtree with every component's stored fields; references inside
+  // the subtree point at the copies. Creation steps run inside the call.
+  SceneObject* Clone(const SceneObject& original, Transform* parent = nullptr);
+  SceneObject* Clone(const SceneObject& original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+  template <class T>
+  T* Clone(const T& component, Transform* parent = nullptr) {
+    SceneObject* c = Clone(component.gameObject(), parent);
+    return CloneCounterpart(component, *c);
+  }
+  // Deferred to the end of the frame (or after `delay` seconds of scaled time).
+  void Destroy(Object* o, float delay = 0);
+  void DestroyImmediate(Object* o);
+
+  // ---- finding (active objects in loaded scenes, hierarchy order) ----
+  SceneObject* FindWithTag(std::string_view tag) const;
+  std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+  SceneObject* Find(std::string_view name) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    T* found = nullptr;
+    visitComponents(includeInactive, [&](Component& c) {
+      if (auto* t = dynamic_cast<T*>(&c)) {
+        found = t;
+        return false;
+      }
+      return true;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    visitComponents(includeInactive, [&](Component& c) {
+      if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+      return true;
+    });
+    return out;
+  }
+  // Every loaded object of type T, settings assets and inactive objects included.
+  template <class T>
+  std::vector<T*> FindObjectsOfTypeAll() const {
+    std::vector<T*> out;
+    for (Object* o : allLoadedAssets())
+      if (auto* t = dynamic_cast<T*>(o)) out.push_back(t);
+    if constexpr (std::is_base_of_v<Component, T>) {
+      visitComponents(true, [&](Component& c) {
+        if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+        return true;
+      });
+    }
+    return out;
+  }
+  // Visits components of live scenes in hierarchy order; stop by returning false.
+  void visitComponents(bool includeInactive, const std::function<bool(Component&)>& f) const;
+  void visitObjects(bool includeInactive, const std::function<bool(SceneObject&)>& f) const;
+  void visitObjectsOf(const Scene& s, bool includeInactive, const std::function<bool(SceneObject&)>& f) const;
+
+  // ---- engine internals used by scene objects ----
+  void OnComponentAttached(Component& c);
+  void OnObjectActivated(SceneObject& o);    // became active in hierarchy
+  void OnObjectDeactivated(SceneObject& o);  // became inactive in hierarchy
+  void OnBehaviourEnabledChanged(Behaviour& b);
+  // Runs the creation and enable steps of the subtree (scene load, clone).
+  void AwakeSubtree(SceneObject& root);
+  void AwakeObjects(const std::vector<SceneObject*>& objs);
+  // Calls f, logging any error at error level (with `where` as context).
+  template <class F>
+  void Guard(const Object& where, const char* hook, F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      LogHookError(where, hook, e.what());
+    } catch (...) {
+      LogHookError(where, hook, "unknown error");
+    }
+  }
+  static void LogHookError(const Object& where, const char* hook, const char* what);
+  Scene* persistentScene() const { return persistent_; }
+
+ private:
+  template <class T>
+  static T* CloneCounterpart(const T& original, SceneObject& copyRoot);
+  Component* counterpart(const Component& original, SceneObject& copyRoot) const;
+  void addSystem(std::type_index t, std::unique_ptr<EngineSystem> s);
+  std::vector<Object*> allLoadedAssets() const;
+  void runCreate(Behaviour& b);
+  void enableBehaviour(Behaviour& b);
+  void disableBehaviour(Behaviour& b);
+  void destroyNow(SceneObject& o);
+  void destroyComponentNow(Component& c);
+  void unloadScene(Scene& s);
+  void doPendingLoad();
+  void processDestroys();
+  void runFirstFrames();
+  void runFrames();
+  void runPhysicsHooks();
+  void compactLists();
+  struct HookList {
+    std::vector<Behaviour*> items;
+    std::vector<Behaviour*> pending;
+    bool dirty = false;
+  };
+  void listAdd(HookList& l, Behaviour& b, int32_t& slot);
+  void listRemove(HookList& l, int32_t& slot);
+  void listMerge(HookList& l, int32_t Behaviour::*slotMember);
+
+  TimeState time_;
+  RoutineScheduler routines_;
+  std::unique_ptr<AssetDatabase> assets_;
+  std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
+  std::vector<EngineSystem*> systemOrder_;
+  std::vector<std::string> buildList_;
+  std::vector<std::unique_ptr<Scene>> scenes_;  // [0] is the active scene
+  Scene* persistent_ = nullptr;
+  SceneFileLoader sceneLoader_;
+  std::vector<std::function<void(Scene&)>> sceneLoaded_;
+  int pendingLoad_ = -1;
+  HookList frameList_, physicsList_;
+  std::vector<Behaviour*> startQueue_;
+  std::vector<Ref<Object>> destroyQueue_;
+  struct DelayedDestroy {
+    Ref<Object> object;
+    double at;
+  };
+  std::vector<DelayedDestroy> delayedDestroys_;
+  double physicsAccumulator_ = 0;
+  Engine* previous_ = nullptr;
+  bool ticking_ = false;
+};
+
+template <class T>
+T* Engine::CloneCounterpart(const T& original, SceneObject& copyRoot) {
+  return static_cast<T*>(Current().counterpart(original, copyRoot));
+}
+
+}  // namespace eng

@@ -1,0 +1,101 @@
+#pragma once
+// Timed routines on C++20 coroutines.
+//
+//   eng::Routine Blink(SceneObject* o) {
+//     for (;;) { o->SetActive(!o->activeSelf()); co_await eng::WaitSeconds{0.5f}; }
+//   }
+//   behaviour->StartRoutine(Blink(obj));
+//
+// A routine may co_await: NextFrame{}, WaitSeconds{s} (scaled time),
+// WaitRealtime{s}, EndOfFrame{}, or another Routine (runs it to its end first).
+#include <coroutine>
+#include <cstddef>
+#include <exception>
+#include <utility>
+
+namespace eng {
+
+namespace detail {
+void* RoutineFrameAlloc(std::size_t n);
+void RoutineFrameFree(void* p, std::size_t n) noexcept;
+}  // namespace detail
+
+class Routine {
+ public:
+  struct promise_type {
+    std::coroutine_handle<> continuation;  // the routine that awaits this one
+    std::exception_ptr exception;
+
+    static void* operator new(std::size_t n) { return detail::RoutineFrameAlloc(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { detail::RoutineFrameFree(p, n); }
+
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct FinalAwaiter {
+      bool await_ready() noexcept { return false; }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() noexcept { exception = std::current_exception(); }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : h_(h) {}
+  Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      if (h_) h_.destroy();
+      h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+  }
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+  ~Routine() {
+    if (h_) h_.destroy();
+  }
+
+  explicit operator bool() const { return static_cast<bool>(h_); }
+  Handle release() { return std::exchange(h_, {}); }
+
+  // Awaiting a routine runs it inside the awaiting one.
+  bool await_ready() const noexcept { return !h_ || h_.done(); }
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept;
+  void await_resume() {
+    if (h_ && h_.promise().exception) std::rethrow_exception(h_.promise().exception);
+  }
+
+ private:
+  Handle h_;
+};
+
+struct NextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) const;
+  void await_resume() const noexcept {}
+};
+
+struct WaitSeconds {
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) const;
+  void await_resume() const noexcept {}
+};
+
+struct WaitRealtime {
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) const;
+  void await_resume() const noexcept {}
+};
+
+struct EndOfFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) const;
+  void await_resume() const noexcept {}
+};
+
+}  // namespace eng

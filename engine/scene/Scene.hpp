@@ -1,0 +1,53 @@
+#pragma once
+// A loaded scene owns its scene objects; the roots keep their order.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/SceneObject.hpp"
+
+namespace eng {
+
+class Scene {
+ public:
+  enum class Kind { Regular, Persistent, Template };
+  Scene(std::string name, int buildIndex, Kind kind = Kind::Regular)
+      : name_(std::move(name)), buildIndex_(buildIndex), kind_(kind) {}
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::string& path() const { return path_; }
+  void setPath(std::string p) { path_ = std::move(p); }
+  int buildIndex() const { return buildIndex_; }
+  Kind kind() const { return kind_; }
+  // Template scenes hold object templates: never found, never updated.
+  bool isLive() const { return kind_ != Kind::Template; }
+
+  void setName(std::string n) { name_ = std::move(n); }
+  const std::vector<SceneObject*>& roots() const { return roots_; }
+  const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+
+  // Engine internals (scene building): take ownership, keep the root list.
+  void adopt(SceneObject* o);
+  // Moves a subtree (owned by another scene) into this one.
+  void adoptSubtree(SceneObject* root);
+  std::unique_ptr<SceneObject> release(SceneObject* o);
+  void addRoot(SceneObject* o);
+  void removeRoot(SceneObject* o);
+
+ private:
+  friend class Engine;
+  friend class SceneObject;
+  friend class Transform;
+
+  std::string name_, path_;
+  int buildIndex_;
+  Kind kind_;
+  bool awakeReady_ = true;  // false while a file or a clone is being built
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<SceneObject*> roots_;
+};
+
+}  // namespace eng

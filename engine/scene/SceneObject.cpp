@@ -1,0 +1,61 @@
+#include "engine/scene/SceneObject.hpp"
+
+#include "engine/reflect/Reflect.hpp"
+#include "engine/runtime/Engine.hpp"
+#include "engine/scene/Scene.hpp"
+
+namespace eng {
+
+CG_DEFINE_TYPE(SceneObject, Object, "SceneObject") {}
+
+SceneObject::SceneObject(std::string name) {
+  name_ = std::move(name);
+  transform_ = new Transform();
+  transform_->owner_ = this;
+  components_.emplace_back(transform_);
+}
+
+SceneObject::~SceneObject() {
+  // Components go first (they may look at the object while destroyed).
+  for (auto it = components_.rbegin(); it != components_.rend(); ++it) it->reset();
+}
+
+void SceneObject::attach(Component* c) {
+  c->owner_ = this;
+  components_.emplace_back(c);
+  if (auto* e = Engine::CurrentOrNull()) e->OnComponentAttached(*c);
+}
+
+Component* SceneObject::AddComponent(const TypeInfo& type) {
+  if (!type.isA(Component::StaticType()) || type.isA(Transform::StaticType())) return nullptr;
+  Object* o = type.create();
+  if (!o) return nullptr;
+  auto* c = static_cast<Component*>(o);
+  attach(c);
+  return c;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  Transform* p = transform_->parent();
+  updateActiveInHierarchy(p ? p->gameObject().activeInHierarchy() : true);
+}
+
+void SceneObject::updateActiveInHierarchy(bool parentActive) {
+  bool now = parentActive && activeSelf_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  Engine* e = Engine::CurrentOrNull();
+  if (e) {
+    if (now)
+      e->OnObjectActivated(*this);
+    else
+      e->OnObjectDeactivated(*this);
+  }
+  // Hooks above may have changed the children; walk a copy.
+  auto kids = transform_->children();
+  for (Transform* c : kids) c->gameObject().updateActiveInHierarchy(activeInHierarchy_);
+}
+
+}  // namespace eng

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "engine/reflect/Reflect.hpp"
+#include "engine/runtime/Engine.hpp"
+#include "engine/runtime/Log.hpp"
+#include "engine/runtime/Routine.hpp"
+
+using namespace eng;
+
+namespace {
+std::vector<std::string> g_calls;
+
+class Probe : public Behaviour {
+  CG_OBJECT(Probe)
+ public:
+  int value = 0;
+  Ref<SceneObject> other;
+  Ref<Probe> peer;
+  void OnCreate() override { g_calls.push_back(name() + ":create"); }
+  void OnEnabled() override { g_calls.push_back(name() + ":enable"); }
+  void OnFirstFrame() override { g_calls.push_back(name() + ":first"); }
+  void OnFrame() override { g_calls.push_back(name() + ":frame"); }
+  void OnDisabled() override { g_calls.push_back(name() + ":disable"); }
+  void OnDestroyed() override { g_calls.push_back(name() + ":destroy"); }
+};
+CG_DEFINE_TYPE(Probe, Behaviour, "Probe") {
+  b.field("value", &Probe::value);
+  b.field("other", &Probe::other);
+  b.field("peer", &Probe::peer);
+}
+
+class Early : public Behaviour {
+  CG_OBJECT(Early)
+ public:
+  void OnFrame() override { g_calls.push_back("early:frame"); }
+};
+CG_DEFINE_TYPE(Early, Behaviour, "Early") { b.order(-50); }
+
+Probe* AddProbe(SceneObject* o, const char* n) {
+  o->setName(n);
+  return o->AddComponent<Probe>();
+}
+}  // namespace
+
+TEST(Lifecycle, CreationRunsInsideAddAndHooksFollowInOrder) {
+  Engine e;
+  g_calls.clear();
+  SceneObject* o = e.CreateObject("a");
+  AddProbe(o, "p");
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"p:create", "p:enable"}));
+  o->AddComponent<Early>();
+  e.Tick(0.016f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"p:create", "p:enable", "p:first", "early:frame", "p:frame"}));
+  g_calls.clear();
+  o->SetActive(false);
+  e.Tick(0.016f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"p:disable"}));
+}
+
+TEST(Lifecycle, DestroyIsDeferredAndRefsReadNull) {
+  Engine e;
+  SceneObject* o = e.CreateObject("a");
+  Ref<Probe> r = AddProbe(o, "p");
+  e.Destroy(o);
+  EXPECT_TRUE(r);
+  e.Tick(0.016f);
+  EXPECT_FALSE(r);
+  EXPECT_THROW((void)r->value, MissingReferenceError);
+}
+
+TEST(Lifecycle, CloneRemapsInnerReferencesAndRunsCreation) {
+  Engine e;
+  SceneObject* root = e.CreateObject("p");
+  SceneObject* child = e.CreateObject("child", &root->transform());
+  SceneObject* outside = e.CreateObject("outside");
+  Probe* p = root->AddComponent<Probe>();
+  Probe* q = child->AddComponent<Probe>();
+  p->value = 7;
+  p->other = child;
+  p->peer = q;
+  q->other = outside;
+  g_calls.clear();
+  SceneObject* copy = e.Clone(*root);
+  ASSERT_EQ(copy->transform().childCount(), 1);
+  auto* cp = copy->GetComponent<Probe>();
+  auto* cq = copy->transform().GetChild(0)->gameObject().GetComponent<Probe>();
+  EXPECT_EQ(cp->value, 7);
+  EXPECT_EQ(cp->other.get(), &cq->gameObject());
+  EXPECT_EQ(cp->peer.get(), cq);
+  EXPECT_EQ(cq->other.get(), outside);
+  EXPECT_EQ(copy->name(), "p(Clone)");
+  EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "p(Clone):create"), 1);
+}
+
+namespace {
+Routine Counter(int* n) {
+  for (;;) {
+    ++*n;
+    co_await NextFrame{};
+  }
+}
+Routine Waiter(std::vector<double>* at) {
+  co_await WaitSeconds{1.0f};
+  at->push_back(Time::time());
+  co_await WaitRealtime{1.0f};
+  at->push_back(Time::unscaledTime());
+}
+Routine Thrower() {
+  co_await NextFrame{};
+  Ref<Probe> none;
+  none->value = 1;
+}
+}  // namespace
+
+TEST(Routines, FirstStepInsideStartAndStopRules) {
+  Engine e;
+  SceneObject* o = e.CreateObject("a");
+  Probe* p = AddProbe(o, "p");
+  int n = 0;
+  RoutineHandle h = p->StartRoutine(Counter(&n));
+  EXPECT_EQ(n, 1);
+  e.Tick(0.1f);
+  EXPECT_EQ(n, 2);
+  p->StopRoutine(h);
+  e.Tick(0.1f);
+  EXPECT_EQ(n, 2);
+  p->StartRoutine(Counter(&n));
+  o->SetActive(false);
+  o->SetActive(true);
+  e.Tick(0.1f);
+  EXPECT_EQ(n, 3);
+}
+
+TEST(Routines, ScaledAndRealWaitsAndErrorIsolation) {
+  Engine e;
+  LogCapture log;
+  SceneObject* o = e.CreateObject("a");
+  Probe* p = AddProbe(o, "p");
+  std::vector<double> at;
+  p->StartRoutine(Waiter(&at));
+  p->StartRoutine(Thrower());
+  Time::setTimeScale(0);
+  for (int i = 0; i < 30; ++i) e.Tick(0.1f);
+  EXPECT_TRUE(at.empty());
+  EXPECT_EQ(log.count(LogLevel::Error, "MissingReference"), 1);
+  Time::setTimeScale(1);
+  for (int i = 0; i < 25; ++i) e.Tick(0.1f);
+  ASSERT_EQ(at.size(), 2u);
+  EXPECT_NEAR(at[0], 1.0, 1e-4);
+}
