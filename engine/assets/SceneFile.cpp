@@ -128,6 +128,7 @@ struct Builder {
   }
 
   void readFields() {
+    std::vector<std::string> saved = ctx.pathStack;
     for (auto& pf : pending) {
       ctx.pathStack = pf.path;
       const TypeInfo& t = pf.target->type();
@@ -140,7 +141,7 @@ struct Builder {
       }
       if (auto* so = dynamic_cast<ScriptableObject*>(pf.target)) so->OnAfterDeserialize();
     }
-    ctx.pathStack.clear();
+    ctx.pathStack = std::move(saved);
   }
 };
 
