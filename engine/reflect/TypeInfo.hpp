@@ -105,7 +105,7 @@ class TypeBuilder;
  public:                                                         \
   static const ::eng::TypeInfo& StaticType();                    \
   static void Reflect(::eng::TypeBuilder<Class>& b);             \
-  virtual const ::eng::TypeInfo& type() const { return StaticType(); } \
+  const ::eng::TypeInfo& type() const override { return StaticType(); } \
   template <class>                                               \
   friend class ::eng::TypeBuilder;                               \
                                                                  \

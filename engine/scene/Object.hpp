@@ -42,8 +42,13 @@ class MissingReferenceError : public std::runtime_error {
 };
 
 class Object {
-  CG_OBJECT(Object)
  public:
+  static const TypeInfo& StaticType();
+  static void Reflect(TypeBuilder<Object>& b);
+  virtual const TypeInfo& type() const { return StaticType(); }
+  template <class>
+  friend class TypeBuilder;
+
   Object();
   virtual ~Object();
   Object(const Object&) = delete;
