@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -63,6 +64,18 @@ struct PathScope {
 template <class T, class = void>
 struct Codec;  // specialise for value types; records and enums are handled below
 
+// A JSON integer that T can hold; a bigger one must fail rather than wrap.
+template <class T>
+bool IntegerFits(const Json& in) {
+  using L = std::numeric_limits<T>;
+  if (in.is_number_unsigned()) return in.get<uint64_t>() <= static_cast<uint64_t>(L::max());
+  const int64_t v = in.get<int64_t>();
+  if constexpr (std::is_signed_v<T>)
+    return v >= static_cast<int64_t>(L::min()) && v <= static_cast<int64_t>(L::max());
+  else
+    return v >= 0 && static_cast<uint64_t>(v) <= static_cast<uint64_t>(L::max());
+}
+
 // Records declare StaticType() via CG_RECORD and are written as JSON objects.
 template <class T>
 concept ReflectedRecord = requires { T::StaticType(); } && !std::is_base_of_v<Object, T>;
@@ -119,9 +132,12 @@ struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, b
         if (s == "-Infinity") { v = -std::numeric_limits<T>::infinity(); return; }
       }
       if (!in.is_number()) ctx.fail("expected a number");
-      v = in.get<T>();
+      const double d = in.get<double>();
+      if (std::isfinite(d) && std::isinf(static_cast<T>(d))) ctx.fail("number out of range");
+      v = static_cast<T>(d);
     } else {
       if (!in.is_number_integer()) ctx.fail("expected an integer");
+      if (!IntegerFits<T>(in)) ctx.fail("integer out of range");
       v = in.get<T>();
     }
   }
@@ -154,6 +170,7 @@ struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
   static void write(const T& v, Json& out, WriteContext&) { out = static_cast<U>(v); }
   static void read(T& v, const Json& in, ReadContext& ctx) {
     if (!in.is_number_integer()) ctx.fail("expected an integer enumeration value");
+    if (!IntegerFits<U>(in)) ctx.fail("enumeration value out of range");
     v = static_cast<T>(in.get<U>());
   }
   static void copy(const T& s, T& d, CloneContext&) { d = s; }
@@ -164,16 +181,22 @@ template <class T, int N>
 struct FloatTupleCodec {
   static float* f(T& v) { return reinterpret_cast<float*>(&v); }
   static const float* f(const T& v) { return reinterpret_cast<const float*>(&v); }
-  static void write(const T& v, Json& out, WriteContext&) {
+  // Elements go through the float codec, so NaN and infinities survive
+  // (JSON itself would write them as null, which no reader takes back).
+  static void write(const T& v, Json& out, WriteContext& ctx) {
     out = Json::array();
-    for (int i = 0; i < N; ++i) out.push_back(f(v)[i]);
+    for (int i = 0; i < N; ++i) {
+      Json j;
+      Codec<float>::write(f(v)[i], j, ctx);
+      out.push_back(std::move(j));
+    }
   }
   static void read(T& v, const Json& in, ReadContext& ctx) {
     if (!in.is_array() || in.size() != static_cast<size_t>(N) )
       ctx.fail("expected an array of " + std::to_string(N) + " numbers");
     for (int i = 0; i < N; ++i) {
-      if (!in[i].is_number()) ctx.fail("expected an array of " + std::to_string(N) + " numbers");
-      f(v)[i] = in[i].get<float>();
+      PathScope p(ctx, "[" + std::to_string(i) + "]");
+      Codec<float>::read(f(v)[i], in[i], ctx);
     }
   }
   static void copy(const T& s, T& d, CloneContext&) { d = s; }
@@ -206,7 +229,7 @@ template <class T>
 struct Codec<std::vector<T>> {
   static void write(const std::vector<T>& v, Json& out, WriteContext& ctx) {
     out = Json::array();
-    for (auto& e : v) {
+    for (const auto& e : v) {  // const: std::vector<bool> yields temporaries
       Json j;
       Codec<T>::write(e, j, ctx);
       out.push_back(std::move(j));

@@ -126,6 +126,7 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine r) {
   s.stopRequested = false;
   ++live_;
   RoutineHandle h{idx, s.generation};
+  s.ownerIndex = static_cast<uint32_t>(owner.routines_.size());
   owner.routines_.push_back(h);
   resume(idx);
   return h;
@@ -151,6 +152,7 @@ void RoutineScheduler::finish(uint32_t idx) {
   Slot& s = slots_[idx];
   Routine::Handle root = s.root;
   Behaviour* owner = s.owner;
+  const uint32_t ownerIndex = s.ownerIndex;
   RoutineHandle h{idx, s.generation};
   s.live = false;
   s.root = {};
@@ -160,10 +162,14 @@ void RoutineScheduler::finish(uint32_t idx) {
   free_.push_back(idx);
   --live_;
   if (owner) {
+    // Swap-remove by the stored position: a host with many routines must not
+    // pay a search of all of them for each one that ends.
     auto& v = owner->routines_;
-    auto it = std::find(v.begin(), v.end(), h);
-    if (it != v.end()) {
-      *it = v.back();
+    if (ownerIndex < v.size() && v[ownerIndex] == h) {
+      if (ownerIndex + 1 != v.size()) {
+        v[ownerIndex] = v.back();
+        slots_[v[ownerIndex].slot].ownerIndex = ownerIndex;
+      }
       v.pop_back();
     }
   }

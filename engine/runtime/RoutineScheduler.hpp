@@ -46,6 +46,7 @@ class RoutineScheduler {
     Routine::Handle root;
     std::coroutine_handle<> leaf;
     Behaviour* owner = nullptr;
+    uint32_t ownerIndex = 0;  // position in owner->routines_, so ending is O(1)
     uint32_t generation = 1;
     bool live = false;
     bool running = false;

@@ -1,0 +1,23 @@
+#pragma once
+// Runs colorgame: options, the window or the headless framebuffer, the scene,
+// scripted input, screenshots and the log file. main() is only this call, so
+// tests can run the game in-process exactly as the command does.
+#include <iosfwd>
+#include <optional>
+
+#include "engine/math/Vector.hpp"
+
+namespace eng {
+class Engine;
+}
+
+namespace colorgame {
+
+int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// The screen point (pixels, bottom-left origin) over the active scene object
+// named `name`: its UI rectangle's centre under a canvas, else its position
+// seen by the main camera. Nothing when there is no such object or camera.
+std::optional<eng::Vector2> ScreenPointOf(eng::Engine& e, const std::string& name);
+
+}  // namespace colorgame

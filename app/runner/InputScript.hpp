@@ -1,0 +1,31 @@
+#pragma once
+// Scripted input for a run: one event per line, '#' starts a comment.
+//   SECONDS down X Y | move X Y | up X Y | tap X Y | key NAME
+// X Y are screen pixels from the top-left corner, or @NAME for the screen
+// point over the scene object of that name (looked up when the event fires).
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace colorgame {
+
+struct InputEvent {
+  enum class Kind { Down, Move, Up, Tap, Key };
+  double time = 0;
+  Kind kind = Kind::Tap;
+  float x = 0, y = 0;  // top-left pixels, when target is empty
+  std::string target;  // @NAME without the '@'
+  std::string key;
+  int line = 0;
+};
+
+struct InputScript {
+  std::vector<InputEvent> events;  // in time order (stable for equal times)
+};
+
+// Parses script text; on a bad line returns nothing and sets `error` to
+// "<source>:<line>: <what>".
+std::optional<InputScript> ParseInputScript(const std::string& text, const std::string& source, std::string* error);
+std::optional<InputScript> LoadInputScript(const std::string& path, std::string* error);
+
+}  // namespace colorgame

@@ -1,0 +1,91 @@
+#include "app/runner/Options.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <ostream>
+
+namespace colorgame {
+
+namespace {
+
+bool ParseSize(const std::string& s, int* w, int* h) {
+  auto x = s.find('x');
+  if (x == std::string::npos) return false;
+  try {
+    size_t a = 0, b = 0;
+    int ww = std::stoi(s.substr(0, x), &a), hh = std::stoi(s.substr(x + 1), &b);
+    if (a != x || b != s.size() - x - 1 || ww < 16 || hh < 16 || ww > 8192 || hh > 8192) return false;
+    *w = ww, *h = hh;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// "SECONDS:PATH" or "N:DIR".
+bool SplitSpec(const std::string& s, double* num, std::string* rest) {
+  auto c = s.find(':');
+  if (c == std::string::npos || c == 0 || c + 1 >= s.size()) return false;
+  try {
+    size_t used = 0;
+    *num = std::stod(s.substr(0, c), &used);
+    if (used != c || !std::isfinite(*num) || *num < 0) return false;
+  } catch (...) {
+    return false;
+  }
+  *rest = s.substr(c + 1);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                                    int* exitCode) {
+  Options o;
+  std::string size = "720x1280", every;
+  std::vector<std::string> shots;
+  CLI::App app{"colorgame: the colouring game. With no options it opens a window and plays the default scene."};
+  app.add_option("--scene", o.scene, "Scene to play: a build index or a scene file under the assets folder");
+  app.add_flag("--auto", o.autoPlay, "Guided play: the scene plays itself (the camera controller's isAuto)");
+  app.add_flag("--headless", o.headless, "Run without a window, drawing offscreen (EGL surfaceless)");
+  app.add_option("--seconds", o.seconds, "How long to play, in seconds (headless default 10)");
+  app.add_option("--frames", o.frames, "How many frames to play (wins over --seconds)");
+  app.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs (default 1/60)");
+  app.add_option("--size", size, "Window or framebuffer size WxH (default 720x1280)");
+  app.add_option("--input", o.inputFile, "Input script: lines 'SECONDS down|move|up|tap X Y' or '... @NAME', 'SECONDS key NAME'");
+  app.add_option("--screenshot", shots, "SECONDS:PATH.png, save the frame drawn at that time (repeatable)");
+  app.add_option("--screenshot-every", every, "N:DIR, save every Nth frame as DIR/frame_NNNNNN.png");
+  app.add_option("--log", o.logFile, "Write every engine log line to FILE as '[t=SECONDS] LEVEL message'");
+  app.add_option("--assets", o.assetsDir, "Assets folder (default: the source tree's assets/)");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    *exitCode = app.exit(e, out, err);
+    return std::nullopt;
+  }
+  auto bad = [&](const std::string& what) -> std::optional<Options> {
+    err << "colorgame: " << what << "\n";
+    *exitCode = 2;
+    return std::nullopt;
+  };
+  if (!ParseSize(size, &o.width, &o.height)) return bad("--size '" + size + "': expected WxH, for example 720x1280");
+  if (!(o.dt > 0 && o.dt <= 1)) return bad("--dt must be above 0 and at most 1 second");
+  if (app.count("--seconds") && !(o.seconds >= 0 && std::isfinite(o.seconds))) return bad("--seconds must be 0 or more");
+  if (app.count("--frames") && o.frames < 0) return bad("--frames must be 0 or more");
+  for (const std::string& s : shots) {
+    ScreenshotAt at;
+    if (!SplitSpec(s, &at.seconds, &at.path) || !at.path.ends_with(".png"))
+      return bad("--screenshot '" + s + "': expected SECONDS:PATH.png");
+    o.screenshots.push_back(at);
+  }
+  if (!every.empty()) {
+    double n = 0;
+    if (!SplitSpec(every, &n, &o.everyDir) || n < 1 || n != std::floor(n))
+      return bad("--screenshot-every '" + every + "': expected N:DIR with N a whole number from 1");
+    o.everyFrames = static_cast<int>(n);
+  }
+  return o;
+}
+
+}  // namespace colorgame

@@ -1,0 +1,36 @@
+#pragma once
+// The command line of colorgame.
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace colorgame {
+
+struct ScreenshotAt {
+  double seconds = 0;
+  std::string path;
+};
+
+struct Options {
+  std::string scene;  // a build index or a scene file path; empty: build index 0
+  bool autoPlay = false;
+  bool headless = false;
+  double seconds = -1;  // how long to play; -1: until the window closes (headless: 10 s)
+  long frames = -1;
+  double dt = 1.0 / 60;
+  int width = 720, height = 1280;
+  std::string inputFile;
+  std::vector<ScreenshotAt> screenshots;
+  int everyFrames = 0;  // --screenshot-every N:DIR
+  std::string everyDir;
+  std::string logFile;
+  std::string assetsDir;
+};
+
+// Parses argv; on --help or an error prints to out/err and returns the exit
+// code to end with instead of options.
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                                    int* exitCode);
+
+}  // namespace colorgame

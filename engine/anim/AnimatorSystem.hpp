@@ -1,0 +1,27 @@
+#pragma once
+// Steps the enabled animators once per frame, in the animation phase, by the
+// frame's scaled time.
+#include <vector>
+
+#include "engine/runtime/Engine.hpp"
+
+namespace eng {
+
+class Animator;
+
+class AnimatorSystem : public EngineSystem {
+ public:
+  void Add(Animator& a);
+  void Remove(Animator& a);
+  const std::vector<Animator*>& animators() const { return animators_; }
+
+  void OnAnimate(Engine& e) override;
+
+  static AnimatorSystem* Find();
+  static AnimatorSystem* Get();
+
+ private:
+  std::vector<Animator*> animators_;
+};
+
+}  // namespace eng

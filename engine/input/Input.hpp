@@ -1,0 +1,105 @@
+#pragma once
+// Input: the primary pointer (mouse or first touch), keys by name, named axes
+// and buttons.
+//
+// Screen positions are pixels with the origin at the BOTTOM-LEFT corner of
+// the screen, y up (the engine convention; a window with y down converts).
+//
+// Feeding: the window (or a test script) queues events on the InputSystem;
+// they are applied in queue order at the start of the next frame (the input
+// phase), so "went down this frame" means "queued since the last frame".
+//   auto& in = engine.System<eng::InputSystem>();
+//   in.QueuePointerDown(100, 200); engine.Tick(dt);  // Input::GetMouseButtonDown(0)
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Vector.hpp"
+#include "engine/runtime/Engine.hpp"
+
+namespace eng {
+
+class InputSystem : public EngineSystem {
+ public:
+  // ---- feed ----
+  void QueuePointerDown(float x, float y);
+  void QueuePointerMove(float x, float y);
+  void QueuePointerUp(float x, float y);
+  // Down now, up at the frame after.
+  void QueuePointerTap(float x, float y);
+  // Key names are lower case: "a", "w", "space", "escape", "return", "left",
+  // "right", "up", "down", "left shift", "left ctrl", ... (case is ignored).
+  void QueueKeyDown(std::string_view key);
+  void QueueKeyUp(std::string_view key);
+  void QueueKeyPress(std::string_view key);  // down now, up at the frame after
+  // Drops queued events and releases everything (focus lost, scene tests).
+  void Reset();
+
+  // ---- this frame ----
+  bool pointerPressed() const { return pressed_; }    // went down this frame
+  bool pointerHeld() const { return held_; }          // down at the end of the input phase
+  bool pointerReleased() const { return released_; }  // went up this frame
+  Vector3 pointerPosition() const { return {pos_.x, pos_.y, 0}; }
+  // Where the last press began.
+  Vector3 pointerPressPosition() const { return {pressPos_.x, pressPos_.y, 0}; }
+  int touchCount() const { return (held_ || pressed_ || released_) ? 1 : 0; }
+
+  bool keyDown(std::string_view key) const;
+  bool keyHeld(std::string_view key) const;
+  bool keyUp(std::string_view key) const;
+  bool anyKeyDown() const { return !down_.empty() || pressed_; }
+  bool anyKey() const { return !heldKeys_.empty() || held_; }
+
+  // "Horizontal" (left/right, a/d), "Vertical" (down/up, s/w): raw is -1, 0 or 1;
+  // the smoothed value moves toward it at 3 units per second.
+  float axisRaw(std::string_view name) const;
+  float axis(std::string_view name) const;
+  // "Fire1" (left ctrl or pointer), "Jump" (space), "Submit" (return), "Cancel" (escape).
+  bool buttonDown(std::string_view name) const;
+  bool buttonHeld(std::string_view name) const;
+  bool buttonUp(std::string_view name) const;
+
+  void OnInput(Engine& e) override;
+  int order() const override { return -1000; }
+
+ private:
+  enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+  struct Event {
+    Kind kind;
+    float x = 0, y = 0;
+    std::string key;
+  };
+  static bool Has(const std::vector<std::string>& v, std::string_view k);
+  std::vector<Event> queue_;
+  std::vector<Event> later_;  // releases queued since the last frame, for the frame after next
+  std::vector<Event> due_;    // releases for the coming frame
+  bool pressed_ = false, held_ = false, released_ = false;
+  Vector2 pos_, pressPos_;
+  std::vector<std::string> down_, up_, heldKeys_;
+  float horizontal_ = 0, vertical_ = 0;
+};
+
+// Static access to the current engine's input.
+class Input {
+ public:
+  // Button 0 is the primary pointer; other buttons read as not pressed.
+  static bool GetMouseButtonDown(int button);
+  static bool GetMouseButton(int button);
+  static bool GetMouseButtonUp(int button);
+  static Vector3 mousePosition();
+  static int touchCount();
+  static bool GetKeyDown(std::string_view key);
+  static bool GetKey(std::string_view key);
+  static bool GetKeyUp(std::string_view key);
+  static bool anyKey();
+  static bool anyKeyDown();
+  static float GetAxis(std::string_view name);
+  static float GetAxisRaw(std::string_view name);
+  static bool GetButtonDown(std::string_view name);
+  static bool GetButton(std::string_view name);
+  static bool GetButtonUp(std::string_view name);
+  // The current engine's input system (created on first use).
+  static InputSystem& system();
+};
+
+}  // namespace eng

@@ -1,0 +1,94 @@
+#pragma once
+// The 2D physics world (Box2D) and its queries.
+//
+// Each physics step: bodies and shapes are synced from the transforms (a
+// circle that grows with its transform's scale changes its radius in place,
+// so its contacts carry on), the world steps, dynamic bodies write back, and
+// the contacts that began or ended are delivered to behaviours.
+//
+// Taps: a pointer press over an enabled collider (world point from
+// Camera::main()) calls OnTapped on the enabled behaviours of one collider's
+// object: the topmost - colliders whose object has no SpriteRenderer
+// (invisible tap areas) first, then by sorting layer and sorting order of the
+// object's SpriteRenderer - and, among equals, the one whose centre is nearest.
+#include <memory>
+#include <vector>
+
+#include "engine/math/Vector.hpp"
+#include "engine/physics2d/Collider2D.hpp"
+#include "engine/physics2d/LayerMask.hpp"
+#include "engine/physics2d/Rigidbody2D.hpp"
+#include "engine/runtime/Engine.hpp"
+
+class b2World;
+
+namespace eng {
+
+class Physics2DWorld : public EngineSystem {
+ public:
+  Physics2DWorld();
+  ~Physics2DWorld() override;
+
+  void OnPhysicsWorldStep(Engine& e, float dt) override;
+  void OnTaps(Engine& e) override;
+
+  Vector2 gravity() const;
+  void setGravity(Vector2 g);
+  bool queriesHitTriggers = true;
+  // Off by default (see the constructor); on for fast-flying dynamic bodies.
+  void setContinuousPhysics(bool on);
+
+  // Colliders at a point, topmost first (see above); layer mask of objects.
+  std::vector<Collider2D*> OverlapPointAll(Vector2 p, int layerMask = LayerMask::kAll);
+  Collider2D* OverlapPoint(Vector2 p, int layerMask = LayerMask::kAll);
+  // The collider a tap at this world point goes to, or null.
+  Collider2D* TapTarget(Vector2 p);
+
+  // Brings every body and shape up to date with the transforms.
+  void SyncTransforms();
+  size_t colliderCount() const { return colliders_.size(); }
+
+  // Component bookkeeping.
+  void AddCollider(Collider2D& c);
+  void RemoveCollider(Collider2D& c);
+  void AddBody(Rigidbody2D& rb);
+  void RemoveBody(Rigidbody2D& rb);
+
+  static Physics2DWorld* Find();
+  static Physics2DWorld& Get();
+
+ private:
+  struct Listener;
+  struct Contact {
+    Ref<Collider2D> a, b;
+    bool begin;
+  };
+  b2Fixture* makePlaceholder();
+  void attach(Collider2D& c);
+  void detach(Collider2D& c);
+  void syncCollider(Collider2D& c, const Matrix4x4& localToWorld);
+  void syncBody(Rigidbody2D& rb);
+  void deliver(Engine& e);
+
+  std::unique_ptr<b2World> world_;
+  std::unique_ptr<Listener> listener_;
+  std::vector<Collider2D*> colliders_;
+  std::vector<Rigidbody2D*> bodies_;
+  std::vector<Contact> contacts_;
+  // Placeholder fixtures holding low broad-phase ids for moving colliders.
+  b2Body* reserveBody_ = nullptr;
+  std::vector<b2Fixture*> reserve_;
+  friend struct Listener;
+};
+
+// Static access to the current engine's 2D physics.
+class Physics2D {
+ public:
+  static Collider2D* OverlapPoint(Vector2 p, int layerMask = LayerMask::kAll);
+  static std::vector<Collider2D*> OverlapPointAll(Vector2 p, int layerMask = LayerMask::kAll);
+  static Vector2 gravity();
+  static void setGravity(Vector2 g);
+  static void SyncTransforms();
+};
+
+}  // namespace eng

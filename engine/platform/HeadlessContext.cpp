@@ -1,0 +1,156 @@
+#include "engine/platform/HeadlessContext.hpp"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <stb/stb_image_write.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/render/gl/Gl.hpp"
+
+namespace eng {
+
+namespace {
+std::string EglErrorText(const char* what) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%s failed (EGL error 0x%04x)", what, static_cast<unsigned>(eglGetError()));
+  return buf;
+}
+}  // namespace
+
+std::unique_ptr<HeadlessContext> HeadlessContext::Create(int width, int height, std::string* error) {
+  auto fail = [&](std::string why) -> std::unique_ptr<HeadlessContext> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  if (width <= 0 || height <= 0) return fail("framebuffer size must be positive");
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!getPlatformDisplay) return fail("EGL has no eglGetPlatformDisplayEXT");
+  EGLDisplay dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  if (dpy == EGL_NO_DISPLAY) return fail(EglErrorText("eglGetPlatformDisplayEXT(surfaceless)"));
+  EGLint major = 0, minor = 0;
+  if (!eglInitialize(dpy, &major, &minor)) return fail(EglErrorText("eglInitialize"));
+  if (!eglBindAPI(EGL_OPENGL_API)) {
+    eglTerminate(dpy);
+    return fail(EglErrorText("eglBindAPI(OpenGL)"));
+  }
+  const EGLint cfgAttrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+  EGLConfig cfg = nullptr;
+  EGLint n = 0;
+  // Surfaceless contexts need no config on Mesa; take one when offered.
+  if (!eglChooseConfig(dpy, cfgAttrs, &cfg, 1, &n) || n < 1) cfg = nullptr;
+  const EGLint ctxAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                             EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  EGLContext ctx = eglCreateContext(dpy, cfg, EGL_NO_CONTEXT, ctxAttrs);
+  if (ctx == EGL_NO_CONTEXT) {
+    std::string why = EglErrorText("eglCreateContext(OpenGL 3.3 core)");
+    eglTerminate(dpy);
+    return fail(why);
+  }
+  if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
+    std::string why = EglErrorText("eglMakeCurrent(no surface)");
+    eglDestroyContext(dpy, ctx);
+    eglTerminate(dpy);
+    return fail(why);
+  }
+  std::unique_ptr<HeadlessContext> h(new HeadlessContext());
+  h->display_ = dpy;
+  h->context_ = ctx;
+  h->width_ = width;
+  h->height_ = height;
+  h->makeFramebuffer();
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return fail("offscreen framebuffer is incomplete");
+  return h;
+}
+
+HeadlessContext::~HeadlessContext() {
+  if (!display_) return;
+  auto dpy = static_cast<EGLDisplay>(display_);
+  eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context_));
+  freeFramebuffer();
+  eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglDestroyContext(dpy, static_cast<EGLContext>(context_));
+  eglTerminate(dpy);
+}
+
+void HeadlessContext::makeFramebuffer() {
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glGenRenderbuffers(1, &color_);
+  glBindRenderbuffer(GL_RENDERBUFFER, color_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+  glGenRenderbuffers(1, &depth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  glViewport(0, 0, width_, height_);
+}
+
+void HeadlessContext::freeFramebuffer() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (color_) glDeleteRenderbuffers(1, &color_);
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  fbo_ = color_ = depth_ = 0;
+}
+
+void HeadlessContext::Resize(int width, int height) {
+  if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
+  freeFramebuffer();
+  width_ = width;
+  height_ = height;
+  makeFramebuffer();
+}
+
+void HeadlessContext::Bind() {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, width_, height_);
+}
+
+std::vector<uint8_t> HeadlessContext::ReadPixels() const {
+  std::vector<uint8_t> px(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  // GL rows start at the bottom; files start at the top.
+  const size_t row = static_cast<size_t>(width_) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < height_ / 2; ++y) {
+    uint8_t* a = px.data() + static_cast<size_t>(y) * row;
+    uint8_t* b = px.data() + static_cast<size_t>(height_ - 1 - y) * row;
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+  return px;
+}
+
+std::string HeadlessContext::rendererName() const {
+  const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  return std::string(r ? r : "?") + " / " + (v ? v : "?");
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error) {
+  if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    if (error) *error = "bad image size";
+    return false;
+  }
+  // Written beside the target and renamed, so a reader never sees half a file.
+  std::string tmp = path + ".part";
+  if (!stbi_write_png(tmp.c_str(), width, height, 4, rgba.data(), width * 4)) {
+    std::remove(tmp.c_str());
+    if (error) *error = "cannot write '" + path + "'";
+    return false;
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    if (error) *error = "cannot write '" + path + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,45 @@
+#pragma once
+// CPU-side geometry of what the backend draws: vertices in a 2D plane with
+// texture coordinates, coordinates across the sprite (0..1, for gradients),
+// and a straight (not premultiplied) colour.
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Bounds.hpp"
+#include "engine/math/Color.hpp"
+#include "engine/math/Vector.hpp"
+
+namespace eng {
+
+class Image;
+
+struct DrawVertex {
+  float x, y;    // world (or screen) position
+  float u, v;    // texture coordinates
+  float lu, lv;  // position across the sprite rectangle, 0..1
+  float r, g, b, a;
+};
+static_assert(sizeof(DrawVertex) == 10 * sizeof(float));
+
+// Triangles in a local space, before the object's transform.
+struct LocalMesh {
+  struct V {
+    Vector2 pos, uv, local;
+  };
+  std::vector<V> verts;
+  std::vector<uint32_t> indices;
+  void clear() {
+    verts.clear();
+    indices.clear();
+  }
+  void AddQuad(Rect pos, Rect uv, Rect local = {0, 0, 1, 1});
+};
+
+// The image's triangles inside `rect` (local space) using `uv` of its sprite:
+// the whole rectangle, or the filled part for Image::Type::Filled.
+void BuildImageMesh(const Image& img, Rect rect, Rect uv, LocalMesh& out);
+
+// Shrinks `rect` to the sprite's aspect ratio about the pivot (preserveAspect).
+Rect FitAspect(Rect rect, float spriteAspect, Vector2 pivot);
+
+}  // namespace eng

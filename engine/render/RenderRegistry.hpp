@@ -1,0 +1,39 @@
+#pragma once
+// The engine's lists of enabled renderers, sprite masks and cameras, so the
+// drawing backend and Camera::main() need not search the scene.
+#include <vector>
+
+#include "engine/runtime/Engine.hpp"
+
+namespace eng {
+
+class Renderer;
+class SpriteMask;
+class Camera;
+
+class RenderRegistry : public EngineSystem {
+ public:
+  // In no particular order (removal swaps the last entry in).
+  const std::vector<Renderer*>& renderers() const { return renderers_; }
+  // In the order they were enabled.
+  const std::vector<SpriteMask*>& masks() const { return masks_; }
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+
+  void Add(Renderer& r);
+  void Remove(Renderer& r);
+  void Add(SpriteMask& m);
+  void Remove(SpriteMask& m);
+  void Add(Camera& c);
+  void Remove(Camera& c);
+
+  // The registry of the current engine, or null when there is none yet.
+  static RenderRegistry* Find();
+  static RenderRegistry* Get();  // creates it
+
+ private:
+  std::vector<Renderer*> renderers_;
+  std::vector<SpriteMask*> masks_;
+  std::vector<Camera*> cameras_;
+};
+
+}  // namespace eng

@@ -1,0 +1,45 @@
+#include "engine/render/RenderSystem.hpp"
+
+#include "engine/render/gl/GlRenderer.hpp"
+#include "engine/runtime/Screen.hpp"
+#include "engine/ui/EventSystem.hpp"
+
+namespace eng {
+
+namespace {
+const RenderStats kNoStats{};
+}
+
+RenderSystem::RenderSystem() = default;
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::Attach(RenderOutput* out) {
+  output_ = out;
+  if (!out) {
+    gl_.reset();
+    return;
+  }
+  if (!gl_) gl_ = std::make_unique<gl::GlRenderer>();
+}
+
+const RenderStats& RenderSystem::stats() const { return gl_ ? gl_->stats() : kNoStats; }
+
+void RenderSystem::DrawNow(Engine& e) {
+  if (!output_ || !gl_) return;
+  int w = output_->width(), h = output_->height();
+  if (Screen::width() != w || Screen::height() != h) Screen::SetSize(w, h);
+  LayoutAllCanvases(e);
+  gl_->DrawFrame(e, output_->framebuffer(), w, h);
+}
+
+void RenderSystem::OnDraw(Engine& e) {
+  if (!output_ || !gl_) return;
+  int w = output_->width(), h = output_->height();
+  if (Screen::width() != w || Screen::height() != h) {
+    Screen::SetSize(w, h);
+    LayoutAllCanvases(e);
+  }
+  gl_->DrawFrame(e, output_->framebuffer(), w, h);
+}
+
+}  // namespace eng

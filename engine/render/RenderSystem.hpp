@@ -1,0 +1,53 @@
+#pragma once
+// The drawing step of the frame loop: when an output (a window or a headless
+// framebuffer) is attached, every frame is drawn into it in the draw phase.
+// Without an output (unit tests of game code) nothing is drawn.
+#include <memory>
+
+#include "engine/runtime/Engine.hpp"
+
+namespace eng {
+
+namespace gl {
+class GlRenderer;
+}
+
+// What the last drawn frame held.
+struct RenderStats {
+  int drawCalls = 0;
+  int sprites = 0;   // world sprites drawn
+  int masks = 0;     // masks drawn into the coverage buffer
+  int graphics = 0;  // UI graphics drawn
+  int cameras = 0;
+};
+
+// Where frames go; its OpenGL context is current while the engine runs.
+class RenderOutput {
+ public:
+  virtual ~RenderOutput() = default;
+  virtual unsigned framebuffer() const = 0;  // 0: the window's
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+};
+
+class RenderSystem : public EngineSystem {
+ public:
+  RenderSystem();
+  ~RenderSystem() override;
+
+  // Starts drawing into `out` (its context must be current); null stops.
+  void Attach(RenderOutput* out);
+  RenderOutput* output() const { return output_; }
+  // Draws the current state now (outside the frame loop: a first picture, tests).
+  void DrawNow(Engine& e);
+  const RenderStats& stats() const;
+
+  void OnDraw(Engine& e) override;
+  int order() const override { return 100; }  // after the UI layout
+
+ private:
+  RenderOutput* output_ = nullptr;
+  std::unique_ptr<gl::GlRenderer> gl_;
+};
+
+}  // namespace eng

@@ -1,0 +1,45 @@
+#pragma once
+// Base of the world renderers: material (shared and per-object), sorting,
+// world bounds. Enabled renderers are listed in the RenderRegistry.
+#include <memory>
+#include <string>
+
+#include "engine/math/Bounds.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/scene/Behaviour.hpp"
+
+namespace eng {
+
+class Renderer : public Behaviour {
+  CG_OBJECT(Renderer)
+ public:
+  Renderer();
+  ~Renderer() override;
+
+  // The material as assigned (shared with other renderers).
+  Material* sharedMaterial() const { return material_.get(); }
+  void setSharedMaterial(Material* m) { material_ = m; }
+  // Assigning replaces the renderer's material.
+  void setMaterial(Material* m) { material_ = m; }
+  // This renderer's own copy of its material, made on first use; later
+  // reads return the same copy until another material is assigned.
+  Material* material();
+
+  std::string sortingLayerName = "Default";
+  int sortingOrder = 0;
+
+  // Position of sortingLayerName in the project's drawing order.
+  int sortingLayerIndex() const;
+  virtual Bounds bounds() const;
+
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  friend class RenderRegistry;
+  Ref<Material> material_;
+  std::unique_ptr<Material> instance_;
+  int32_t registrySlot_ = -1;
+};
+
+}  // namespace eng

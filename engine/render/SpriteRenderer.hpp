@@ -1,0 +1,24 @@
+#pragma once
+// Draws a sprite at its transform, tinted by `color`.
+#include "engine/math/Color.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/render/Sprite.hpp"
+
+namespace eng {
+
+enum class SpriteMaskInteraction { None = 0, VisibleInsideMask = 1, VisibleOutsideMask = 2 };
+
+class SpriteRenderer : public Renderer {
+  CG_OBJECT(SpriteRenderer)
+ public:
+  Ref<Sprite> sprite;
+  Color color = Color::white();
+  SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
+  bool flipX = false;
+  bool flipY = false;
+
+  // World axis-aligned bounds of the sprite; a point at the transform without a sprite.
+  Bounds bounds() const override;
+};
+
+}  // namespace eng

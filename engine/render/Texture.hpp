@@ -1,0 +1,48 @@
+#pragma once
+// A texture: RGBA8 pixels kept in memory, in file order (row 0 is the top
+// row of the image). Sprite rectangles count from the bottom-left corner.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Asset.hpp"
+#include "engine/math/Color.hpp"
+
+namespace eng {
+
+enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
+enum class TextureWrapMode { Repeat = 0, Clamp = 1 };
+
+class Texture : public Asset {
+  CG_OBJECT(Texture)
+ public:
+  Texture() = default;
+  // A w x h texture filled with `fill`.
+  Texture(int w, int h, Color fill = Color::clear());
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // 4 bytes per pixel, row 0 at the top of the image.
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  std::vector<uint8_t>& mutablePixels() { return pixels_; }
+  Color GetPixel(int x, int y) const;  // (0, 0) is the top-left pixel; clamped
+  void SetPixel(int x, int y, Color c);
+  // Replaces size and pixels; `rgba` must hold w*h*4 bytes.
+  void SetPixels(int w, int h, std::vector<uint8_t> rgba);
+  // Call after changing pixels so that uploaded copies are refreshed.
+  void Apply() { ++revision_; }
+  uint32_t revision() const { return revision_; }
+
+  FilterMode filterMode = FilterMode::Bilinear;
+  TextureWrapMode wrapMode = TextureWrapMode::Clamp;
+
+  // Decodes a PNG (or any format stb_image reads); throws with the reason.
+  static std::unique_ptr<Texture> LoadFromFile(const std::string& fullPath);
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<uint8_t> pixels_;
+  uint32_t revision_ = 0;
+};
+
+}  // namespace eng

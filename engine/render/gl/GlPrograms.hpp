@@ -1,0 +1,55 @@
+#pragma once
+// Compiled built-in shader programs, looked up by shader name, and the upload
+// of a material's property sheet into a program's uniforms.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/Color.hpp"
+
+namespace eng {
+class Material;
+}
+
+namespace eng::gl {
+
+struct Uniform {
+  int location = -1;
+  unsigned type = 0;  // GL type enum
+  int size = 1;       // array length
+};
+
+struct Program {
+  unsigned id = 0;
+  std::string name;
+  std::unordered_map<std::string, Uniform> uniforms;  // "[0]" stripped from array names
+  const Uniform* find(std::string_view n) const;
+};
+
+class GlPrograms {
+ public:
+  GlPrograms() = default;
+  ~GlPrograms();
+  GlPrograms(const GlPrograms&) = delete;
+  GlPrograms& operator=(const GlPrograms&) = delete;
+
+  // The program for a shader name; an unknown name gets "Sprites/Default"
+  // (one error logged per name). Compiled on first use.
+  const Program& Get(std::string_view shaderName);
+
+  // Sets the material's properties (converted to each uniform's type), after
+  // resetting the properties that built-in shaders read to their defaults.
+  static void ApplyMaterial(const Program& p, const Material* m);
+  static void SetFloat(const Program& p, std::string_view name, float v);
+  static void SetInt(const Program& p, std::string_view name, int v);
+  static void SetColor(const Program& p, std::string_view name, Color c);
+
+ private:
+  const Program* compile(std::string_view name);
+  std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
+  std::unordered_map<std::string, const Program*> aliases_;  // unknown names -> fallback
+};
+
+}  // namespace eng::gl

@@ -1,0 +1,102 @@
+#include "engine/render/gl/GlTextures.hpp"
+
+#include <vector>
+
+#include "engine/render/Texture.hpp"
+#include "engine/render/gl/Gl.hpp"
+
+namespace eng::gl {
+
+namespace {
+
+// Premultiplies alpha and turns the rows over (files start at the top, GL at the bottom).
+std::vector<uint8_t> PrepareRows(const Texture& t) {
+  const int w = t.width(), h = t.height();
+  const auto& src = t.pixels();
+  std::vector<uint8_t> out(src.size());
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* s = src.data() + static_cast<size_t>(y) * row;
+    uint8_t* d = out.data() + static_cast<size_t>(h - 1 - y) * row;
+    for (int x = 0; x < w; ++x, s += 4, d += 4) {
+      unsigned a = s[3];
+      d[0] = static_cast<uint8_t>((s[0] * a + 127) / 255);
+      d[1] = static_cast<uint8_t>((s[1] * a + 127) / 255);
+      d[2] = static_cast<uint8_t>((s[2] * a + 127) / 255);
+      d[3] = static_cast<uint8_t>(a);
+    }
+  }
+  return out;
+}
+
+unsigned Solid(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  const uint8_t px[4] = {r, g, b, a};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return id;
+}
+
+}  // namespace
+
+GlTextures::~GlTextures() {
+  for (auto& [k, e] : entries_) glDeleteTextures(1, &e.id);
+  if (white_) glDeleteTextures(1, &white_);
+  if (black_) glDeleteTextures(1, &black_);
+}
+
+unsigned GlTextures::White() {
+  if (!white_) white_ = Solid(255, 255, 255, 255);
+  return white_;
+}
+
+unsigned GlTextures::Black() {
+  if (!black_) black_ = Solid(0, 0, 0, 0);
+  return black_;
+}
+
+unsigned GlTextures::Get(const Texture& t) {
+  if (t.width() <= 0 || t.height() <= 0 ||
+      t.pixels().size() != static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()) * 4)
+    return White();
+  Entry& e = entries_[&t];
+  if (e.id && e.ref.get() == &t && e.revision == t.revision()) return e.id;
+  if (!e.id) glGenTextures(1, &e.id);
+  e.ref = const_cast<Texture*>(&t);
+  e.revision = t.revision();
+  ++uploads_;
+  std::vector<uint8_t> rows = PrepareRows(t);
+  glBindTexture(GL_TEXTURE_2D, e.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  GLint wrap = t.wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  if (t.filterMode == FilterMode::Point) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  } else {
+    // Mipmaps keep the zoomed-out picture from shimmering.
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    t.filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  }
+  return e.id;
+}
+
+void GlTextures::Collect() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (!it->second.ref) {
+      glDeleteTextures(1, &it->second.id);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace eng::gl

@@ -1,0 +1,103 @@
+#include "engine/storage/PlayerPrefs.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/runtime/Engine.hpp"
+#include "engine/runtime/Log.hpp"
+#include "engine/storage/DataPath.hpp"
+
+namespace eng {
+namespace {
+
+struct PrefsState {
+  std::unique_ptr<PrefsStore> store;
+  // False when there is no per-user data folder: values live for this run only.
+  bool persistent = false;
+  std::string whyNotPersistent;
+  bool exitHookInstalled = false;
+};
+
+// Never destroyed, so that the exit-time save cannot outlive it.
+PrefsState& State() {
+  static auto* s = new PrefsState;
+  return *s;
+}
+
+void SaveIfChanged() {
+  auto& s = State();
+  if (s.store && s.persistent && s.store->HasUnsavedChanges()) (void)s.store->Save();
+}
+
+// Saves when the engine it belongs to is destroyed: the engine's systems go
+// after its scenes, so writes made by behaviours while unloading are kept.
+class PrefsSaveAtShutdown final : public EngineSystem {
+ public:
+  ~PrefsSaveAtShutdown() override { SaveIfChanged(); }
+};
+
+void Open(FileSystem& fs) {
+  auto& s = State();
+  auto folder = PersistentDataPath();
+  if (folder) {
+    s.store = std::make_unique<PrefsStore>(folder.value() + "/" + std::string(kPrefsFileName), fs);
+    s.persistent = true;
+    (void)s.store->Load();  // a damaged file is logged and set aside by the store
+  } else {
+    s.store = std::make_unique<PrefsStore>(std::string(kPrefsFileName), fs);
+    s.persistent = false;
+    s.whyNotPersistent = folder.error().text;
+    Log::Error("Preferences: " + s.whyNotPersistent + "; preferences will not be kept after this run");
+  }
+  if (!s.exitHookInstalled) {
+    s.exitHookInstalled = true;
+    // The log's state must be constructed before the hook is registered so
+    // that it is still alive when the hook runs.
+    Log::RemoveSink(0);
+    std::atexit(&SaveIfChanged);
+  }
+}
+
+PrefsStore& Written() {
+  if (Engine* e = Engine::CurrentOrNull()) e->System<PrefsSaveAtShutdown>();
+  return PlayerPrefs::Store();
+}
+
+}  // namespace
+
+Result<std::string> PersistentDataPath() { return UserDataFolder(kAppDataFolderName); }
+
+PrefsStore& PlayerPrefs::Store() {
+  auto& s = State();
+  if (!s.store) Open(RealFileSystem());
+  return *s.store;
+}
+
+void PlayerPrefs::Reopen(FileSystem& fs) {
+  State().store.reset();
+  Open(fs);
+}
+
+void PlayerPrefs::Discard() { State().store.reset(); }
+
+std::int32_t PlayerPrefs::GetInt(std::string_view key, std::int32_t def) { return Store().GetInt(key, def); }
+float PlayerPrefs::GetFloat(std::string_view key, float def) { return Store().GetFloat(key, def); }
+bool PlayerPrefs::HasKey(std::string_view key) { return Store().HasKey(key); }
+void PlayerPrefs::SetInt(std::string_view key, std::int32_t value) { Written().SetInt(key, value); }
+void PlayerPrefs::SetFloat(std::string_view key, float value) { Written().SetFloat(key, value); }
+void PlayerPrefs::DeleteKey(std::string_view key) { Written().DeleteKey(key); }
+void PlayerPrefs::DeleteAll() { Written().DeleteAll(); }
+
+Status PlayerPrefs::Save() {
+  PrefsStore& store = Store();
+  auto& s = State();
+  if (!s.persistent) {
+    Error e{ENOENT, "cannot save preferences: " + s.whyNotPersistent};
+    Log::Error("Preferences: " + e.text);
+    return e;
+  }
+  return store.Save();
+}
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+#pragma once
+// The UI pointer event system: finds the UI element under the primary pointer
+// and sends it pointer down, up and click (Behaviour::OnPointerDown/Up/Click).
+//
+// The receiver of an event is the nearest object, from the hit graphic upward,
+// that carries a behaviour other than a plain graphic or canvas (a Button, a
+// game behaviour). A click goes to the receiver of the down when the release
+// happens over it too.
+#include <vector>
+
+#include "engine/math/Vector.hpp"
+#include "engine/runtime/Engine.hpp"
+#include "engine/ui/PointerEventData.hpp"
+
+namespace eng {
+
+class Graphic;
+
+class UIEventSystem : public EngineSystem {
+ public:
+  // Graphics under a screen point (pixels, bottom-left origin), topmost first.
+  static std::vector<Graphic*> RaycastAll(Engine& e, Vector2 screen);
+  // True when a UI raycast target lies under the point.
+  static bool IsPointerOverUI(Engine& e, Vector2 screen);
+
+  // Feeds the pointer state of this frame (called from OnInput with the input
+  // system's primary pointer; tests may call it directly).
+  void Process(Engine& e, Vector2 position, bool down, bool up);
+
+  void OnInput(Engine& e) override;
+  void OnDraw(Engine& e) override;  // lays out the canvases before drawing
+  void OnSceneUnloading(Engine&, Scene&) override;
+  int order() const override { return 10; }  // after the input system
+
+  const PointerEventData& current() const { return data_; }
+
+ private:
+  PointerEventData data_;
+  bool pressed_ = false;
+  Vector2 last_{};
+};
+
+// Lays out every canvas (parents first). Runs before hit tests and drawing.
+void LayoutAllCanvases(Engine& e);
+
+}  // namespace eng

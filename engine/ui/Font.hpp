@@ -1,0 +1,32 @@
+#pragma once
+// A TrueType font asset (the file's bytes); glyph atlases are baked per size by
+// the renderer. Load by path ("fonts/x.ttf" under the assets root, or an
+// absolute path); Font::Default() is DejaVu Sans.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Asset.hpp"
+
+namespace eng {
+
+class Font : public Asset {
+  CG_OBJECT(Font)
+ public:
+  static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+  // Reads a .ttf file; throws std::runtime_error naming the file on failure.
+  static std::unique_ptr<Font> FromFile(const std::string& fullPath);
+  // The default font, loaded once per asset database; null with an error logged when missing.
+  static Font* Default();
+
+  const std::vector<uint8_t>& data() const { return data_; }
+  const std::string& fileName() const { return file_; }
+
+ private:
+  std::vector<uint8_t> data_;
+  std::string file_;
+};
+
+}  // namespace eng

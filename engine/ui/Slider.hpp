@@ -1,0 +1,41 @@
+#pragma once
+// A UI slider: a value between minValue and maxValue shown by stretching
+// fillRect's anchors (and moving handleRect) along its direction.
+#include "engine/runtime/Event.hpp"
+#include "engine/ui/Button.hpp"
+
+namespace eng {
+
+class RectTransform;
+
+class Slider : public Selectable {
+  CG_OBJECT(Slider)
+ public:
+  enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+
+  Ref<RectTransform> fillRect;
+  Ref<RectTransform> handleRect;
+  Direction direction = Direction::LeftToRight;
+  float minValue = 0;
+  float maxValue = 1;
+  bool wholeNumbers = false;
+  Event<float> onValueChanged;
+
+  float value() const { return value_; }
+  // Clamps (and rounds for wholeNumbers), updates the visuals, raises onValueChanged on a change.
+  void setValue(float v);
+  // The same without raising onValueChanged.
+  void SetValueWithoutNotify(float v);
+  float normalizedValue() const;
+  void setNormalizedValue(float t);
+
+  void OnEnabled() override;
+  void OnPointerDown(PointerEventData& e) override;
+  void UpdateVisuals();
+
+ private:
+  float clampValue(float v) const;
+  float value_ = 0;
+};
+
+}  // namespace eng

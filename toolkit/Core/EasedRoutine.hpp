@@ -1,0 +1,125 @@
+#pragma once
+// The routine that every single-phase operation runs: wait out the delay,
+// then once per frame advance the progress by frame time / duration, ease it
+// and let the operation write its property; one frame after the progress has
+// passed 1, write the exact end value and call the completion callback.
+//
+// The routine's frame holds an EasedState, hot fields first: with 100,000
+// operations running, a step should touch as few cache lines as it can.
+// An operation plugs in with two static members (befriend EasedRoutine):
+//   static bool Step(State& s, float easedFactor);  // clamps as it needs, writes
+//   static bool Finish(State& s);                    // writes the exact end value
+// Both return false when the target has been destroyed: the routine then
+// ends quietly, without its completion callback.
+#include <memory>
+#include <utility>
+
+#include "engine/runtime/Engine.hpp"
+#include "engine/runtime/Routine.hpp"
+#include "engine/runtime/Time.hpp"
+#include "engine/scene/Object.hpp"
+#include "toolkit/Core/Callback.hpp"
+#include "toolkit/Core/EaseMethod.hpp"
+
+namespace SorvelLibrary::Core::detail {
+
+// The scaled duration of the current frame, as eng::Time::deltaTime() gives it.
+inline float FrameTime(const eng::TimeState& time) {
+  return time.inFixedStep ? time.fixedDeltaTime : time.deltaTime;
+}
+
+inline const eng::TimeState& CurrentTime() { return eng::Engine::Current().time(); }
+
+// A negative duration would make the progress run backwards for ever; it is
+// taken as no duration at all.
+inline float SafeDuration(float duration) { return duration < 0 ? 0.0f : duration; }
+
+// Factor clamps used by the operations.
+inline float Clamp01(float f) { return f < 0 ? 0.0f : (f > 1 ? 1.0f : f); }
+inline float CapAt1(float f) { return f > 1 ? 1.0f : f; }
+
+struct NoExtra {};
+
+// What a routine reads only when it starts or ends: an ease that is a
+// callable rather than a plain function, and the completion callback. Kept
+// off the routine's frame, and allocated only when one of them is set, so
+// that frames stay small.
+struct EasedEnds {
+  EaseMethod easeCallable;
+  Callback onComplete;
+};
+
+// A heap value with value semantics: copies copy the value.
+template <class T>
+class HeapValue {
+ public:
+  HeapValue() = default;
+  HeapValue(const HeapValue& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  HeapValue(HeapValue&&) noexcept = default;
+  HeapValue& operator=(const HeapValue& o) {
+    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    return *this;
+  }
+  HeapValue& operator=(HeapValue&&) noexcept = default;
+  ~HeapValue() = default;
+
+  T* get() const { return p_.get(); }
+  T& Ensure() {
+    if (!p_) p_ = std::make_unique<T>();
+    return *p_;
+  }
+
+ private:
+  std::unique_ptr<T> p_;
+};
+
+template <class Value, class Target, class Extra = NoExtra>
+struct EasedState {
+  // Read or written by every step.
+  float t = 0;
+  float duration = 0;
+  const eng::TimeState* time = nullptr;
+  EaseMethod::Function easeFunction = nullptr;  // null when the ease is a callable
+  eng::Ref<Target> target;
+  Value start{};
+  Value end{};
+  [[no_unique_address]] Extra extra{};
+  // Read once.
+  float delay = 0;
+  HeapValue<EasedEnds> ends;
+
+  float Ease(float x) const { return easeFunction ? easeFunction(x) : ends.get()->easeCallable(x); }
+  void SetEase(const EaseMethod& ease) {
+    easeFunction = ease.AsFunction();
+    if (!easeFunction) ends.Ensure().easeCallable = ease;
+  }
+  void SetOnComplete(Callback callback) {
+    if (callback) ends.Ensure().onComplete = std::move(callback);
+  }
+  const Callback* onComplete() const {
+    EasedEnds* e = ends.get();
+    return e && e->onComplete ? &e->onComplete : nullptr;
+  }
+};
+
+struct EasedRoutine {
+  template <class Op, class State>
+  static eng::Routine Run(State s) {
+    s.time = &CurrentTime();
+    s.t = 0;
+    if (s.delay > 0) co_await eng::WaitSeconds{s.delay};
+    s.duration = SafeDuration(s.duration);
+    while (s.t < 1) {
+      s.t += FrameTime(*s.time) / s.duration;
+      const float factor = s.Ease(s.t);
+      // A curve that gives no number here (EaseInCirc above 1) writes
+      // nothing this frame rather than a NaN.
+      if (factor == factor && !Op::Step(s, factor)) co_return;
+      co_await eng::NextFrame{};
+    }
+    if (!Op::Finish(s)) co_return;
+    if (const Callback* done = s.onComplete()) (*done)();
+  }
+};
+
+}  // namespace SorvelLibrary::Core::detail
