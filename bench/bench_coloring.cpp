@@ -2,11 +2,11 @@
 // end of the first frame (the colour clone and the layer set-up), and one
 // frame while a mask grows across the drawing (contacts and fade tweens).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "coloring/CameraScript.hpp"
 #include "coloring/RevealTriggers.hpp"
@@ -44,11 +44,11 @@ std::string WriteScene() {
                 {{{"type", "SpriteMask"}, {"sprite", "bench/dot.png"}},
                  {{"type", "CircleCollider2D"}, {"radius", 0.5}, {"isTrigger", true}},
                  {{"type", "Rigidbody2D"}, {"gravityScale", 0}}}}};
-  json circle = {{"id", 12},
-                 {"name", "CircleEffect"},
-                 {"active", false},
-                 {"components", {{{"type", "SpriteRenderer"}, {"sprite", "bench/dot.png"},
-                                  {"material", "bench/fade.mat.json"}}}}};
+  json circle = {
+      {"id", 12},
+      {"name", "CircleEffect"},
+      {"active", false},
+      {"components", {{{"type", "SpriteRenderer"}, {"sprite", "bench/dot.png"}, {"material", "bench/fade.mat.json"}}}}};
   json objects = {
       {{"id", 1},
        {"name", "Main Camera"},
@@ -63,7 +63,10 @@ std::string WriteScene() {
        {"components",
         {{{"type", "AnimatorFinder"}, {"newMat", "bench/grey.mat.json"}, {"newMat1", "bench/color.mat.json"}}}},
        {"children", sprites}},
-      {{"id", 3}, {"name", "Border"}, {"scale", {40, 20, 1}}, {"components", {{{"type", "SpriteRenderer"}, {"sprite", "bench/dot.png"}}}}},
+      {{"id", 3},
+       {"name", "Border"},
+       {"scale", {40, 20, 1}},
+       {"components", {{{"type", "SpriteRenderer"}, {"sprite", "bench/dot.png"}}}}},
       {{"id", 4}, {"name", "Checkpoints"}},
       {{"id", 10},
        {"name", "Trigger0"},
@@ -71,8 +74,8 @@ std::string WriteScene() {
         {{{"type", "ColoringScript"}, {"scaleSize", 40}, {"duration", 100}},
          {{"type", "CircleCollider2D"}, {"radius", 0.5}}}},
        {"children", {mask, circle}}}};
-  path = (std::filesystem::temp_directory_path() / ("cg_bench_coloring_" + std::to_string(::getpid()) + ".json"))
-             .string();
+  path =
+      (std::filesystem::temp_directory_path() / ("cg_bench_coloring_" + std::to_string(::getpid()) + ".json")).string();
   std::ofstream(path) << json{{"name", "Coloring"}, {"objects", objects}}.dump();
   return path;
 }

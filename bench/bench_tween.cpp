@@ -36,8 +36,7 @@ void BM_TweenFrame(benchmark::State& state) {
   eng::Engine engine;
   auto& sys = eng::TweenSystem::Current();
   std::vector<float> values(n, 0.0f);
-  for (size_t i = 0; i < n; ++i)
-    eng::Tween::To(&GetF, &SetF, &values[i], 1.0f, 1e9f, {.ease = eng::Ease::OutQuad});
+  for (size_t i = 0; i < n; ++i) eng::Tween::To(&GetF, &SetF, &values[i], 1.0f, 1e9f, {.ease = eng::Ease::OutQuad});
   double now = 0;
   sys.Update(now);  // reads the getters
   for (auto _ : state) {
@@ -46,9 +45,8 @@ void BM_TweenFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(values.data());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
-  state.counters["ns_per_tween"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(n),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_tween"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TweenFrame)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
@@ -67,9 +65,8 @@ void BM_FlatArrayFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
-  state.counters["ns_per_tween"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(n),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_tween"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FlatArrayFrame)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 

@@ -2,9 +2,9 @@
 // Names the coloring scene's data shares with its behaviours.
 namespace coloring {
 
-inline constexpr const char* kTagGrey = "Uncolor";     // root of the grey layer
-inline constexpr const char* kTagColor = "Color";      // root of a colour layer
-inline constexpr const char* kTagColor2 = "Color2";    // layer drawn outside masks
+inline constexpr const char* kTagGrey = "Uncolor";   // root of the grey layer
+inline constexpr const char* kTagColor = "Color";    // root of a colour layer
+inline constexpr const char* kTagColor2 = "Color2";  // layer drawn outside masks
 inline constexpr const char* kTagEffect = "Effect";
 inline constexpr const char* kTagTrigger = "Trigger";  // the mask circle's collider
 inline constexpr const char* kLayerColor = "5";

@@ -98,8 +98,7 @@ void ColorChanger::OnFirstFrame() {
   const bool grey = CompareTag(coloring::kTagGrey);
   for (SpriteRenderer* sr : GetComponentsInChildren<SpriteRenderer>()) {
     sr->setMaterial(grey ? matGrey.get() : matColor.get());
-    sr->maskInteraction =
-        grey ? SpriteMaskInteraction::VisibleOutsideMask : SpriteMaskInteraction::VisibleInsideMask;
+    sr->maskInteraction = grey ? SpriteMaskInteraction::VisibleOutsideMask : SpriteMaskInteraction::VisibleInsideMask;
   }
   for (eng::ParticleSystem* ps : GetComponentsInChildren<eng::ParticleSystem>()) {
     SceneObject& o = ps->gameObject();

@@ -40,8 +40,7 @@ void ColoringScript::DoTheColoring() {
   mask.gameObject().SetActive(true);
   eng::Tween::Scale(mask, {scaleSize, scaleSize, scaleSize}, duration);
   circleEffect->SetActive(true);
-  eng::Tween::To<&FromZero, &ColoringScript::ChangeFadeAmount>(*this, 1.0f, duration,
-                                                               {.ease = eng::Ease::InOutSine});
+  eng::Tween::To<&FromZero, &ColoringScript::ChangeFadeAmount>(*this, 1.0f, duration, {.ease = eng::Ease::InOutSine});
 }
 
 void ColoringScript::ChangeFadeAmount(float value) {

@@ -4,8 +4,8 @@
 // AnimatorSystem steps enabled animators in the frame's animation phase.
 #include <array>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/AnimationClip.hpp"

@@ -91,8 +91,8 @@ void InputSystem::OnInput(Engine& e) {
         break;
       case Kind::KeyUp:
         if (Has(heldKeys_, ev.key)) {
-          heldKeys_.erase(std::find_if(heldKeys_.begin(), heldKeys_.end(),
-                                       [&](const std::string& s) { return s == ev.key; }));
+          heldKeys_.erase(
+              std::find_if(heldKeys_.begin(), heldKeys_.end(), [&](const std::string& s) { return s == ev.key; }));
           if (!Has(up_, ev.key)) up_.push_back(ev.key);
         }
         break;

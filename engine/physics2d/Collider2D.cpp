@@ -23,6 +23,12 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
   return nullptr;
 }
 
+// Normally OnDisabled has taken it out of the world already.
+Collider2D::~Collider2D() {
+  if (slot_ >= 0)
+    if (auto* w = Physics2DWorld::Find()) w->RemoveCollider(*this);
+}
+
 void Collider2D::OnEnabled() { Physics2DWorld::Get().AddCollider(*this); }
 void Collider2D::OnDisabled() {
   if (auto* w = Physics2DWorld::Find()) w->RemoveCollider(*this);

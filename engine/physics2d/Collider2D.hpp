@@ -26,6 +26,7 @@ class Collider2D : public Behaviour {
   bool isTrigger = false;
   Vector2 offset;
 
+  ~Collider2D() override;
   Rigidbody2D* attachedRigidbody() const;
   // Against the transform as it is now.
   virtual bool OverlapPoint(Vector2 worldPoint) const = 0;
@@ -45,11 +46,11 @@ class Collider2D : public Behaviour {
   virtual void worldCircle(const Matrix4x4& localToWorld, Vector2& center, float& radius) const = 0;
 
  private:
-  b2Body* body_ = nullptr;      // the body the fixture is on
+  b2Body* body_ = nullptr;  // the body the fixture is on
   b2Fixture* fixture_ = nullptr;
   bool ownsBody_ = false;
   bool isTriggerApplied_ = false;
-  bool lowProxy_ = false;       // took a reserved low broad-phase id (see Physics2DWorld)
+  bool lowProxy_ = false;  // took a reserved low broad-phase id (see Physics2DWorld)
   Vector2 syncedCenter_;
   float syncedRadius_ = -1;
   int32_t slot_ = -1;

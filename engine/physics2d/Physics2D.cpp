@@ -18,9 +18,12 @@ namespace {
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
 b2BodyType ToB2(RigidbodyType2D t) {
   switch (t) {
-    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-    case RigidbodyType2D::Static: return b2_staticBody;
-    default: return b2_dynamicBody;
+    case RigidbodyType2D::Kinematic:
+      return b2_kinematicBody;
+    case RigidbodyType2D::Static:
+      return b2_staticBody;
+    default:
+      return b2_dynamicBody;
   }
 }
 float ZAngle(const Transform& t) { return t.eulerAngles().z * math::Deg2Rad; }

@@ -27,6 +27,11 @@ void Rigidbody2D::setAngularVelocity(float d) {
   if (body_) body_->SetAngularVelocity(d * math::Deg2Rad);
 }
 
+Rigidbody2D::~Rigidbody2D() {
+  if (body_)
+    if (auto* w = Physics2DWorld::Find()) w->RemoveBody(*this);
+}
+
 void Rigidbody2D::OnEnabled() { Physics2DWorld::Get().AddBody(*this); }
 void Rigidbody2D::OnDisabled() {
   if (auto* w = Physics2DWorld::Find()) w->RemoveBody(*this);

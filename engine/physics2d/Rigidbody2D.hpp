@@ -17,6 +17,7 @@ class Rigidbody2D : public Behaviour {
   float gravityScale = 1;
   bool simulated = true;
 
+  ~Rigidbody2D() override;
   Vector2 velocity() const;
   void setVelocity(Vector2 v);
   float angularVelocity() const;  // degrees per second

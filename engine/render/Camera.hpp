@@ -22,9 +22,9 @@ class Camera : public Behaviour {
   float fieldOfView = 60;      // vertical, degrees (perspective)
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
-  float depth = 0;             // cameras draw in increasing depth
+  float depth = 0;  // cameras draw in increasing depth
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
-  Rect rect{0, 0, 1, 1};       // viewport, normalised
+  Rect rect{0, 0, 1, 1};  // viewport, normalised
   int cullingMask = -1;
 
   // Width over height: set explicitly, or that of the viewport on the screen.

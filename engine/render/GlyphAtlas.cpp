@@ -95,8 +95,8 @@ float GlyphAtlas::Advance(uint32_t cp) const {
   return glyphs_[cp - kFirst].pc.xadvance;
 }
 
-void GlyphAtlas::Layout(std::string_view text, Rect rect, TextAnchor alignment, float lineSpacing,
-                        float unitsPerPixel, LocalMesh& out) const {
+void GlyphAtlas::Layout(std::string_view text, Rect rect, TextAnchor alignment, float lineSpacing, float unitsPerPixel,
+                        LocalMesh& out) const {
   if (unitsPerPixel <= 0) return;
   std::vector<uint32_t> cps = DecodeUtf8(text);
   const float maxWidth = rect.width / unitsPerPixel;  // in atlas pixels
@@ -155,8 +155,8 @@ void GlyphAtlas::Layout(std::string_view text, Rect rect, TextAnchor alignment, 
         Rect pos{rect.x + gx0 * unitsPerPixel, rect.yMax() - gy1 * unitsPerPixel, (gx1 - gx0) * unitsPerPixel,
                  (gy1 - gy0) * unitsPerPixel};
         // The bitmap is uploaded bottom row first, so v counts up from its last row.
-        Rect uv{static_cast<float>(g.x0) * iw, 1 - static_cast<float>(g.y1) * ih,
-                static_cast<float>(g.x1 - g.x0) * iw, static_cast<float>(g.y1 - g.y0) * ih};
+        Rect uv{static_cast<float>(g.x0) * iw, 1 - static_cast<float>(g.y1) * ih, static_cast<float>(g.x1 - g.x0) * iw,
+                static_cast<float>(g.y1 - g.y0) * ih};
         out.AddQuad(pos, uv);
       }
       penX += g.xadvance;

@@ -40,8 +40,7 @@ Rect Sprite::uvRect() const {
 }
 
 std::unique_ptr<Sprite> Sprite::Create(Texture& tex, float ppu) {
-  return Create(tex, Rect(0, 0, static_cast<float>(tex.width()), static_cast<float>(tex.height())), {0.5f, 0.5f},
-                ppu);
+  return Create(tex, Rect(0, 0, static_cast<float>(tex.width()), static_cast<float>(tex.height())), {0.5f, 0.5f}, ppu);
 }
 
 std::unique_ptr<Sprite> Sprite::Create(Texture& tex, Rect r, Vector2 pivot, float ppu) {

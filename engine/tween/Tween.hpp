@@ -60,15 +60,14 @@ class Tween {
   template <auto Get, auto Set, class T>
   static TweenHandle To(T& target, float end, float duration, TweenOptions o = {}) {
     static_assert(std::is_base_of_v<Object, T>, "tween targets are engine objects");
-    return ToTarget(&Thunk<T, Get, Set>::get, &Thunk<T, Get, Set>::set, static_cast<Object&>(target), end, duration,
-                    o);
+    return ToTarget(&Thunk<T, Get, Set>::get, &Thunk<T, Get, Set>::set, static_cast<Object&>(target), end, duration, o);
   }
   // A 3-vector of a target object: Get(T&) -> Vector3, Set(T&, Vector3).
   template <auto Get, auto Set, class T>
   static TweenHandle To3(T& target, Vector3 end, float duration, TweenOptions o = {}) {
     static_assert(std::is_base_of_v<Object, T>, "tween targets are engine objects");
-    return ToTarget3(&Thunk3<T, Get, Set>::get, &Thunk3<T, Get, Set>::set, static_cast<Object&>(target), end,
-                     duration, o);
+    return ToTarget3(&Thunk3<T, Get, Set>::get, &Thunk3<T, Get, Set>::set, static_cast<Object&>(target), end, duration,
+                     o);
   }
 
   // World position of a transform.
@@ -86,13 +85,14 @@ class Tween {
 
   // Engine-facing entry points for the templates above.
   static TweenHandle ToTarget(Getter get, Setter set, Object& target, float end, float duration, TweenOptions o);
-  static TweenHandle ToTarget3(Getter3 get, Setter3 set, Object& target, Vector3 end, float duration,
-                               TweenOptions o);
+  static TweenHandle ToTarget3(Getter3 get, Setter3 set, Object& target, Vector3 end, float duration, TweenOptions o);
 
  private:
   template <class T, auto Get, auto Set>
   struct Thunk {
-    static float get(void* o) { return static_cast<float>(std::invoke(Get, *static_cast<T*>(static_cast<Object*>(o)))); }
+    static float get(void* o) {
+      return static_cast<float>(std::invoke(Get, *static_cast<T*>(static_cast<Object*>(o))));
+    }
     static void set(void* o, float v) { std::invoke(Set, *static_cast<T*>(static_cast<Object*>(o)), v); }
   };
   template <class T, auto Get, auto Set>

@@ -337,8 +337,7 @@ TweenHandle Tween::ToTarget(Getter get, Setter set, Object& target, float end, f
   return TweenSystem::Current().AddFloat(get, set, nullptr, target.lifeToken(), end, duration, o);
 }
 
-TweenHandle Tween::ToTarget3(Getter3 get, Setter3 set, Object& target, Vector3 end, float duration,
-                             TweenOptions o) {
+TweenHandle Tween::ToTarget3(Getter3 get, Setter3 set, Object& target, Vector3 end, float duration, TweenOptions o) {
   return TweenSystem::Current().AddVector(get, set, target.lifeToken(), end, duration, o);
 }
 

@@ -35,24 +35,24 @@ class TweenSystem : public EngineSystem {
 
  private:
   enum Flags : uint8_t {
-    kToken = 1,     // ptr is a LifeToken: the target object
-    kStarted = 2,   // the getter has been read
-    kInstant = 4,   // duration 0
-    kVector = 8,    // a 3-vector: values live in vec_[aux]
-    kDead = 16,     // killed; dropped at the next update
+    kToken = 1,    // ptr is a LifeToken: the target object
+    kStarted = 2,  // the getter has been read
+    kInstant = 4,  // duration 0
+    kVector = 8,   // a 3-vector: values live in vec_[aux]
+    kDead = 16,    // killed; dropped at the next update
     kSnap = 32,
     kRelative = 64,
   };
   // 32 bytes: two per cache line.
   struct Entry {
-    double start;       // scaled time at which the tween starts (after its delay)
+    double start;  // scaled time at which the tween starts (after its delay)
     float invDuration;
-    float from;         // scalar tweens: start value (read at start)
-    float end;          // scalar tweens: end value (relative: the offset until start)
+    float from;  // scalar tweens: start value (read at start)
+    float end;   // scalar tweens: end value (relative: the offset until start)
     uint8_t ease;
     uint8_t flags;
-    uint16_t kind;      // index into kinds_
-    void* ptr;          // LifeToken* (kToken) or the plain context
+    uint16_t kind;  // index into kinds_
+    void* ptr;      // LifeToken* (kToken) or the plain context
   };
   static_assert(sizeof(Entry) == 32);
   struct Kind {
@@ -80,7 +80,7 @@ class TweenSystem : public EngineSystem {
   bool findIndex(uint32_t id, size_t& out) const;
 
   std::vector<Entry> entries_;
-  std::vector<uint32_t> ids_;  // parallel to entries_, increasing
+  std::vector<uint32_t> ids_;    // parallel to entries_, increasing
   std::vector<Entry> incoming_;  // made while updating
   std::vector<uint32_t> incomingIds_;
   std::vector<Kind> kinds_;

@@ -80,17 +80,19 @@ inline json BuildScene(const SceneOptions& opt) {
   json effect = Obj(204, "Sparkle", {Sprite()});
   effect["tag"] = "Effect";
   json designerCircle = At(Obj(206, "Round", {Sprite(), {{"type", "CircleCollider2D"}, {"radius", 0.3}}}), -1, 2);
-  json grey = Obj(2, "Drawing", {{{"type", "AnimatorFinder"}, {"newMat", "materials/grey.mat.json"},
-                                  {"newMat1", "materials/color.mat.json"}}},
-                  {At(Obj(201, "A", {Sprite()}), 1, 2), At(Obj(202, "B", {Sprite()}), 1, -2), hidden, effect, mover,
-                   designerCircle});
+  json grey = Obj(
+      2, "Drawing",
+      {{{"type", "AnimatorFinder"}, {"newMat", "materials/grey.mat.json"}, {"newMat1", "materials/color.mat.json"}}},
+      {At(Obj(201, "A", {Sprite()}), 1, 2), At(Obj(202, "B", {Sprite()}), 1, -2), hidden, effect, mover,
+       designerCircle});
   grey["tag"] = "Uncolor";
   objects.push_back(grey);
 
   if (opt.withColor2) {
-    json c2 = Obj(3, "Outline", {{{"type", "AnimatorFinder"}, {"newMat", "materials/grey.mat.json"},
-                                  {"newMat1", "materials/color.mat.json"}}},
-                  {At(Obj(301, "Line", {Sprite()}), 1, 2)});
+    json c2 = Obj(
+        3, "Outline",
+        {{{"type", "AnimatorFinder"}, {"newMat", "materials/grey.mat.json"}, {"newMat1", "materials/color.mat.json"}}},
+        {At(Obj(301, "Line", {Sprite()}), 1, 2)});
     c2["tag"] = "Color2";
     objects.push_back(c2);
   }
@@ -138,9 +140,9 @@ inline json BuildScene(const SceneOptions& opt) {
                      {{"type", "Rigidbody2D"}, {"gravityScale", 0}}});
     mask["tag"] = "Trigger";
     mask["active"] = false;
-    json circle = Obj(id + 2, "CircleEffect",
-                      {{{"type", "SpriteRenderer"}, {"sprite", "sprites/dot.png"},
-                        {"material", "materials/fadein.mat.json"}}});
+    json circle =
+        Obj(id + 2, "CircleEffect",
+            {{{"type", "SpriteRenderer"}, {"sprite", "sprites/dot.png"}, {"material", "materials/fadein.mat.json"}}});
     circle["active"] = false;
     json trig = At(Obj(id, "Trigger" + std::to_string(n),
                        {{{"type", "ColoringScript"}, {"scaleSize", 3}, {"duration", 1}},
@@ -154,9 +156,9 @@ inline json BuildScene(const SceneOptions& opt) {
 
 class ColoringFixture : public ::testing::Test {
  protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("cg_coloring_" + std::to_string(::getpid()) + "_" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("cg_coloring_" + std::to_string(::getpid()) + "_" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
   eng::Engine e;
 
   void SetUp() override {

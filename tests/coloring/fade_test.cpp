@@ -4,9 +4,7 @@ using namespace coloring_test;
 using eng::SpriteRenderer;
 
 namespace {
-float Fade(SpriteRenderer* sr) {
-  return sr->sharedMaterial() ? sr->sharedMaterial()->GetFloat("_FadeAmount") : -1;
-}
+float Fade(SpriteRenderer* sr) { return sr->sharedMaterial() ? sr->sharedMaterial()->GetFloat("_FadeAmount") : -1; }
 SpriteRenderer* In(eng::SceneObject* root, const char* name) {
   return root->transform().Find(name)->gameObject().GetComponent<SpriteRenderer>();
 }

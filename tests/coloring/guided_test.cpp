@@ -1,13 +1,12 @@
 #include "ColoringFixture.hpp"
-
 #include "engine/runtime/Log.hpp"
 
 using namespace coloring_test;
 
 namespace {
 struct PathRecord {
-  std::vector<int> indices;      // the numbers the path logged, in order
-  std::vector<int> revealedAt;   // the last logged index when each reveal happened
+  std::vector<int> indices;     // the numbers the path logged, in order
+  std::vector<int> revealedAt;  // the last logged index when each reveal happened
   int zoomIns = 0;
 };
 }  // namespace

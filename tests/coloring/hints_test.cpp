@@ -1,5 +1,4 @@
 #include "ColoringFixture.hpp"
-
 #include "engine/runtime/Log.hpp"
 
 using namespace coloring_test;
@@ -23,7 +22,7 @@ TEST_F(ColoringFixture, ThreeTapsInPlayOrderRunTheHintsTheEndingAndTheReload) {
   EXPECT_TRUE(MaskOf(0).activeSelf());
   Run(2.9f);
   EXPECT_FLOAT_EQ(hint1->transform().position().y, 800);  // the slide waits 3 s
-  Run(1);  // 3.9 s after the tap
+  Run(1);                                                 // 3.9 s after the tap
   EXPECT_FALSE(Active(hint2));
   EXPECT_FALSE(Active(Obj("Objective2")));
   Run(0.2f);
@@ -61,7 +60,7 @@ TEST_F(ColoringFixture, ThreeTapsInPlayOrderRunTheHintsTheEndingAndTheReload) {
   Run(0.2f);
   EXPECT_LT(cam->transform().position().x, 1);  // the win move is under way
   EXPECT_FALSE(MaskOf(3).activeSelf());
-  Run(1);  // 5.1 s
+  Run(1);                               // 5.1 s
   EXPECT_TRUE(MaskOf(3).activeSelf());  // the final reveal
   EXPECT_TRUE(Trigger(3)->GetComponent<eng::CircleCollider2D>()->enabled());
   Run(1);
@@ -93,7 +92,7 @@ TEST_F(ColoringFixture, AFourthTapDuringTheEndingStartsASecondEnding) {
   TapObject("Trigger1");
   Run(4.5f);
   TapObject("Trigger2");
-  Run(6);  // trigger 3's tap collider came on at 5 s
+  Run(6);                 // trigger 3's tap collider came on at 5 s
   TapObject("Trigger3");  // finds the progression still at the ending
   eng::Transform& mask3 = MaskOf(3).transform();
   EXPECT_EQ(mask3.localScale(), (eng::Vector3{0, 0, 0}));

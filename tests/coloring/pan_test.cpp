@@ -11,7 +11,7 @@ TEST_F(ColoringFixture, PanningStaysInsideTheBorder) {
   struct Case {
     const char* what;
     float borderW, borderH;
-    float moveX, moveY;  // pointer movement in pixels in the frame after the press
+    float moveX, moveY;    // pointer movement in pixels in the frame after the press
     float pressX, pressY;  // camera after the press frame (which pans at once)
     float x, y;            // camera after the move frame
   };

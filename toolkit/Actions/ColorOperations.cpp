@@ -45,7 +45,9 @@ bool ColorImageUI::Write(State& s, eng::Color c) {
   return true;
 }
 
-bool ColorImageUI::Step(State& s, float factor) { return Write(s, Mix(s.start, s.end, detail::Clamp01(factor))); }
+[[gnu::always_inline]] inline bool ColorImageUI::Step(State& s, float factor) {
+  return Write(s, Mix(s.start, s.end, detail::Clamp01(factor)));
+}
 
 // ---------------------------------------------------------------- ColorMaterial
 namespace {
@@ -68,7 +70,7 @@ ColorMaterial::ColorMaterial(eng::Transform& _target, eng::Color _endValue, floa
 eng::Routine ColorMaterial::Execute() const& { return detail::EasedRoutine::Run<ColorMaterial>(RunState()); }
 eng::Routine ColorMaterial::Execute() && { return detail::EasedRoutine::Run<ColorMaterial>(std::move(*this).RunState()); }
 
-bool ColorMaterial::Step(State& s, float factor) {
+[[gnu::always_inline]] inline bool ColorMaterial::Step(State& s, float factor) {
   eng::Material* material = s.target.get();
   if (!material) return false;
   material->setColor(Mix(s.start, s.end, detail::Clamp01(factor)));

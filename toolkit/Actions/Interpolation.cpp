@@ -16,7 +16,7 @@ eng::Routine Interpolation::Execute() && {
   return detail::EasedRoutine::Run<Interpolation>(std::move(*this).RunState());
 }
 
-bool Interpolation::Step(State& s, float factor) {
+[[gnu::always_inline]] inline bool Interpolation::Step(State& s, float factor) {
   // Without a callback the call throws; the engine logs it and ends this
   // routine only.
   s.extra.callback(s.start + (s.end - s.start) * detail::Clamp01(factor));

@@ -16,19 +16,22 @@ LocalPosition::LocalPosition(eng::Transform& _target, eng::Vector3 _endValue, fl
                              BezierCurvePtr _bezierCurve, EaseMethod _easingMethod, Callback _onComplete, bool isAdd)
     : EasedOperation(&_target, _target.localPosition(),
                      _endValue + (isAdd ? _target.localPosition() : eng::Vector3::zero()), _duration, _delay,
-                     std::move(_easingMethod), std::move(_onComplete), {std::move(_bezierCurve)}) {}
+                     std::move(_easingMethod), std::move(_onComplete), {_bezierCurve.get()}),
+      m_bezierCurve(std::move(_bezierCurve)) {
+  if (m_bezierCurve) m_state.ends.Ensure().keepAlive = m_bezierCurve;
+}
 
 eng::Routine LocalPosition::Execute() const& { return Core::detail::EasedRoutine::Run<LocalPosition>(RunState()); }
 eng::Routine LocalPosition::Execute() && { return Core::detail::EasedRoutine::Run<LocalPosition>(std::move(*this).RunState()); }
 
-bool LocalPosition::Step(State& s, float factor) {
+[[gnu::always_inline]] inline bool LocalPosition::Step(State& s, float factor) {
   eng::Transform* target = s.target.get();
   if (!target) return false;
   factor = Core::detail::CapAt1(factor);
   if (s.extra.curve)
     target->setLocalPosition(Curved(*s.extra.curve, s.start, s.end, factor));
   else
-    target->setLocalPosition(Straight(s.start, s.end, factor < 0 ? 0.0f : factor));
+    target->setLocalScale(Straight(s.start, s.end, factor < 0 ? 0.0f : factor));
   return true;
 }
 
@@ -42,12 +45,15 @@ bool LocalPosition::Finish(State& s) {
 Position::Position(eng::Transform& _target, eng::Vector3 _endValue, float _duration, float _delay,
                    BezierCurvePtr _bezierCurve, EaseMethod _easingMethod, Callback _onComplete, bool isAdd)
     : EasedOperation(&_target, _target.position(), _endValue + (isAdd ? _target.position() : eng::Vector3::zero()),
-                     _duration, _delay, std::move(_easingMethod), std::move(_onComplete), {std::move(_bezierCurve)}) {}
+                     _duration, _delay, std::move(_easingMethod), std::move(_onComplete), {_bezierCurve.get()}),
+      m_bezierCurve(std::move(_bezierCurve)) {
+  if (m_bezierCurve) m_state.ends.Ensure().keepAlive = m_bezierCurve;
+}
 
 eng::Routine Position::Execute() const& { return Core::detail::EasedRoutine::Run<Position>(RunState()); }
 eng::Routine Position::Execute() && { return Core::detail::EasedRoutine::Run<Position>(std::move(*this).RunState()); }
 
-bool Position::Step(State& s, float factor) {
+[[gnu::always_inline]] inline bool Position::Step(State& s, float factor) {
   eng::Transform* target = s.target.get();
   if (!target) return false;
   if (s.extra.curve)

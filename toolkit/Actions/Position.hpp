@@ -12,9 +12,10 @@ namespace SorvelLibrary::Core::Actions {
 
 using BezierCurvePtr = std::shared_ptr<const MathTools::BezierCurve>;
 
-// The curve a position operation's routine carries.
+// The curve a position operation's routine reads; the routine's state
+// keeps the shared curve alive.
 struct PositionCurve {
-  BezierCurvePtr curve;
+  const MathTools::BezierCurve* curve = nullptr;
 };
 
 class LocalPosition : public EasedOperation<eng::Vector3, eng::Transform, PositionCurve> {
@@ -23,7 +24,7 @@ class LocalPosition : public EasedOperation<eng::Vector3, eng::Transform, Positi
   LocalPosition(eng::Transform& _target, eng::Vector3 _endValue, float _duration, float _delay,
                 BezierCurvePtr _bezierCurve, EaseMethod _easingMethod, Callback _onComplete, bool isAdd);
 
-  const BezierCurvePtr& bezierCurve() const { return m_state.extra.curve; }
+  BezierCurvePtr bezierCurve() const { return m_bezierCurve; }
 
   eng::Routine Execute() const& override;
   eng::Routine Execute() &&;
@@ -33,6 +34,8 @@ class LocalPosition : public EasedOperation<eng::Vector3, eng::Transform, Positi
   // The factor is capped at 1: a curve never passes its end point.
   static bool Step(State& s, float factor);
   static bool Finish(State& s);
+
+  BezierCurvePtr m_bezierCurve;
 };
 
 class Position : public EasedOperation<eng::Vector3, eng::Transform, PositionCurve> {
@@ -40,7 +43,7 @@ class Position : public EasedOperation<eng::Vector3, eng::Transform, PositionCur
   Position(eng::Transform& _target, eng::Vector3 _endValue, float _duration, float _delay,
            BezierCurvePtr _bezierCurve, EaseMethod _easingMethod, Callback _onComplete, bool isAdd);
 
-  const BezierCurvePtr& bezierCurve() const { return m_state.extra.curve; }
+  BezierCurvePtr bezierCurve() const { return m_bezierCurve; }
 
   eng::Routine Execute() const& override;
   eng::Routine Execute() &&;
@@ -51,6 +54,8 @@ class Position : public EasedOperation<eng::Vector3, eng::Transform, PositionCur
   // carries the object past the end point until the final write.
   static bool Step(State& s, float factor);
   static bool Finish(State& s);
+
+  BezierCurvePtr m_bezierCurve;
 };
 
 }  // namespace SorvelLibrary::Core::Actions

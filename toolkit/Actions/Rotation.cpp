@@ -23,7 +23,7 @@ LocalRotation::LocalRotation(eng::Transform& _target, eng::Quaternion _endValue,
 eng::Routine LocalRotation::Execute() const& { return detail::EasedRoutine::Run<LocalRotation>(RunState()); }
 eng::Routine LocalRotation::Execute() && { return detail::EasedRoutine::Run<LocalRotation>(std::move(*this).RunState()); }
 
-bool LocalRotation::Step(State& s, float factor) {
+[[gnu::always_inline]] inline bool LocalRotation::Step(State& s, float factor) {
   eng::Transform* target = s.target.get();
   if (!target) return false;
   target->setLocalRotation(eng::Quaternion::Lerp(s.start, s.end, detail::CapAt1(factor)));
@@ -45,7 +45,7 @@ Rotation::Rotation(eng::Transform& _target, eng::Quaternion _endValue, float _du
 eng::Routine Rotation::Execute() const& { return detail::EasedRoutine::Run<Rotation>(RunState()); }
 eng::Routine Rotation::Execute() && { return detail::EasedRoutine::Run<Rotation>(std::move(*this).RunState()); }
 
-bool Rotation::Step(State& s, float factor) {
+[[gnu::always_inline]] inline bool Rotation::Step(State& s, float factor) {
   eng::Transform* target = s.target.get();
   if (!target) return false;
   target->setRotation(eng::Quaternion::Lerp(s.start, s.end, detail::CapAt1(factor)));

@@ -12,7 +12,7 @@ Scale::Scale(eng::Transform& _target, eng::Vector3 _endValue, float _duration, f
 eng::Routine Scale::Execute() const& { return detail::EasedRoutine::Run<Scale>(RunState()); }
 eng::Routine Scale::Execute() && { return detail::EasedRoutine::Run<Scale>(std::move(*this).RunState()); }
 
-bool Scale::Step(State& s, float factor) {
+[[gnu::always_inline]] inline bool Scale::Step(State& s, float factor) {
   eng::Transform* target = s.target.get();
   if (!target) return false;
   target->setLocalScale(s.start + (s.end - s.start) * detail::Clamp01(factor));

@@ -14,7 +14,7 @@ PositionUI::PositionUI(eng::RectTransform& _target, eng::Vector2 _endValue, floa
 eng::Routine PositionUI::Execute() const& { return detail::EasedRoutine::Run<PositionUI>(RunState()); }
 eng::Routine PositionUI::Execute() && { return detail::EasedRoutine::Run<PositionUI>(std::move(*this).RunState()); }
 
-bool PositionUI::Step(State& s, float factor) {
+[[gnu::always_inline]] inline bool PositionUI::Step(State& s, float factor) {
   eng::RectTransform* target = s.target.get();
   if (!target) return false;
   target->setAnchoredPosition(s.start + (s.end - s.start) * detail::Clamp01(factor));
@@ -39,7 +39,7 @@ RotationUI::RotationUI(eng::Transform& _target, float _endValue, float _duration
 eng::Routine RotationUI::Execute() const& { return detail::EasedRoutine::Run<RotationUI>(RunState()); }
 eng::Routine RotationUI::Execute() && { return detail::EasedRoutine::Run<RotationUI>(std::move(*this).RunState()); }
 
-bool RotationUI::Step(State& s, float factor) {
+[[gnu::always_inline]] inline bool RotationUI::Step(State& s, float factor) {
   eng::Transform* target = s.target.get();
   if (!target) return false;
   target->setLocalRotation(eng::Quaternion::Lerp(s.start, s.end, detail::CapAt1(factor)));
@@ -62,7 +62,7 @@ FillImageUI::FillImageUI(eng::Image& _target, float _startValue, float _endValue
 eng::Routine FillImageUI::Execute() const& { return detail::EasedRoutine::Run<FillImageUI>(RunState()); }
 eng::Routine FillImageUI::Execute() && { return detail::EasedRoutine::Run<FillImageUI>(std::move(*this).RunState()); }
 
-bool FillImageUI::Step(State& s, float factor) {
+[[gnu::always_inline]] inline bool FillImageUI::Step(State& s, float factor) {
   eng::Image* target = s.target.get();
   if (!target) return false;
   target->setFillAmount(s.start + (s.end - s.start) * detail::Clamp01(factor));

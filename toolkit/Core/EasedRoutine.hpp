@@ -10,7 +10,10 @@
 //   static bool Step(State& s, float easedFactor);  // clamps as it needs, writes
 //   static bool Finish(State& s);                    // writes the exact end value
 // Both return false when the target has been destroyed: the routine then
-// ends quietly, without its completion callback.
+// ends quietly, without its completion callback. Operations define Step
+// [[gnu::always_inline]] in the .cpp that instantiates their routine: GCC
+// does not inline it into a coroutine body on its own, and the call shows at
+// 100,000 steps a frame.
 #include <memory>
 #include <utility>
 
@@ -47,6 +50,8 @@ struct NoExtra {};
 struct EasedEnds {
   EaseMethod easeCallable;
   Callback onComplete;
+  // Keeps alive what an operation's hot fields point at (a shared curve).
+  std::shared_ptr<const void> keepAlive;
 };
 
 // A heap value with value semantics: copies copy the value.

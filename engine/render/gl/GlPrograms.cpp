@@ -43,8 +43,8 @@ GlPrograms::~GlPrograms() {
     if (p->id) glDeleteProgram(p->id);
 }
 
-const Program* GlPrograms::compile(std::string_view name) {
-  std::string frag = FragmentSource(name);
+const Program* GlPrograms::compile(std::string_view name, bool masked) {
+  std::string frag = FragmentSource(name, masked);
   if (frag.empty()) return nullptr;
   std::string n(name);
   GLuint vs = CompileStage(GL_VERTEX_SHADER, VertexSource(), n);
@@ -88,25 +88,28 @@ const Program* GlPrograms::compile(std::string_view name) {
   if (auto* u = p->find("_MainTex")) glUniform1i(u->location, 0);
   if (auto* u = p->find("uMaskTex")) glUniform1i(u->location, 1);
   auto* raw = p.get();
-  programs_[n] = std::move(p);
+  programs_[masked ? n + "#masked" : n] = std::move(p);
   return raw;
 }
 
-const Program& GlPrograms::Get(std::string_view shaderName) {
+const Program& GlPrograms::Get(std::string_view shaderName, bool masked) {
   std::string n(shaderName);
-  if (auto it = programs_.find(n); it != programs_.end()) return *it->second;
-  if (auto it = aliases_.find(n); it != aliases_.end()) return *it->second;
+  std::string key = masked ? n + "#masked" : n;
+  if (auto it = programs_.find(key); it != programs_.end()) return *it->second;
+  if (auto it = aliases_.find(key); it != aliases_.end()) return *it->second;
   const Program* p = nullptr;
   try {
-    p = compile(shaderName);
+    p = compile(shaderName, masked);
   } catch (const std::exception& e) {
     Log::Error(e.what());
   }
   if (!p) {
     if (n != "Sprites/Default") {
-      Log::Error("Shader '" + n + "' is not built in; drawing with Sprites/Default");
-      const Program& fallback = Get("Sprites/Default");
-      aliases_[n] = &fallback;
+      // Said once per name, whichever variant asks first.
+      if (!aliases_.count(n) && !aliases_.count(n + "#masked"))
+        Log::Error("Shader '" + n + "' is not built in; drawing with Sprites/Default");
+      const Program& fallback = Get("Sprites/Default", masked);
+      aliases_[key] = &fallback;
       return fallback;
     }
     throw std::runtime_error("the default sprite shader cannot be built");

@@ -37,7 +37,8 @@ class GlPrograms {
 
   // The program for a shader name; an unknown name gets "Sprites/Default"
   // (one error logged per name). Compiled on first use.
-  const Program& Get(std::string_view shaderName);
+  // `masked`: the variant that multiplies by the mask coverage (uMaskMode 1, 2).
+  const Program& Get(std::string_view shaderName, bool masked = false);
 
   // Sets the material's properties (converted to each uniform's type), after
   // resetting the properties that built-in shaders read to their defaults.
@@ -47,7 +48,7 @@ class GlPrograms {
   static void SetColor(const Program& p, std::string_view name, Color c);
 
  private:
-  const Program* compile(std::string_view name);
+  const Program* compile(std::string_view name, bool masked);
   std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
   std::unordered_map<std::string, const Program*> aliases_;  // unknown names -> fallback
 };

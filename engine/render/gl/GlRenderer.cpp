@@ -233,7 +233,7 @@ void GlRenderer::submit(const Pass& p, const Matrix4x4& viewProj, int width, int
       mat = c.material;
       matRev = rev;
     }
-    GlPrograms::SetInt(*prog, "uMaskMode", c.maskMode);
+    if (c.maskMode) GlPrograms::SetInt(*prog, "uMaskMode", c.maskMode);
     if (c.texture != tex) {
       tex = c.texture;
       glBindTexture(GL_TEXTURE_2D, tex);
@@ -301,6 +301,8 @@ void GlRenderer::drawCamera(Engine&, Camera& cam, unsigned fbo, int width, int h
       anyMask = true;
     }
   std::unordered_map<std::string, int> layerIndex;
+  const std::string* lastLayerName = nullptr;
+  int lastLayer = 0;
   const Project& project = Project::Current();
   if (auto* reg = RenderRegistry::Find()) {
     for (Renderer* r : reg->renderers()) {
@@ -324,10 +326,15 @@ void GlRenderer::drawCamera(Engine&, Camera& cam, unsigned fbo, int width, int h
         if (!box.overlaps(maskBox)) continue;
         ClipQuad(it.corners, it.uv, it.local, maskBox);
       }
-      auto li = layerIndex.find(sr->sortingLayerName);
-      if (li == layerIndex.end())
-        li = layerIndex.emplace(sr->sortingLayerName, project.SortingLayerIndex(sr->sortingLayerName)).first;
-      it.layer = li->second;
+      // Neighbouring renderers mostly share a layer name: skip the map for a repeat.
+      if (!lastLayerName || *lastLayerName != sr->sortingLayerName) {
+        auto li = layerIndex.find(sr->sortingLayerName);
+        if (li == layerIndex.end())
+          li = layerIndex.emplace(sr->sortingLayerName, project.SortingLayerIndex(sr->sortingLayerName)).first;
+        lastLayer = li->second;
+        lastLayerName = &li->first;
+      }
+      it.layer = lastLayer;
       it.order = sr->sortingOrder;
       it.z = m.at(2, 3);
       it.material = mat ? mat->instanceId() : 0;
@@ -367,13 +374,15 @@ void GlRenderer::drawCamera(Engine&, Camera& cam, unsigned fbo, int width, int h
   const Program* prog = &programs_.Get("Sprites/Default");
   const Texture* lastTex = nullptr;
   unsigned tex = 0;
-  bool first = true;
+  bool first = true, lastMasked = false;
   for (const SortItem& it : items_) {
     const SpriteRenderer& sr = *it.renderer;
     const Material* mat = sr.sharedMaterial();
-    if (first || mat != lastMat) {
-      prog = &programs_.Get(mat ? std::string_view(mat->shaderName()) : std::string_view("Sprites/Default"));
+    bool masked = sr.maskInteraction != SpriteMaskInteraction::None;
+    if (first || mat != lastMat || masked != lastMasked) {
+      prog = &programs_.Get(mat ? std::string_view(mat->shaderName()) : std::string_view("Sprites/Default"), masked);
       lastMat = mat;
+      lastMasked = masked;
     }
     const Sprite& sp = *sr.sprite;
     if (first || sp.texture.get() != lastTex) {

@@ -25,7 +25,7 @@ void main() {
 }
 )";
 
-const char* kPrelude = R"(#version 330 core
+const char* kPrelude = R"(
 in vec2 vUV;
 in vec2 vLocal;
 in vec4 vColor;
@@ -35,10 +35,15 @@ uniform int uMaskMode;      // 0 ignores masks, 1 visible inside, 2 visible outs
 uniform vec2 uTargetSize;
 uniform vec4 _Color;
 out vec4 fragColor;
+// Unmasked renderers get a variant without the coverage lookup: the software
+// rasterizer would sample it even behind a uniform branch.
 float maskFactor() {
-  if (uMaskMode == 0) return 1.0;
+#ifdef CG_MASKED
   float c = texture(uMaskTex, gl_FragCoord.xy / uTargetSize).r;
   return uMaskMode == 1 ? c : 1.0 - c;
+#else
+  return 1.0;
+#endif
 }
 vec4 tex() { return texture(_MainTex, vUV); }
 vec4 tint() { vec4 c = vColor * _Color; return vec4(c.rgb * c.a, c.a); }
@@ -138,10 +143,11 @@ const char* const kNames[] = {
 
 const char* VertexSource() { return kVertex; }
 
-std::string FragmentSource(std::string_view name) {
+std::string FragmentSource(std::string_view name, bool masked) {
   for (const Body& b : kBodies) {
     if (name != b.name) continue;
-    std::string s = kPrelude;
+    std::string s = masked ? "#version 330 core\n#define CG_MASKED 1\n" : "#version 330 core\n";
+    s += kPrelude;
     if (b.gradient) s += kGradient;
     s += b.body;
     s += "\nvoid main() { fragColor = shade() * maskFactor(); }\n";

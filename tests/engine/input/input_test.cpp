@@ -1,6 +1,7 @@
+#include "engine/input/Input.hpp"
+
 #include <gtest/gtest.h>
 
-#include "engine/input/Input.hpp"
 #include "engine/runtime/Engine.hpp"
 
 using namespace eng;
@@ -79,7 +80,7 @@ TEST(Input, KeysByNameAxesAndButtons) {
   EXPECT_TRUE(Input::GetKeyUp("a"));
   EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), 1);
   EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.3f, 1e-5);  // reversing goes through zero
-  in.QueueKeyUp("w");  // never down: nothing
+  in.QueueKeyUp("w");                                     // never down: nothing
   e.Tick(0.1f);
   EXPECT_FALSE(Input::GetKeyUp("w"));
   in.QueuePointerDown(0, 0);

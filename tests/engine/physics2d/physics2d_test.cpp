@@ -1,3 +1,5 @@
+#include "engine/physics2d/Physics2D.hpp"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -6,7 +8,6 @@
 #include "engine/assets/Project.hpp"
 #include "engine/assets/SceneFile.hpp"
 #include "engine/input/Input.hpp"
-#include "engine/physics2d/Physics2D.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
@@ -87,7 +88,7 @@ TEST(Physics2D, GrowingMaskBeginsOnceAndEndsOnceWithASpriteCollider) {
   EXPECT_EQ(sp->begins, 1);
   EXPECT_EQ(sp->ends, 0);
   EXPECT_EQ(mp->begins, 1);
-  EXPECT_NEAR(beganAt, 5.0f, 0.25f);  // 0.5 * s + 0.5 reaches 3
+  EXPECT_NEAR(beganAt, 5.0f, 0.25f);                            // 0.5 * s + 0.5 reaches 3
   EXPECT_EQ(mask->transform().position(), (Vector3{0, 0, 0}));  // no gravity, not moved
   for (int i = 100; i >= 0; --i) {
     float s = 0.1f * static_cast<float>(i);
@@ -185,7 +186,7 @@ TEST(Physics2D, CircleFitsItsSpriteAndQueriesFilterByLayer) {
   o->transform().setLocalScale({2, 2, 1});
   o->AddComponent<SpriteRenderer>()->sprite = sprite;
   auto* c = o->AddComponent<CircleCollider2D>();
-  EXPECT_FLOAT_EQ(c->radius(), 1.0f);  // the larger extent of a 2 x 1 sprite
+  EXPECT_FLOAT_EQ(c->radius(), 1.0f);        // the larger extent of a 2 x 1 sprite
   EXPECT_TRUE(c->OverlapPoint({11.9f, 0}));  // scaled by 2
   EXPECT_EQ(Physics2D::OverlapPoint({11.9f, 0}), c);
   EXPECT_EQ(Physics2D::OverlapPoint({11.9f, 0}, ~(1 << 3)), nullptr);
@@ -196,7 +197,7 @@ TEST(Physics2D, CircleFitsItsSpriteAndQueriesFilterByLayer) {
   Physics2DWorld::Get().queriesHitTriggers = true;
 
   // A size from scene data is kept.
-  Scene scene("s", -1);
+  Scene scene("s", -1, Scene::Kind::Template);  // built, never awakened
   auto doc = nlohmann::json::parse(R"({"objects": [{"id": 1, "components": [
       {"type": "SpriteRenderer", "sprite": null}, {"type": "CircleCollider2D", "radius": 0.25}]}]})");
   BuildSceneFromJson(doc, scene, e.assets());

@@ -30,8 +30,8 @@ struct AssetDir {
 
 TEST(RenderModel, PngLoadsAsTextureAndWholeTextureSprite) {
   AssetDir dir;
-  const unsigned char px[2 * 4 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 0,
-                                       1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const unsigned char px[2 * 4 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0,  255, 255, 9,  9,  9,  0,
+                                       1,   2, 3, 4,   5, 6,   7, 8,   9, 10, 11,  12,  13, 14, 15, 16};
   ASSERT_TRUE(stbi_write_png((dir.root / "a.png").c_str(), 4, 2, 4, px, 16));
   dir.write("broken.png", "not a png");
   Engine e;

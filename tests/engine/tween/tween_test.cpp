@@ -1,3 +1,5 @@
+#include "engine/tween/Tween.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,7 +9,6 @@
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/SceneObject.hpp"
-#include "engine/tween/Tween.hpp"
 
 using namespace eng;
 
@@ -63,10 +64,10 @@ TEST(Tween, LastCreatedWriterWinsAndOrderSurvivesRemovals) {
   Engine e;
   Dial* d = MakeDial(e);
   Dial* other = MakeDial(e);
-  Float(*d, 100, 10, {.ease = Ease::Linear});                 // A: long
-  Float(*other, 1, 0.1f);                                      // finishes first: squeezed out
-  Float(*d, -100, 0.25f, {.ease = Ease::Linear});              // B: short, created after A
-  Float(*d, 50, 10, {.ease = Ease::Linear, .delay = 1});       // C: later, waits
+  Float(*d, 100, 10, {.ease = Ease::Linear});             // A: long
+  Float(*other, 1, 0.1f);                                 // finishes first: squeezed out
+  Float(*d, -100, 0.25f, {.ease = Ease::Linear});         // B: short, created after A
+  Float(*d, 50, 10, {.ease = Ease::Linear, .delay = 1});  // C: later, waits
   e.Tick(kDt);
   EXPECT_NEAR(d->value, 1 + (-101) * 0.4f, 1e-3);  // B read A's value at its start and wrote after A
   e.Tick(kDt);
@@ -149,7 +150,7 @@ class Killer : public Behaviour {
   static float Get(Killer& k) { return k.value; }
   static void Set(Killer& k, float v) {
     k.value = v;
-    if (k.victim) Tween::Kill(k.victim);  // a tween later in the list
+    if (k.victim) Tween::Kill(k.victim);              // a tween later in the list
     Tween::To<&Killer::Get, &Killer::Noop>(k, 1, 1);  // made while updating
   }
   static void Noop(Killer&, float) {}
@@ -200,8 +201,8 @@ TEST(Tween, TransformAndCameraTweens) {
   parent->transform().setLocalScale({2, 2, 2});
   SceneObject* o = e.CreateObject("o", &parent->transform());
   auto* cam = e.CreateObject("cam")->AddComponent<Camera>();
-  Tween::Move(o->transform(), {4, 2, 0}, 1);        // world position
-  Tween::Scale(o->transform(), {3, 3, 3}, 1);       // local scale
+  Tween::Move(o->transform(), {4, 2, 0}, 1);   // world position
+  Tween::Scale(o->transform(), {3, 3, 3}, 1);  // local scale
   Tween::OrthoSize(*cam, 27, 1);
   for (int i = 0; i < 10; ++i) e.Tick(kDt);
   EXPECT_EQ(o->transform().position(), (Vector3{4, 2, 0}));
