@@ -1,6 +1,8 @@
 // One frame with many toolkit operations running on the routine host, per
-// operation, next to the floor: a hand-written loop that eases as many
-// floats in flat arrays. Also counts heap allocations per start and per step.
+// operation, next to the floors: a hand-written loop that eases as many
+// floats in flat arrays, and the same loop writing into the transforms.
+// Also counts heap allocations (operator new) per start and per step; the
+// routine frames come from the engine's pool and do not count.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -12,7 +14,6 @@
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/SceneObject.hpp"
-#include "toolkit/Core/RoutineInstance.hpp"
 #include "toolkit/Core/SorvelTools.hpp"
 #include "toolkit/EasingTools/Easing.hpp"
 
@@ -121,6 +122,36 @@ void BM_FlatArrayFloor(benchmark::State& st) {
   st.counters["per_op"] = PerItem(static_cast<double>(n));
 }
 BENCHMARK(BM_FlatArrayFloor)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A second floor: the same hand-written loop writing into the targets'
+// transforms (the property write the operations make), without routines.
+template <bool kPosition>
+void BM_HandLoopOverTransforms(benchmark::State& st) {
+  const int n = static_cast<int>(st.range(0));
+  Scene scene(n);
+  std::vector<float> progress(static_cast<size_t>(n), 0);
+  float (*ease)(float) = Easing::EaseOutQuad;
+  benchmark::DoNotOptimize(ease);
+  const Vector3 from(0, 0, 0), to(2, 2, 2);
+  float dt = kDt;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(dt);
+    for (size_t i = 0; i < progress.size(); ++i) {
+      progress[i] += dt / kDuration;
+      float f = ease(progress[i]);
+      f = f < 0 ? 0 : (f > 1 ? 1 : f);
+      const Vector3 v = from + (to - from) * f;
+      if constexpr (kPosition)
+        scene.targets[i]->setLocalPosition(v);
+      else
+        scene.targets[i]->setLocalScale(v);
+    }
+    benchmark::ClobberMemory();
+  }
+  st.counters["per_op"] = PerItem(n);
+}
+BENCHMARK(BM_HandLoopOverTransforms<false>)->Name("BM_HandLoopOverTransforms/scale")->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandLoopOverTransforms<true>)->Name("BM_HandLoopOverTransforms/localPosition")->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Starting and finishing: 100,000 short operations from call to completion.
 void BM_StartAndFinishOperations(benchmark::State& st) {

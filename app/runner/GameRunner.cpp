@@ -21,6 +21,7 @@
 #include "engine/reflect/Reflect.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/RenderSystem.hpp"
+#include "engine/render/TexturePreload.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/runtime/Screen.hpp"
@@ -262,6 +263,7 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
     eng::Screen::SetSize(output->width(), output->height());
     engine.System<eng::InputSystem>();
     engine.System<eng::RenderSystem>().Attach(output);
+    eng::InstallTexturePreload(engine);
     if (o.autoPlay) engine.sceneLoadedCallbacks().push_back([&engine](eng::Scene& s) { SetAutoPlay(engine, s); });
     if (!LoadFirstScene(engine, o, err)) {
       err << "colorgame: the scene could not be loaded (see the log)\n";

@@ -77,7 +77,8 @@ class Tween {
   // Orthographic size of a camera.
   static TweenHandle OrthoSize(Camera& c, float end, float duration, TweenOptions o = {});
 
-  // Stops every tween of a target (or plain context); returns how many.
+  // Stops every tween of a target object, or of a plain context; returns how many.
+  static int Kill(const Object* target) { return Kill(static_cast<const void*>(target)); }
   static int Kill(const void* target);
   static bool Kill(TweenHandle h);
   static bool IsActive(TweenHandle h);

@@ -31,7 +31,7 @@ eng::Routine LocalPosition::Execute() && { return Core::detail::EasedRoutine::Ru
   if (s.extra.curve)
     target->setLocalPosition(Curved(*s.extra.curve, s.start, s.end, factor));
   else
-    target->setLocalScale(Straight(s.start, s.end, factor < 0 ? 0.0f : factor));
+    target->setLocalPosition(Straight(s.start, s.end, factor < 0 ? 0.0f : factor));
   return true;
 }
 

@@ -164,6 +164,19 @@ void GlPrograms::ApplyMaterial(const Program& p, const Material* m) {
     static_assert(sizeof(Color) == 4 * sizeof(float));
     glUniform4fv(u->location, std::min(u->size, static_cast<int>(v.size())), &v[0].r);
   }
+  // A count beyond the arrays it was given would read values left by another material.
+  auto clampCount = [&](const char* count, int have) {
+    int given = -1;
+    for (auto& [n, v] : m->ints())
+      if (n == count) given = v;
+    for (auto& [n, v] : m->floats())
+      if (n == count) given = static_cast<int>(v);
+    if (given >= 0) SetInt(p, count, std::min(given, have));
+  };
+  clampCount("_ColorCount", static_cast<int>(std::min(m->GetColorArray("_Colors").size(),
+                                                      m->GetFloatArray("_ColorAnchors").size())));
+  clampCount("_AlphaCount", static_cast<int>(std::min(m->GetFloatArray("_Alphas").size(),
+                                                      m->GetFloatArray("_AlphaAnchors").size())));
 }
 
 }  // namespace eng::gl

@@ -4,6 +4,7 @@
 // with a new one at the same address.
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/scene/Object.hpp"
 
@@ -35,6 +36,7 @@ class GlTextures {
     uint32_t revision = 0;
   };
   std::unordered_map<const Texture*, Entry> entries_;
+  std::vector<uint8_t> scratch_, mipScratch_;
   unsigned white_ = 0, black_ = 0;
   int uploads_ = 0;
 };

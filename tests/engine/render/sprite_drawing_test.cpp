@@ -199,6 +199,23 @@ TEST_F(SpriteDrawing, GradientMaterialsDrawTheirColoursAtTheirAnchors) {
   }
 }
 
+TEST_F(SpriteDrawing, GradientCountBeyondItsArraysUsesOnlyTheKeysGiven) {
+  MakeCamera(Color::black());
+  Sprite* s = MakeSprite(SolidTexture(Color::white()), 8);
+  Material* many = MakeMaterial("Lumra/Sprites/LinearGradient");
+  many->SetColorArray("_Colors", std::vector<Color>(8, Color::green()));
+  many->SetFloatArray("_ColorAnchors", {0, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.8f, 1});
+  many->SetInt("_ColorCount", 8);
+  Material* two = MakeMaterial("Lumra/Sprites/LinearGradient");
+  two->SetColorArray("_Colors", {Color::red(), Color::blue()});
+  two->SetFloatArray("_ColorAnchors", {0, 0.5f});
+  two->SetFloat("_ColorCount", 5);  // says more keys than it has, and as a float
+  AddSprite("Many", s, {0, 1.5f, 0}, "Default", 0, many)->transform().setLocalScale({1, 0.1f, 1});
+  AddSprite("Two", s, {0, -1.5f, 0}, "Default", 1, two)->transform().setLocalScale({1, 0.1f, 1});
+  Draw();
+  EXPECT_TRUE(Near(Pixel(PX(3), PY(-1.5f)), {0, 0, 255, 255}, 12));  // past the last key: its colour
+}
+
 TEST_F(SpriteDrawing, AlphaGradientFadesTheSpriteWithItsAlphaKeys) {
   MakeCamera(Color::black());
   Material* m = MakeMaterial("Lumra/Sprites/RadialAlphaGradient");

@@ -138,7 +138,7 @@ TEST(Tween, KillByTargetAndHandle) {
   EXPECT_EQ(d->writes, 0);
   EXPECT_TRUE(Tween::IsActive(k));
   EXPECT_FALSE(Tween::IsActive(k2));
-  EXPECT_EQ(Tween::Kill(nullptr), 0);
+  EXPECT_EQ(Tween::Kill(static_cast<const Object*>(nullptr)), 0);
 }
 
 namespace {

@@ -1,0 +1,141 @@
+// Headless drawing at 1080 x 1920 on whatever OpenGL the machine has (Mesa's
+// llvmpipe software rasterizer in CI): a frame of the default scene, a frame
+// of 5,000 sprites sharing one texture and material (with its draw calls), and
+// the time from nothing to the first drawn frame of the game.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/Project.hpp"
+#include "engine/platform/HeadlessContext.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/render/RenderSystem.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/render/TexturePreload.hpp"
+#include "engine/render/Texture.hpp"
+#include "engine/render/gl/Gl.hpp"
+#include "engine/runtime/Engine.hpp"
+#include "engine/runtime/Log.hpp"
+#include "engine/runtime/Screen.hpp"
+#include "engine/scene/SceneObject.hpp"
+
+namespace {
+
+constexpr int kW = 1080, kH = 1920;
+
+std::string AssetsDir() { return eng::AssetDatabase::DefaultRoot(); }
+
+struct Game {
+  std::unique_ptr<eng::HeadlessContext> ctx;
+  std::unique_ptr<eng::Engine> engine;
+  bool Start(benchmark::State& state) {
+    std::string why;
+    ctx = eng::HeadlessContext::Create(kW, kH, &why);
+    if (!ctx) {
+      state.SkipWithError(("no headless OpenGL: " + why).c_str());
+      return false;
+    }
+    if (!eng::Project::Current().Load(AssetsDir() + "/project.json")) {
+      state.SkipWithError("assets/project.json cannot be read");
+      return false;
+    }
+    engine = std::make_unique<eng::Engine>();
+    eng::Project::Current().Apply(*engine);
+    eng::Screen::SetSize(kW, kH);
+    engine->System<eng::RenderSystem>().Attach(ctx.get());
+    eng::InstallTexturePreload(*engine);
+    return true;
+  }
+  ~Game() {
+    engine.reset();
+    ctx.reset();
+  }
+};
+
+void Counters(benchmark::State& state, eng::Engine& e) {
+  const auto& st = e.System<eng::RenderSystem>().stats();
+  state.counters["draw_calls"] = st.drawCalls;
+  state.counters["sprites"] = st.sprites;
+}
+
+void BM_DefaultSceneFrame(benchmark::State& state) {
+  eng::LogCapture quiet;
+  Game g;
+  if (!g.Start(state)) return;
+  if (!g.engine->LoadSceneNow(1)) {
+    state.SkipWithError("the coloring scene does not load");
+    return;
+  }
+  for (int i = 0; i < 30; ++i) g.engine->Tick(1.0f / 60);  // past the layers' set-up
+  for (auto _ : state) {
+    g.engine->Tick(1.0f / 60);
+    glFinish();
+  }
+  Counters(state, *g.engine);
+}
+BENCHMARK(BM_DefaultSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ManySpritesFrame(benchmark::State& state) {
+  eng::LogCapture quiet;
+  Game g;
+  if (!g.Start(state)) return;
+  g.engine->NewScene("Sprites");
+  auto* camObj = g.engine->CreateObject("Camera");
+  camObj->transform().setPosition({0, 0, -10});
+  auto* cam = camObj->AddComponent<eng::Camera>();
+  cam->orthographicSize = 10;
+  auto& db = g.engine->assets();
+  auto* tex = db.Load<eng::Texture>("sprites/flower_red.png");
+  if (!tex) {
+    state.SkipWithError("sprites/flower_red.png is missing");
+    return;
+  }
+  auto* sprite = db.Add(eng::Sprite::Create(*tex, 100));
+  auto* mat = db.Add(std::make_unique<eng::Material>("Sprites/Default"));
+  const int n = static_cast<int>(state.range(0));
+  uint32_t seed = 7;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < n; ++i) {
+    auto* o = g.engine->CreateObject("S");
+    o->transform().setPosition({next() * 11 - 5.5f, next() * 20 - 10, 0});
+    o->transform().setLocalScale({0.3f, 0.3f, 1});  // about 40 x 60 pixels each at this size
+    auto* r = o->AddComponent<eng::SpriteRenderer>();
+    r->sprite = sprite;
+    r->setSharedMaterial(mat);
+  }
+  g.engine->Tick(1.0f / 60);
+  for (auto _ : state) {
+    g.engine->Tick(1.0f / 60);
+    glFinish();
+  }
+  Counters(state, *g.engine);
+}
+BENCHMARK(BM_ManySpritesFrame)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From no context at all to the first frame of the colouring picture on screen:
+// context, project, start-up scene, its hand-over, and every texture upload.
+void BM_StartToFirstFrame(benchmark::State& state) {
+  eng::LogCapture quiet;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    Game g;
+    if (!g.Start(state)) return;
+    g.engine->LoadSceneNow(0);
+    g.engine->Tick(1.0f / 60);  // the start-up scene; it asks for build index 1
+    g.engine->Tick(1.0f / 60);  // the first frame of the colouring scene
+    glFinish();
+    auto t1 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    Counters(state, *g.engine);
+  }
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "engine/render/TexturePreload.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "engine/assets/AssetDatabase.hpp"
+#include "engine/render/Texture.hpp"
+#include "engine/runtime/Engine.hpp"
+
+namespace eng {
+
+namespace {
+
+// String values of a JSON text that end in ".png" (no JSON parse needed).
+std::vector<std::string> PngPaths(const std::string& text) {
+  std::set<std::string> found;
+  size_t i = 0;
+  while ((i = text.find(".png\"", i)) != std::string::npos) {
+    size_t end = i + 4;
+    size_t start = text.rfind('"', i);
+    if (start != std::string::npos && text.find('\\', start) > end) found.insert(text.substr(start + 1, end - start - 1));
+    i = end;
+  }
+  return {found.begin(), found.end()};
+}
+
+}  // namespace
+
+int PreloadSceneTextures(Engine& e, const std::string& scenePath, int threads) {
+  AssetDatabase& db = e.assets();
+  std::string text;
+  try {
+    text = db.readText(scenePath);
+  } catch (const std::exception&) {
+    return 0;  // the scene load itself reports the missing file
+  }
+  std::set<std::string> loaded;
+  for (Object* o : db.loadedObjects())
+    if (auto* t = dynamic_cast<Texture*>(o)) loaded.insert(t->assetPath());
+  std::vector<std::string> paths;
+  for (std::string& p : PngPaths(text))
+    if (p.find("..") == std::string::npos && !loaded.count(p) && db.exists(p)) paths.push_back(std::move(p));
+  if (paths.empty()) return 0;
+  std::vector<std::unique_ptr<Texture>> out(paths.size());
+  std::vector<std::string> full(paths.size());
+  for (size_t k = 0; k < paths.size(); ++k) full[k] = db.fullPath(paths[k]);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k; (k = next.fetch_add(1)) < paths.size();) {
+      try {
+        out[k] = Texture::LoadFromFile(full[k]);
+      } catch (const std::exception&) {
+      }
+    }
+  };
+  unsigned n = threads > 0 ? static_cast<unsigned>(threads) : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  n = std::min<unsigned>(n, static_cast<unsigned>(paths.size()));
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  int added = 0;
+  for (size_t k = 0; k < paths.size(); ++k) {
+    if (!out[k]) continue;
+    std::string stem = paths[k].substr(paths[k].find_last_of('/') + 1);
+    out[k]->setName(stem.substr(0, stem.rfind('.')));
+    db.Add(std::move(out[k]), paths[k]);
+    ++added;
+  }
+  return added;
+}
+
+void InstallTexturePreload(Engine& e) {
+  e.setSceneFileLoader([](Engine& eng, const std::string& path, Scene& into) {
+    PreloadSceneTextures(eng, path);
+    return Engine::DefaultSceneFileLoader()(eng, path, into);
+  });
+}
+
+}  // namespace eng

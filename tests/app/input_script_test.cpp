@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/runner/InputScript.hpp"
+#include "app/runner/Options.hpp"
+
+using colorgame::InputEvent;
+
+namespace {
+
+TEST(InputScript, ReadsEventsCommentsAndNamedTargetsInTimeOrder) {
+  std::string err;
+  auto s = colorgame::ParseInputScript(R"(# opening
+2.5 tap @Trigger0   # the house
+0   down 10 20
+0.1 move 15.5 20
+0.2 up 15.5 20
+
+1 key A
+1 key Left Shift
+)",
+                                       "play.txt", &err);
+  ASSERT_TRUE(s) << err;
+  ASSERT_EQ(s->events.size(), 6u);
+  const auto& e = s->events;
+  EXPECT_EQ(e[0].kind, InputEvent::Kind::Down);
+  EXPECT_FLOAT_EQ(e[0].y, 20);
+  EXPECT_FLOAT_EQ(e[1].x, 15.5f);
+  EXPECT_EQ(e[3].key, "a");
+  EXPECT_EQ(e[4].key, "left shift");
+  EXPECT_EQ(e[5].kind, InputEvent::Kind::Tap);
+  EXPECT_EQ(e[5].target, "Trigger0");
+  EXPECT_EQ(e[5].line, 2);
+}
+
+TEST(InputScript, BadLinesNameTheFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"1 tap 10 20\nsoon tap 1 2\n", "s.txt:2: 'soon' is not a time"},
+      {"-1 tap 1 2\n", "s.txt:1: '-1' is not a time"},
+      {"1\n", "s.txt:1: expected an event"},
+      {"1 jump 1 2\n", "s.txt:1: unknown event 'jump'"},
+      {"# ok\n1 tap 10\n", "s.txt:2: 'tap' needs X Y"},
+      {"1 down x y\n", "s.txt:1: 'down' needs X Y in pixels or @NAME, got 'x y'"},
+      {"1 tap @\n", "s.txt:1: 'tap' needs X Y"},
+      {"1 key\n", "s.txt:1: 'key' needs a key name"},
+      {"nan tap 1 2\n", "s.txt:1: 'nan' is not a time"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_FALSE(colorgame::ParseInputScript(c.text, "s.txt", &err)) << c.text;
+    EXPECT_EQ(err.rfind(c.error, 0), 0u) << "got: " << err;
+  }
+}
+
+TEST(Options, CommandLineValuesAreCheckedWithAClearMessage) {
+  struct Case {
+    std::vector<const char*> args;
+    int code;
+    const char* message;  // in the error output; empty for a good line
+  };
+  const Case cases[] = {
+      {{"--headless", "--size", "360x640", "--screenshot", "1.5:a.png", "--screenshot", "3:b.png"}, -1, ""},
+      {{"--size", "720"}, 2, "--size '720': expected WxH"},
+      {{"--size", "0x100"}, 2, "expected WxH"},
+      {{"--screenshot", "shot.png"}, 2, "expected SECONDS:PATH.png"},
+      {{"--screenshot", "2:shot.jpg"}, 2, "expected SECONDS:PATH.png"},
+      {{"--dt", "0"}, 2, "--dt must be above 0"},
+      {{"--frames", "-3"}, 2, "--frames must be 0 or more"},
+      {{"--screenshot-every", "0:dir"}, 2, "whole number"},
+      {{"--bogus"}, 109, "--bogus"},
+      {{"--help"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"colorgame"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::ostringstream out, err;
+    int code = -1;
+    auto o = colorgame::ParseOptions(static_cast<int>(argv.size()), argv.data(), out, err, &code);
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(o.has_value(), c.code == -1);
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    if (o) {
+      EXPECT_EQ(o->width, 360);
+      ASSERT_EQ(o->screenshots.size(), 2u);
+      EXPECT_DOUBLE_EQ(o->screenshots[0].seconds, 1.5);
+      EXPECT_EQ(o->screenshots[1].path, "b.png");
+    }
+  }
+}
+
+}  // namespace
