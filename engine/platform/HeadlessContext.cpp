@@ -19,22 +19,38 @@ std::string EglErrorText(const char* what) {
 }
 }  // namespace
 
-std::unique_ptr<HeadlessContext> HeadlessContext::Create(int width, int height, std::string* error) {
-  auto fail = [&](std::string why) -> std::unique_ptr<HeadlessContext> {
-    if (error) *error = std::move(why);
-    return nullptr;
-  };
-  if (width <= 0 || height <= 0) return fail("framebuffer size must be positive");
+namespace {
+
+// One EGL display and context for the whole process, made on first use and
+// never torn down: initialising EGL costs about a tenth of a second each time,
+// and Mesa's terminate does not give back all it took.
+struct SharedContext {
+  EGLDisplay display = EGL_NO_DISPLAY;
+  EGLContext context = EGL_NO_CONTEXT;
+  std::string error;
+};
+
+SharedContext MakeShared() {
+  SharedContext s;
   auto getPlatformDisplay =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-  if (!getPlatformDisplay) return fail("EGL has no eglGetPlatformDisplayEXT");
+  if (!getPlatformDisplay) {
+    s.error = "EGL has no eglGetPlatformDisplayEXT";
+    return s;
+  }
   EGLDisplay dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  if (dpy == EGL_NO_DISPLAY) return fail(EglErrorText("eglGetPlatformDisplayEXT(surfaceless)"));
+  if (dpy == EGL_NO_DISPLAY) {
+    s.error = EglErrorText("eglGetPlatformDisplayEXT(surfaceless)");
+    return s;
+  }
   EGLint major = 0, minor = 0;
-  if (!eglInitialize(dpy, &major, &minor)) return fail(EglErrorText("eglInitialize"));
+  if (!eglInitialize(dpy, &major, &minor)) {
+    s.error = EglErrorText("eglInitialize");
+    return s;
+  }
   if (!eglBindAPI(EGL_OPENGL_API)) {
-    eglTerminate(dpy);
-    return fail(EglErrorText("eglBindAPI(OpenGL)"));
+    s.error = EglErrorText("eglBindAPI(OpenGL)");
+    return s;
   }
   const EGLint cfgAttrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
   EGLConfig cfg = nullptr;
@@ -45,19 +61,34 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(int width, int height, 
                              EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   EGLContext ctx = eglCreateContext(dpy, cfg, EGL_NO_CONTEXT, ctxAttrs);
   if (ctx == EGL_NO_CONTEXT) {
-    std::string why = EglErrorText("eglCreateContext(OpenGL 3.3 core)");
-    eglTerminate(dpy);
-    return fail(why);
+    s.error = EglErrorText("eglCreateContext(OpenGL 3.3 core)");
+    return s;
   }
-  if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
-    std::string why = EglErrorText("eglMakeCurrent(no surface)");
-    eglDestroyContext(dpy, ctx);
-    eglTerminate(dpy);
-    return fail(why);
-  }
+  s.display = dpy;
+  s.context = ctx;
+  return s;
+}
+
+SharedContext& Shared() {
+  static SharedContext s = MakeShared();
+  return s;
+}
+
+}  // namespace
+
+std::unique_ptr<HeadlessContext> HeadlessContext::Create(int width, int height, std::string* error) {
+  auto fail = [&](std::string why) -> std::unique_ptr<HeadlessContext> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  if (width <= 0 || height <= 0) return fail("framebuffer size must be positive");
+  SharedContext& s = Shared();
+  if (s.context == EGL_NO_CONTEXT) return fail(s.error);
+  if (!eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, s.context))
+    return fail(EglErrorText("eglMakeCurrent(no surface)"));
   std::unique_ptr<HeadlessContext> h(new HeadlessContext());
-  h->display_ = dpy;
-  h->context_ = ctx;
+  h->display_ = s.display;
+  h->context_ = s.context;
   h->width_ = width;
   h->height_ = height;
   h->makeFramebuffer();
@@ -67,12 +98,10 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(int width, int height, 
 
 HeadlessContext::~HeadlessContext() {
   if (!display_) return;
-  auto dpy = static_cast<EGLDisplay>(display_);
-  eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context_));
+  eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                 static_cast<EGLContext>(context_));
   freeFramebuffer();
-  eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-  eglDestroyContext(dpy, static_cast<EGLContext>(context_));
-  eglTerminate(dpy);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void HeadlessContext::makeFramebuffer() {

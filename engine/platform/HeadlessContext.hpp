@@ -1,7 +1,9 @@
 #pragma once
 // An OpenGL 3.3 core context without any display: EGL's surfaceless platform
 // (Mesa llvmpipe here), drawing into an offscreen framebuffer of colour plus
-// depth-stencil that can be read back as pixels.
+// depth-stencil that can be read back as pixels. The EGL context itself is
+// shared by every HeadlessContext of the process and lives as long as it;
+// each HeadlessContext owns its framebuffer.
 #include <cstdint>
 #include <memory>
 #include <string>

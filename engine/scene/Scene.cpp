@@ -47,12 +47,17 @@ void Scene::adoptSubtree(SceneObject* root) {
 }
 
 void Scene::addRoot(SceneObject* o) {
-  if (std::find(roots_.begin(), roots_.end(), o) == roots_.end()) roots_.push_back(o);
+  if (o->inRootList_) return;
+  roots_.push_back(o);
+  o->inRootList_ = true;
 }
 
 void Scene::removeRoot(SceneObject* o) {
-  auto it = std::find(roots_.begin(), roots_.end(), o);
-  if (it != roots_.end()) roots_.erase(it);
+  if (!o->inRootList_) return;
+  // Recent roots go first, so search from the back.
+  auto it = std::find(roots_.rbegin(), roots_.rend(), o);
+  if (it != roots_.rend()) roots_.erase(std::next(it).base());
+  o->inRootList_ = false;
 }
 
 }  // namespace eng

@@ -104,6 +104,7 @@ class SceneObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
+  bool inRootList_ = false;  // listed in its scene's roots
   size_t sceneIndex_ = 0;  // position in the owning scene's object list
 };
 
