@@ -31,7 +31,12 @@ std::unique_ptr<Font> Font::FromFile(const std::string& fullPath) {
 Font* Font::Default() {
   Engine* e = Engine::CurrentOrNull();
   if (!e) return nullptr;
-  return e->assets().Load<Font>(kDefaultPath);
+  // A missing font is reported once per engine, not at every frame that draws text.
+  static const Engine* failedFor = nullptr;
+  if (failedFor == e) return nullptr;
+  Font* f = e->assets().Load<Font>(kDefaultPath);
+  if (!f) failedFor = e;
+  return f;
 }
 
 namespace {

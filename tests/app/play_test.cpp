@@ -111,3 +111,14 @@ TEST_F(PlayTest, ScriptErrorsStopTheRunWithACode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scene files are generated from the artist's layout; a stale one would
+// play an older picture than the one in the repository.
+TEST(DefaultScene, GeneratedFilesMatchTheLayout) {
+  std::string cmd = std::string("python3 ") + CG_SOURCE_DIR + "/scripts/make-scene --check > /dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << "run scripts/make-scene";
+}
+
+}  // namespace

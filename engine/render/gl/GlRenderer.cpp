@@ -322,9 +322,12 @@ void GlRenderer::drawCamera(Engine&, Camera& cam, unsigned fbo, int width, int h
       if (cam.orthographic && !box.overlaps({vmin.x, vmin.y, vmax.x, vmax.y})) continue;
       it.uv = sp->uvRect();
       it.local = {0, 0, 1, 1};
+      it.maskMode = static_cast<int>(sr->maskInteraction);
       if (inside) {
         if (!box.overlaps(maskBox)) continue;
         ClipQuad(it.corners, it.uv, it.local, maskBox);
+      } else if (it.maskMode != 0 && (!anyMask || !box.overlaps(maskBox))) {
+        it.maskMode = 0;  // no coverage anywhere under it: draws as if unmasked, without the lookup
       }
       // Neighbouring renderers mostly share a layer name: skip the map for a repeat.
       if (!lastLayerName || *lastLayerName != sr->sortingLayerName) {
@@ -341,7 +344,7 @@ void GlRenderer::drawCamera(Engine&, Camera& cam, unsigned fbo, int width, int h
       it.texture = sp->texture->instanceId();
       it.id = sr->instanceId();
       it.renderer = sr;
-      if (sr->maskInteraction != SpriteMaskInteraction::None) anyMasked = true;
+      if (it.maskMode != 0) anyMasked = true;
       items_.push_back(it);
     }
   }
@@ -378,7 +381,7 @@ void GlRenderer::drawCamera(Engine&, Camera& cam, unsigned fbo, int width, int h
   for (const SortItem& it : items_) {
     const SpriteRenderer& sr = *it.renderer;
     const Material* mat = sr.sharedMaterial();
-    bool masked = sr.maskInteraction != SpriteMaskInteraction::None;
+    bool masked = it.maskMode != 0;
     if (first || mat != lastMat || masked != lastMasked) {
       prog = &programs_.Get(mat ? std::string_view(mat->shaderName()) : std::string_view("Sprites/Default"), masked);
       lastMat = mat;
@@ -390,7 +393,7 @@ void GlRenderer::drawCamera(Engine&, Camera& cam, unsigned fbo, int width, int h
       tex = textures_.Get(*lastTex);
     }
     first = false;
-    addState(pass_, *prog, mat, tex, static_cast<int>(sr.maskInteraction));
+    addState(pass_, *prog, mat, tex, it.maskMode);
     PushQuad(pass_.verts, pass_.indices, it.corners, it.uv, sr.color, it.local);
     pass_.commands.back().count += 6;
     ++stats_.sprites;
@@ -439,12 +442,16 @@ GlyphAtlas* GlRenderer::atlas(const Font& f, int pixelSize, unsigned* tex) {
   auto it = atlases_.find(key);
   if (it != atlases_.end() && it->second.font.get() == &f) {
     *tex = it->second.texture;
-    return it->second.atlas.get();
+    return it->second.atlas.get();  // null for a font that could not be baked
   }
   AtlasEntry e;
   e.font = const_cast<Font*>(&f);
   e.atlas = GlyphAtlas::Bake(f, pixelSize);
-  if (!e.atlas) return nullptr;
+  if (!e.atlas) {
+    if (it != atlases_.end() && it->second.texture) glDeleteTextures(1, &it->second.texture);
+    atlases_[key] = std::move(e);
+    return nullptr;
+  }
   // Coverage in one channel, read as premultiplied white.
   std::vector<uint8_t> rows(e.atlas->bitmap().size());
   const int w = e.atlas->width(), h = e.atlas->height();

@@ -82,6 +82,7 @@ class GlRenderer {
   std::unordered_map<uint64_t, AtlasEntry> atlases_;  // (font instance id, size)
   struct SortItem {
     int layer, order;
+    int maskMode;  // after seeing where masks are
     float z;
     uint64_t material, texture, id;
     const SpriteRenderer* renderer;
