@@ -80,9 +80,10 @@ void SetAutoPlay(eng::Engine& e, eng::Scene& scene) {
     return true;
   });
   // A start-up scene only hands over; the scene it loads gets the switch.
+  // Its loader has already moved itself to the persistent scene.
   const eng::TypeInfo* loader = eng::TypeInfo::Find("SceneLoader");
   bool handsOver = false;
-  e.visitObjectsOf(scene, true, [&](eng::SceneObject& o) {
+  e.visitObjects(true, [&](eng::SceneObject& o) {
     for (auto& c : o.components())
       if (loader && c->type().isA(*loader)) handsOver = true;
     return !handsOver;
