@@ -8,6 +8,7 @@
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/CanvasRegistry.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 
 namespace eng {
@@ -89,6 +90,14 @@ void Canvas::OnEnabled() {
 
 void Canvas::OnDisabled() {
   if (auto* r = CanvasRegistry::Find()) r->Remove(*this);
+}
+
+void CollectGraphics(Transform& t, std::vector<Graphic*>& out) {
+  SceneObject& o = t.gameObject();
+  if (!o.activeInHierarchy()) return;
+  for (auto& c : o.components())
+    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) out.push_back(g);
+  for (Transform* ch : t.children()) CollectGraphics(*ch, out);
 }
 
 }  // namespace eng

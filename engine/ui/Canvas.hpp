@@ -2,6 +2,8 @@
 // The root of a UI tree. Screen-space canvases are drawn over the world after
 // every camera, in sortingOrder (lower first); their rectangle is the screen.
 #include "engine/math/Bounds.hpp"
+#include <vector>
+
 #include "engine/scene/Behaviour.hpp"
 
 namespace eng {
@@ -43,5 +45,10 @@ class CanvasScaler : public Behaviour {
 
   float ComputeScaleFactor(float screenWidth, float screenHeight) const;
 };
+
+class Graphic;
+class Transform;
+// Active, enabled graphics of a canvas tree in drawing order (later ones on top).
+void CollectGraphics(Transform& root, std::vector<Graphic*>& out);
 
 }  // namespace eng

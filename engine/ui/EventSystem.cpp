@@ -19,15 +19,6 @@ void LayoutAllCanvases(Engine&) {
 
 namespace {
 
-// Graphics of a canvas tree in drawing order (later ones are on top).
-void CollectGraphics(Transform& t, std::vector<Graphic*>& out) {
-  SceneObject& o = t.gameObject();
-  if (!o.activeInHierarchy()) return;
-  for (auto& c : o.components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) out.push_back(g);
-  for (Transform* ch : t.children()) CollectGraphics(*ch, out);
-}
-
 bool IsPlainUiPart(const Component& c) {
   return dynamic_cast<const Graphic*>(&c) || dynamic_cast<const Canvas*>(&c) || dynamic_cast<const CanvasScaler*>(&c);
 }

@@ -122,13 +122,6 @@ bool DrawsNothing(const Material* m, Color c) {
   return false;
 }
 
-void CollectGraphics(Transform& t, std::vector<Graphic*>& out) {
-  SceneObject& o = t.gameObject();
-  if (!o.activeInHierarchy()) return;
-  for (auto& c : o.components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) out.push_back(g);
-  for (Transform* ch : t.children()) CollectGraphics(*ch, out);
-}
 
 }  // namespace
 
