@@ -14,6 +14,7 @@
 #include "app/runner/InputScript.hpp"
 #include "app/runner/Options.hpp"
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/audio/AudioSystem.hpp"
 #include "engine/assets/Project.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/HeadlessContext.hpp"
@@ -263,6 +264,7 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
     eng::Project::Current().Apply(engine);
     eng::Screen::SetSize(output->width(), output->height());
     engine.System<eng::InputSystem>();
+    if (o.headless) engine.System<eng::AudioSystem>().UseSilent();  // headless runs make no sound
     engine.System<eng::RenderSystem>().Attach(output);
     eng::InstallTexturePreload(engine);
     if (o.autoPlay) engine.sceneLoadedCallbacks().push_back([&engine](eng::Scene& s) { SetAutoPlay(engine, s); });

@@ -8,6 +8,7 @@
 
 #include "engine/input/Input.hpp"
 #include "engine/render/gl/Gl.hpp"
+#include "engine/runtime/Screen.hpp"
 
 namespace eng {
 
@@ -63,6 +64,10 @@ std::unique_ptr<Window> Window::Create(int width, int height, const std::string&
   win->window_ = w;
   win->context_ = ctx;
   win->vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+  // The screen's refresh rate is a platform setting the game reads (target frame rate).
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(w), &mode) == 0 && mode.refresh_rate > 0)
+    Screen::state().refreshRate = mode.refresh_rate;
   return win;
 }
 
