@@ -43,7 +43,7 @@ std::string WriteScene() {
                {"components",
                 {{{"type", "SpriteMask"}, {"sprite", "bench/dot.png"}},
                  {{"type", "CircleCollider2D"}, {"radius", 0.5}, {"isTrigger", true}},
-                 {{"type", "Rigidbody2D"}, {"gravityScale", 0}}}}};
+                 {{"type", "Body2D"}, {"gravityScale", 0}}}}};
   json circle = {
       {"id", 12},
       {"name", "CircleEffect"},

@@ -119,7 +119,7 @@ class MonoSingleton : public eng::Behaviour {
 }  // namespace SorvelLibrary::Core
 
 template <class T>
-class SingletonScriptableObject : public eng::ScriptableObject {
+class SingletonScriptableObject : public eng::SettingsAsset {
  public:
   static T* Instance() {
     if (T* live = s_Instance.get()) return live;

@@ -15,7 +15,7 @@
 #include "engine/math/Vector.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/scene/SceneObject.hpp"
-#include "engine/storage/JsonUtility.hpp"
+#include "engine/storage/JsonSerializer.hpp"
 
 namespace {
 
@@ -37,7 +37,7 @@ class KindTable : public SerializedDictionary<Kind, Entry> {
 };
 CG_DEFINE_TYPE(KindTable, void, "FuzzKindTable") { ReflectLists(b); }
 
-class Target : public eng::ScriptableObject {
+class Target : public eng::SettingsAsset {
   CG_OBJECT(Target)
  public:
   int32_t level = 7;
@@ -55,9 +55,9 @@ class Target : public eng::ScriptableObject {
   eng::Color tint{0.1f, 0.2f, 0.3f, 1};
   KindTable table;
   eng::Ref<eng::SceneObject> other;
-  eng::Ref<eng::ScriptableObject> asset;
+  eng::Ref<eng::SettingsAsset> asset;
 };
-CG_DEFINE_TYPE(Target, eng::ScriptableObject, "FuzzTarget") {
+CG_DEFINE_TYPE(Target, eng::SettingsAsset, "FuzzTarget") {
   b.field("level", &Target::level);
   b.field("small", &Target::small);
   b.field("big", &Target::big);
@@ -77,7 +77,7 @@ CG_DEFINE_TYPE(Target, eng::ScriptableObject, "FuzzTarget") {
 }
 
 std::string Json(const Target& t) {
-  auto j = eng::JsonUtility::ToJson(t);
+  auto j = eng::JsonSerializer::ToJson(t);
   if (!j) std::abort();  // every string the reader accepts is valid UTF-8
   return j.value();
 }
@@ -89,13 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Target t;
   t.table.Set(Kind::C, Entry{"c", {}});
   const std::string before = Json(t);
-  if (!eng::JsonUtility::FromJsonOverwrite(text, t)) {
+  if (!eng::JsonSerializer::FromJsonOverwrite(text, t)) {
     if (Json(t) != before) std::abort();
     return 0;
   }
   const std::string after = Json(t);
   Target fresh;
-  if (!eng::JsonUtility::FromJsonOverwrite(after, fresh)) std::abort();
+  if (!eng::JsonSerializer::FromJsonOverwrite(after, fresh)) std::abort();
   if (Json(fresh) != after) std::abort();
   return 0;
 }

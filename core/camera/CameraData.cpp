@@ -12,7 +12,7 @@ CG_DEFINE_TYPE(CameraData, void, "CameraData") {
   b.field("ZoomValue", &CameraData::ZoomValue);
   b.field("TweenDuration", &CameraData::TweenDuration);
 }
-CG_DEFINE_TYPE(CameraDatas, eng::ScriptableObject, "CameraDatas") {
+CG_DEFINE_TYPE(CameraDatas, eng::SettingsAsset, "CameraDatas") {
   b.field("CameraPositions", &CameraDatas::CameraPositions);
 }
 CG_DEFINE_TYPE(CameraShakeData, void, "CameraShakeData") {

@@ -28,7 +28,7 @@ struct CameraData {
   bool m_IsGameStateType() const { return StateType == ::StateType::GameState; }
 };
 
-class CameraDatas : public eng::ScriptableObject {
+class CameraDatas : public eng::SettingsAsset {
   CG_OBJECT(CameraDatas)
  public:
   std::vector<CameraData> CameraPositions;

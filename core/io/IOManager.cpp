@@ -6,9 +6,9 @@
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/storage/AtomicFile.hpp"
-#include "engine/storage/JsonUtility.hpp"
+#include "engine/storage/JsonSerializer.hpp"
 #include "engine/storage/Nrbf.hpp"
-#include "engine/storage/PlayerPrefs.hpp"
+#include "engine/storage/Preferences.hpp"
 
 CG_DEFINE_TYPE(IOManager, eng::Behaviour, "IOManager") { b.order(-30); }
 
@@ -76,7 +76,7 @@ eng::Status IOManager::Save(const std::string& saveName, const eng::Object& scri
   auto path = SavePath("save", saveName);
   if (!path) return path.error();
   // Everything that can fail on the content fails before the disk is touched.
-  auto json = eng::JsonUtility::ToJson(scriptable);
+  auto json = eng::JsonSerializer::ToJson(scriptable);
   if (!json) return Failed("save", saveName, json.error());
   auto stream = eng::WriteNrbfString(json.value());
   if (!stream) return Failed("save", saveName, stream.error());
@@ -98,7 +98,7 @@ eng::Status IOManager::Load(const std::string& saveName, eng::Object& scriptable
   if (!bytes) return Failed("load", saveName, bytes.error());
   auto text = eng::ReadNrbfString(bytes.value());
   if (!text) return Failed("load", saveName, eng::Error{EINVAL, text.error().text});
-  if (auto s = eng::JsonUtility::FromJsonOverwrite(text.value(), scriptable); !s)
+  if (auto s = eng::JsonSerializer::FromJsonOverwrite(text.value(), scriptable); !s)
     return Failed("load", saveName, s.error());
   return {};
 }

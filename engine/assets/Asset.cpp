@@ -5,6 +5,6 @@
 namespace eng {
 
 CG_DEFINE_TYPE(Asset, Object, "Asset") {}
-CG_DEFINE_TYPE(ScriptableObject, Asset, "ScriptableObject") {}
+CG_DEFINE_TYPE(SettingsAsset, Asset, "SettingsAsset") {}
 
 }  // namespace eng

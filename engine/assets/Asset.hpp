@@ -19,8 +19,8 @@ class Asset : public Object {
 
 // A designer-edited data asset (settings asset), loadable by type from the
 // resources folder. Files: resources/**/*.asset.json, {"type": T, "fields": {...}}.
-class ScriptableObject : public Asset {
-  CG_OBJECT(ScriptableObject)
+class SettingsAsset : public Asset {
+  CG_OBJECT(SettingsAsset)
  public:
   // Serialization callbacks around storing and loading.
   virtual void OnBeforeSerialize() {}

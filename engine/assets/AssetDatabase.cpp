@@ -29,7 +29,7 @@ std::string& DefaultRootRef() {
   return r;
 }
 [[maybe_unused]] const bool kSettingsLoader = [] {
-  AssetDatabase::RegisterLoader(ScriptableObject::StaticType(), &LoadSettingsAsset);
+  AssetDatabase::RegisterLoader(SettingsAsset::StaticType(), &LoadSettingsAsset);
   return true;
 }();
 }  // namespace
@@ -151,7 +151,7 @@ std::vector<Object*> AssetDatabase::LoadAllResources(const TypeInfo& type, const
   std::sort(files.begin(), files.end());
   for (auto& f : files) {
     // Peek at the type so that unrelated files are not reported as errors.
-    Object* o = Load(f, ScriptableObject::StaticType());
+    Object* o = Load(f, SettingsAsset::StaticType());
     if (o && o->type().isA(type)) out.push_back(o);
   }
   return out;

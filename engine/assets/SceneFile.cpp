@@ -139,7 +139,7 @@ struct Builder {
         if (!f || !f->stored()) ctx.fail("type " + t.name() + " has no stored field '" + key + "'");
         f->read(pf.target, val, ctx);
       }
-      if (auto* so = dynamic_cast<ScriptableObject*>(pf.target)) so->OnAfterDeserialize();
+      if (auto* so = dynamic_cast<SettingsAsset*>(pf.target)) so->OnAfterDeserialize();
     }
     ctx.pathStack = std::move(saved);
   }
@@ -215,7 +215,7 @@ std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& 
     if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string())
       ctx.fail("a settings asset needs a \"type\" string");
     const TypeInfo* t = TypeInfo::Find(doc["type"].get<std::string>());
-    if (!t || !t->isA(ScriptableObject::StaticType()) || !t->instantiable())
+    if (!t || !t->isA(SettingsAsset::StaticType()) || !t->instantiable())
       ctx.fail("unknown settings asset type '" + doc["type"].get<std::string>() + "'");
     std::unique_ptr<Object> obj(t->create());
     if (auto it = doc.find("fields"); it != doc.end()) {
@@ -228,7 +228,7 @@ std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& 
         f->read(obj.get(), val, ctx);
       }
     }
-    static_cast<ScriptableObject*>(obj.get())->OnAfterDeserialize();
+    static_cast<SettingsAsset*>(obj.get())->OnAfterDeserialize();
     return obj;
   } catch (const LoadError& e) {
     throw std::runtime_error(e.what());

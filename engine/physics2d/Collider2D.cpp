@@ -17,9 +17,9 @@ CG_DEFINE_TYPE(Collider2D, Behaviour, "Collider2D") {
 
 CG_DEFINE_TYPE(CircleCollider2D, Collider2D, "CircleCollider2D") { b.field("radius", &CircleCollider2D::radius_); }
 
-Rigidbody2D* Collider2D::attachedRigidbody() const {
+Body2D* Collider2D::attachedBody() const {
   for (Transform* t = &transform(); t; t = t->parent())
-    if (auto* rb = t->gameObject().GetComponent<Rigidbody2D>(); rb && rb->body()) return rb;
+    if (auto* rb = t->gameObject().GetComponent<Body2D>(); rb && rb->body()) return rb;
   return nullptr;
 }
 

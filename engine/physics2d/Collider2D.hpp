@@ -1,6 +1,6 @@
 #pragma once
 // 2D colliders. An enabled collider on an active object has a shape in the
-// physics world: on the body of the nearest Rigidbody2D at or above its
+// physics world: on the body of the nearest Body2D at or above its
 // object, or on a static body of its own.
 //
 // Contacts: when two colliders begin or stop overlapping, every behaviour on
@@ -17,7 +17,7 @@ class b2Fixture;
 
 namespace eng {
 
-class Rigidbody2D;
+class Body2D;
 class Physics2DWorld;
 
 class Collider2D : public Behaviour {
@@ -27,7 +27,7 @@ class Collider2D : public Behaviour {
   Vector2 offset;
 
   ~Collider2D() override;
-  Rigidbody2D* attachedRigidbody() const;
+  Body2D* attachedBody() const;
   // Against the transform as it is now.
   virtual bool OverlapPoint(Vector2 worldPoint) const = 0;
   virtual Bounds bounds() const = 0;

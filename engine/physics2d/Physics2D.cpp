@@ -16,11 +16,11 @@ namespace eng {
 
 namespace {
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
-b2BodyType ToB2(RigidbodyType2D t) {
+b2BodyType ToB2(BodyType2D t) {
   switch (t) {
-    case RigidbodyType2D::Kinematic:
+    case BodyType2D::Kinematic:
       return b2_kinematicBody;
-    case RigidbodyType2D::Static:
+    case BodyType2D::Static:
       return b2_staticBody;
     default:
       return b2_dynamicBody;
@@ -72,7 +72,7 @@ b2Fixture* Physics2DWorld::makePlaceholder() {
 
 Physics2DWorld::~Physics2DWorld() {
   for (Collider2D* c : colliders_) c->body_ = nullptr, c->fixture_ = nullptr, c->slot_ = -1;
-  for (Rigidbody2D* rb : bodies_) rb->body_ = nullptr;
+  for (Body2D* rb : bodies_) rb->body_ = nullptr;
   world_->SetContactListener(nullptr);
 }
 
@@ -111,7 +111,7 @@ void Physics2DWorld::attach(Collider2D& c) {
   Vector2 center;
   float r;
   c.worldCircle(center, r);
-  Rigidbody2D* rb = c.attachedRigidbody();
+  Body2D* rb = c.attachedBody();
   b2CircleShape shape;
   shape.m_radius = r;
   if (rb) {
@@ -185,7 +185,7 @@ void Physics2DWorld::syncCollider(Collider2D& c, const Matrix4x4& m) {
 }
 
 // ---------------------------------------------------------------- bodies
-void Physics2DWorld::AddBody(Rigidbody2D& rb) {
+void Physics2DWorld::AddBody(Body2D& rb) {
   if (rb.body_) return;
   const Transform& t = rb.transform();
   Vector3 p = t.position();
@@ -206,13 +206,13 @@ void Physics2DWorld::AddBody(Rigidbody2D& rb) {
   // Colliders below now belong on this body.
   auto cols = rb.gameObject().GetComponentsInChildren<Collider2D>();
   for (Collider2D* c : cols)
-    if (c->slot_ >= 0 && c->attachedRigidbody() == &rb && c->body_ != rb.body_) {
+    if (c->slot_ >= 0 && c->attachedBody() == &rb && c->body_ != rb.body_) {
       detach(*c);
       attach(*c);
     }
 }
 
-void Physics2DWorld::RemoveBody(Rigidbody2D& rb) {
+void Physics2DWorld::RemoveBody(Body2D& rb) {
   if (!rb.body_) return;
   b2Body* body = rb.body_;
   std::vector<Collider2D*> moved;
@@ -227,7 +227,7 @@ void Physics2DWorld::RemoveBody(Rigidbody2D& rb) {
   for (Collider2D* c : moved) attach(*c);
 }
 
-void Physics2DWorld::syncBody(Rigidbody2D& rb) {
+void Physics2DWorld::syncBody(Body2D& rb) {
   b2Body* b = rb.body_;
   if (rb.builtType_ != rb.bodyType) {
     b->SetType(ToB2(rb.bodyType));
@@ -250,7 +250,7 @@ void Physics2DWorld::syncBody(Rigidbody2D& rb) {
 }
 
 void Physics2DWorld::SyncTransforms() {
-  for (Rigidbody2D* rb : bodies_) syncBody(*rb);
+  for (Body2D* rb : bodies_) syncBody(*rb);
   // Sprites of a drawing share parents: their parent's matrix is worked out once.
   const Transform* lastParent = nullptr;
   Matrix4x4 parentM;
@@ -270,7 +270,7 @@ void Physics2DWorld::SyncTransforms() {
 void Physics2DWorld::OnPhysicsWorldStep(Engine& e, float dt) {
   SyncTransforms();
   world_->Step(dt, 8, 3);
-  for (Rigidbody2D* rb : bodies_) {
+  for (Body2D* rb : bodies_) {
     b2Body* b = rb->body_;
     if (b->GetType() != b2_dynamicBody || !b->IsEnabled()) continue;
     b2Vec2 p = b->GetPosition();

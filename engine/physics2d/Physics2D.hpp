@@ -17,7 +17,7 @@
 #include "engine/math/Vector.hpp"
 #include "engine/physics2d/Collider2D.hpp"
 #include "engine/physics2d/LayerMask.hpp"
-#include "engine/physics2d/Rigidbody2D.hpp"
+#include "engine/physics2d/Body2D.hpp"
 #include "engine/runtime/Engine.hpp"
 
 class b2World;
@@ -51,8 +51,8 @@ class Physics2DWorld : public EngineSystem {
   // Component bookkeeping.
   void AddCollider(Collider2D& c);
   void RemoveCollider(Collider2D& c);
-  void AddBody(Rigidbody2D& rb);
-  void RemoveBody(Rigidbody2D& rb);
+  void AddBody(Body2D& rb);
+  void RemoveBody(Body2D& rb);
 
   static Physics2DWorld* Find();
   static Physics2DWorld& Get();
@@ -67,13 +67,13 @@ class Physics2DWorld : public EngineSystem {
   void attach(Collider2D& c);
   void detach(Collider2D& c);
   void syncCollider(Collider2D& c, const Matrix4x4& localToWorld);
-  void syncBody(Rigidbody2D& rb);
+  void syncBody(Body2D& rb);
   void deliver(Engine& e);
 
   std::unique_ptr<b2World> world_;
   std::unique_ptr<Listener> listener_;
   std::vector<Collider2D*> colliders_;
-  std::vector<Rigidbody2D*> bodies_;
+  std::vector<Body2D*> bodies_;
   std::vector<Contact> contacts_;
   // Placeholder fixtures holding low broad-phase ids for moving colliders.
   b2Body* reserveBody_ = nullptr;

@@ -137,7 +137,7 @@ inline json BuildScene(const SceneOptions& opt) {
     json mask = Obj(id + 1, "Mask",
                     {{{"type", "SpriteMask"}, {"sprite", "sprites/dot.png"}},
                      {{"type", "CircleCollider2D"}, {"radius", 0.5}, {"isTrigger", true}},
-                     {{"type", "Rigidbody2D"}, {"gravityScale", 0}}});
+                     {{"type", "Body2D"}, {"gravityScale", 0}}});
     mask["tag"] = "Trigger";
     mask["active"] = false;
     json circle =

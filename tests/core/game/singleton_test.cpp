@@ -24,7 +24,7 @@ CG_DEFINE_TYPE(Mono, Behaviour, "Mono") {}
 class Settings : public SingletonScriptableObject<Settings> {
   CG_OBJECT(Settings)
 };
-CG_DEFINE_TYPE(Settings, ScriptableObject, "SingletonTestSettings") {}
+CG_DEFINE_TYPE(Settings, SettingsAsset, "SingletonTestSettings") {}
 }  // namespace
 
 TEST(Singleton, AccessorCreatesOnceAndLogsOnce) {

@@ -76,11 +76,11 @@ TEST_F(HapticManagerTest, TogVibFlipsTheStoredSwitchAndItsSprite) {
   EXPECT_EQ(image->sprite.get(), on);
   button->Press();
   EXPECT_FALSE(StorageManager::Instance()->HapticsOn());
-  EXPECT_EQ(eng::PlayerPrefs::GetInt("_HapticsOn", 9), 0);
+  EXPECT_EQ(eng::Preferences::GetInt("_HapticsOn", 9), 0);
   EXPECT_EQ(image->sprite.get(), off);
   button->Press();
   EXPECT_TRUE(StorageManager::Instance()->HapticsOn());
-  EXPECT_EQ(eng::PlayerPrefs::GetInt("_HapticsOn", 9), 1);
+  EXPECT_EQ(eng::Preferences::GetInt("_HapticsOn", 9), 1);
   EXPECT_EQ(image->sprite.get(), on);
 
   o->SetActive(false);  // disabling takes only TogVib's listener away

@@ -11,7 +11,7 @@
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/storage/FaultyFileSystem.hpp"
-#include "engine/storage/JsonUtility.hpp"
+#include "engine/storage/JsonSerializer.hpp"
 #include "engine/storage/Nrbf.hpp"
 #include "tests/core/io/SaveTypes.hpp"
 #include "tests/core/storage/DataFolder.hpp"
@@ -271,12 +271,12 @@ TEST_F(IOManagerTest, DamagedOrForeignFilesFailLoadAndLeaveTheObjectAlone) {
     r.level = 3;
     r.title = "old";
     r.table.Set(Slot::B, 2);
-    const std::string before = eng::JsonUtility::ToJson(r).value();
+    const std::string before = eng::JsonSerializer::ToJson(r).value();
     log.clear();
     auto loaded = io.Load("bad", r);
     EXPECT_FALSE(loaded) << what;
     EXPECT_EQ(log.count(LogLevel::Error, "IOManager: cannot load 'bad'"), 1) << what;
-    EXPECT_EQ(eng::JsonUtility::ToJson(r).value(), before) << what;
+    EXPECT_EQ(eng::JsonSerializer::ToJson(r).value(), before) << what;
     EXPECT_EQ(r.table.Count(), 1) << what;
   }
 }

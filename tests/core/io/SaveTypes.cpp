@@ -4,13 +4,13 @@
 
 namespace io_test {
 
-CG_DEFINE_TYPE(CounterSave, eng::ScriptableObject, "IoTestCounter") { b.field("value", &CounterSave::value); }
+CG_DEFINE_TYPE(CounterSave, eng::SettingsAsset, "IoTestCounter") { b.field("value", &CounterSave::value); }
 CG_DEFINE_TYPE(SlotTable, void, "IoTestSlotTable") { ReflectLists(b); }
 CG_DEFINE_TYPE(Inner, void, "IoTestInner") {
   b.field("label", &Inner::label);
   b.field("list", &Inner::list);
 }
-CG_DEFINE_TYPE(RichSave, eng::ScriptableObject, "IoTestRich") {
+CG_DEFINE_TYPE(RichSave, eng::SettingsAsset, "IoTestRich") {
   b.field("level", &RichSave::level);
   b.field("speed", &RichSave::speed);
   b.field("title", &RichSave::title);

@@ -12,7 +12,7 @@
 
 namespace io_test {
 
-class CounterSave : public eng::ScriptableObject {
+class CounterSave : public eng::SettingsAsset {
   CG_OBJECT(CounterSave)
  public:
   int32_t value = 0;
@@ -32,7 +32,7 @@ struct Inner {
   bool operator==(const Inner&) const = default;
 };
 
-class RichSave : public eng::ScriptableObject {
+class RichSave : public eng::SettingsAsset {
   CG_OBJECT(RichSave)
  public:
   int32_t level = 1;

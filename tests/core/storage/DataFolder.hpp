@@ -1,6 +1,6 @@
 #pragma once
 // A temporary per-user data folder for one test: the preferences store and
-// save files go there, and PlayerPrefs is reopened on it (through `fs`).
+// save files go there, and Preferences is reopened on it (through `fs`).
 #include <stdlib.h>
 
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/storage/DataPath.hpp"
-#include "engine/storage/PlayerPrefs.hpp"
+#include "engine/storage/Preferences.hpp"
 
 namespace core_test {
 
@@ -22,10 +22,10 @@ class DataFolder {
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
     eng::SetUserDataFolderOverride(path_);
-    eng::PlayerPrefs::Reopen(fs);
+    eng::Preferences::Reopen(fs);
   }
   ~DataFolder() {
-    eng::PlayerPrefs::Discard();
+    eng::Preferences::Discard();
     eng::SetUserDataFolderOverride(std::nullopt);
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);

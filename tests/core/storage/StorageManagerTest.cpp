@@ -10,10 +10,10 @@
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/storage/FaultyFileSystem.hpp"
-#include "engine/storage/PlayerPrefs.hpp"
+#include "engine/storage/Preferences.hpp"
 #include "tests/core/storage/DataFolder.hpp"
 
-using eng::PlayerPrefs;
+using eng::Preferences;
 
 namespace {
 
@@ -33,7 +33,7 @@ struct MoneyWatcher {
   std::vector<float> stored;
   void OnMoney(float amount) {
     amounts.push_back(amount);
-    stored.push_back(PlayerPrefs::GetFloat("PlayerMoney", -1));
+    stored.push_back(Preferences::GetFloat("PlayerMoney", -1));
   }
 };
 
@@ -45,7 +45,7 @@ TEST_F(StorageManagerTest, FreshInstallDefaults) {
   EXPECT_EQ(Bits(storage.PlayerMoney()), Bits(0.0f));
   EXPECT_TRUE(storage.HapticsOn());
   EXPECT_TRUE(storage.SoundOn());
-  EXPECT_FALSE(PlayerPrefs::HasKey("CurrentLevel"));  // reading stores nothing
+  EXPECT_FALSE(Preferences::HasKey("CurrentLevel"));  // reading stores nothing
 }
 
 TEST_F(StorageManagerTest, CurrentLevelRaisesTheBestButNeverLowersIt) {
@@ -67,7 +67,7 @@ TEST_F(StorageManagerTest, CurrentLevelRaisesTheBestButNeverLowersIt) {
     EXPECT_EQ(storage.CurrentLevel(), s.current) << s.write << " " << s.value;
     EXPECT_EQ(storage.HighScoreLevel(), s.best) << s.write << " " << s.value;
   }
-  EXPECT_EQ(PlayerPrefs::GetInt("HighScoreLevel"), INT_MAX);
+  EXPECT_EQ(Preferences::GetInt("HighScoreLevel"), INT_MAX);
 }
 
 TEST_F(StorageManagerTest, MoneyEventCarriesTheNewBalanceAfterStoring) {
@@ -86,17 +86,17 @@ TEST_F(StorageManagerTest, MoneyEventCarriesTheNewBalanceAfterStoring) {
 TEST_F(StorageManagerTest, SwitchesAreOnExactlyWhenTheStoredIntegerIsOne) {
   storage.SetHapticsOn(false);
   storage.SetSoundOn(false);
-  EXPECT_EQ(PlayerPrefs::GetInt("_HapticsOn", 9), 0);
-  EXPECT_EQ(PlayerPrefs::GetInt("_SoundOn", 9), 0);
+  EXPECT_EQ(Preferences::GetInt("_HapticsOn", 9), 0);
+  EXPECT_EQ(Preferences::GetInt("_SoundOn", 9), 0);
   for (int32_t stored : {2, -1, INT_MIN, 1}) {
-    PlayerPrefs::SetInt("_HapticsOn", stored);
-    PlayerPrefs::SetInt("_SoundOn", stored);
+    Preferences::SetInt("_HapticsOn", stored);
+    Preferences::SetInt("_SoundOn", stored);
     EXPECT_EQ(storage.HapticsOn(), stored == 1) << stored;
     EXPECT_EQ(storage.SoundOn(), stored == 1) << stored;
   }
-  PlayerPrefs::SetFloat("_SoundOn", 1.0f);  // the wrong type reads as absent: on
+  Preferences::SetFloat("_SoundOn", 1.0f);  // the wrong type reads as absent: on
   EXPECT_TRUE(storage.SoundOn());
-  PlayerPrefs::SetInt("_hapticsOn", 0);  // keys are case-sensitive
+  Preferences::SetInt("_hapticsOn", 0);  // keys are case-sensitive
   EXPECT_TRUE(storage.HapticsOn());
 }
 
@@ -107,8 +107,8 @@ TEST_F(StorageManagerTest, ValuesSurviveARestartBitExactly) {
     storage.SetCurrentLevel(INT_MIN);
     storage.SetHighScoreLevel(INT_MAX);
     storage.SetPlayerMoney(std::bit_cast<float>(bits));
-    ASSERT_TRUE(PlayerPrefs::Save());
-    PlayerPrefs::Reopen();
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::Reopen();
     EXPECT_EQ(Bits(storage.PlayerMoney()), bits) << std::hex << bits;
     EXPECT_EQ(storage.CurrentLevel(), INT_MIN);
     EXPECT_EQ(storage.HighScoreLevel(), INT_MAX);
@@ -122,25 +122,25 @@ TEST_F(StorageManagerTest, EngineShutdownSavesWhatChanged) {
     StorageManager::Instance()->SetCurrentLevel(42);
     StorageManager::Instance()->SetPlayerMoney(-0.0f);
   }
-  PlayerPrefs::Reopen();
-  EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel"), 42);
-  EXPECT_EQ(Bits(PlayerPrefs::GetFloat("PlayerMoney", 1)), 0x80000000u);
+  Preferences::Reopen();
+  EXPECT_EQ(Preferences::GetInt("CurrentLevel"), 42);
+  EXPECT_EQ(Bits(Preferences::GetFloat("PlayerMoney", 1)), 0x80000000u);
 }
 
 TEST_F(StorageManagerTest, FailingSaveReportsAndKeepsThePreviousFile) {
   storage.SetCurrentLevel(3);
-  ASSERT_TRUE(PlayerPrefs::Save());
+  ASSERT_TRUE(Preferences::Save());
   const std::string file = data / "prefs.txt";
   std::string before = core_test::DataFolder::Read(file);
 
   eng::FaultyFileSystem faulty(data.path());
   int failures = 0;
   for (int k = 1;; ++k) {
-    PlayerPrefs::Reopen(faulty);
+    Preferences::Reopen(faulty);
     storage.SetCurrentLevel(100 + k);
     faulty.FailOperation(k, EIO);
     log.clear();
-    auto saved = PlayerPrefs::Save();
+    auto saved = Preferences::Save();
     if (saved) break;  // k is past the last operation of a save
     ++failures;
     const bool onlyFolderFlushFailed = saved.error().text.find("flushing the folder") != std::string::npos;
@@ -156,24 +156,24 @@ TEST_F(StorageManagerTest, FailingSaveReportsAndKeepsThePreviousFile) {
 
   before = core_test::DataFolder::Read(file);  // the last round succeeded
   faulty.FailOperation(0, 0);
-  PlayerPrefs::Reopen(faulty);
+  Preferences::Reopen(faulty);
   faulty.SetFreeSpace(8);
   storage.SetCurrentLevel(999);
-  auto full = PlayerPrefs::Save();
+  auto full = Preferences::Save();
   ASSERT_FALSE(full);
   EXPECT_EQ(full.error().code, ENOSPC);
   EXPECT_EQ(core_test::DataFolder::Read(file), before);
   faulty.SetFreeSpace(std::nullopt);
-  PlayerPrefs::Reopen();  // the engine's shutdown save must not use `faulty` after this test
+  Preferences::Reopen();  // the engine's shutdown save must not use `faulty` after this test
 }
 
 TEST_F(StorageManagerTest, DamagedStoreIsReportedSetAsideAndReplacedOnSave) {
   core_test::DataFolder::Write(data / "prefs.txt", "eng-prefs 1\ni 5 CurrentLevel\ncrc32 00000000\n");
-  PlayerPrefs::Reopen();
+  Preferences::Reopen();
   EXPECT_EQ(log.count(eng::LogLevel::Error, "is damaged"), 1);
   EXPECT_EQ(storage.CurrentLevel(), 0);
   storage.SetCurrentLevel(6);
-  ASSERT_TRUE(PlayerPrefs::Save());
+  ASSERT_TRUE(Preferences::Save());
   auto files = data.Snapshot();
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files.begin()->first, "prefs.txt");

@@ -46,7 +46,7 @@ SceneObject* Mask(Engine& e, Vector3 at, float r) {
   SceneObject* m = e.CreateObject("mask");
   m->setTag("Trigger");
   m->transform().setPosition(at);
-  auto* rb = m->AddComponent<Rigidbody2D>();
+  auto* rb = m->AddComponent<Body2D>();
   rb->gravityScale = 0;
   Circle(m, r, true);
   return m;

@@ -22,7 +22,7 @@ inline constexpr std::string_view kPrefsFileName = "prefs.txt";
 // SetUserDataFolderOverride.
 Result<std::string> PersistentDataPath();
 
-class PlayerPrefs {
+class Preferences {
  public:
   // A key holding the other type reads as `def`.
   static std::int32_t GetInt(std::string_view key, std::int32_t def = 0);

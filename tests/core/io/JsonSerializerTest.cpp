@@ -1,4 +1,4 @@
-#include "engine/storage/JsonUtility.hpp"
+#include "engine/storage/JsonSerializer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "engine/scene/SceneObject.hpp"
 #include "tests/core/io/SaveTypes.hpp"
 
-using eng::JsonUtility;
+using eng::JsonSerializer;
 
 namespace {
 
@@ -34,12 +34,12 @@ CG_DEFINE_TYPE(Widths, void, "JsonTestWidths") {
   b.field("e", &Widths::e);
 }
 
-class WidthsAsset : public eng::ScriptableObject {
+class WidthsAsset : public eng::SettingsAsset {
   CG_OBJECT(WidthsAsset)
  public:
   Widths w;
 };
-CG_DEFINE_TYPE(WidthsAsset, eng::ScriptableObject, "JsonTestWidthsAsset") { b.field("w", &WidthsAsset::w); }
+CG_DEFINE_TYPE(WidthsAsset, eng::SettingsAsset, "JsonTestWidthsAsset") { b.field("w", &WidthsAsset::w); }
 
 class Toggled : public eng::Behaviour {
   CG_OBJECT(Toggled)
@@ -50,12 +50,12 @@ class Toggled : public eng::Behaviour {
 };
 CG_DEFINE_TYPE(Toggled, eng::Behaviour, "JsonTestToggled") { b.field("speed", &Toggled::speed); }
 
-class Abstract : public eng::ScriptableObject {
+class Abstract : public eng::SettingsAsset {
   CG_OBJECT(Abstract)
  public:
   virtual void Pure() = 0;
 };
-CG_DEFINE_TYPE(Abstract, eng::ScriptableObject, "JsonTestAbstract") {}
+CG_DEFINE_TYPE(Abstract, eng::SettingsAsset, "JsonTestAbstract") {}
 class Concrete : public Abstract {
   CG_OBJECT(Concrete)
  public:
@@ -67,7 +67,7 @@ CG_DEFINE_TYPE(Concrete, Abstract, "JsonTestConcrete") {}
 }  // namespace
 
 // Numbers that the field cannot hold fail instead of wrapping around.
-TEST(JsonUtility, NumbersOutsideAFieldsRangeFail) {
+TEST(JsonSerializer, NumbersOutsideAFieldsRangeFail) {
   struct Case {
     const char* json;
     bool ok;
@@ -92,48 +92,48 @@ TEST(JsonUtility, NumbersOutsideAFieldsRangeFail) {
   for (const Case& c : cases) {
     WidthsAsset a;
     a.w.i8 = 7;
-    auto r = JsonUtility::FromJsonOverwrite(std::string(R"({"w":)") + c.json + "}", a);
+    auto r = JsonSerializer::FromJsonOverwrite(std::string(R"({"w":)") + c.json + "}", a);
     EXPECT_EQ(static_cast<bool>(r), c.ok) << c.json << (r ? "" : ": " + r.error().text);
     if (!c.ok) {
       EXPECT_EQ(a.w.i8, 7) << c.json;
     }
   }
   WidthsAsset a;
-  ASSERT_TRUE(JsonUtility::FromJsonOverwrite(R"({"w":{"u32":4294967295,"i64":-9223372036854775808}})", a));
+  ASSERT_TRUE(JsonSerializer::FromJsonOverwrite(R"({"w":{"u32":4294967295,"i64":-9223372036854775808}})", a));
   EXPECT_EQ(a.w.u32, 4294967295u);
   EXPECT_EQ(a.w.i64, INT64_MIN);
 }
 
-TEST(JsonUtility, ErrorsNameTheJsonPath) {
+TEST(JsonSerializer, ErrorsNameTheJsonPath) {
   io_test::RichSave r;
-  auto bad = JsonUtility::FromJsonOverwrite(R"({"inner":{"list":[1,"2"]}})", r);
+  auto bad = JsonSerializer::FromJsonOverwrite(R"({"inner":{"list":[1,"2"]}})", r);
   ASSERT_FALSE(bad);
   EXPECT_NE(bad.error().text.find("inner.list[1]"), std::string::npos) << bad.error().text;
 }
 
 // A behaviour's enabled flag changes through the engine, which runs its hooks.
-TEST(JsonUtility, OverwritingABehavioursEnabledFlagRunsItsHooks) {
+TEST(JsonSerializer, OverwritingABehavioursEnabledFlagRunsItsHooks) {
   eng::Engine e;
   auto* t = e.CreateObject("T")->AddComponent<Toggled>();
-  const std::string json = JsonUtility::ToJson(*t).value();
+  const std::string json = JsonSerializer::ToJson(*t).value();
   EXPECT_EQ(json, R"({"enabled":true,"speed":1})");
-  ASSERT_TRUE(JsonUtility::FromJsonOverwrite(R"({"enabled":false,"speed":4})", *t));
+  ASSERT_TRUE(JsonSerializer::FromJsonOverwrite(R"({"enabled":false,"speed":4})", *t));
   EXPECT_FALSE(t->enabled());
   EXPECT_EQ(t->disabled, 1);
   EXPECT_EQ(t->speed, 4);
 }
 
-TEST(JsonUtility, TypesWithoutADefaultConstructorAreRefused) {
+TEST(JsonSerializer, TypesWithoutADefaultConstructorAreRefused) {
   Concrete c(1);
-  auto r = JsonUtility::FromJsonOverwrite("{}", c);
+  auto r = JsonSerializer::FromJsonOverwrite("{}", c);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().text.find("JsonTestConcrete"), std::string::npos) << r.error().text;
 }
 
-TEST(JsonUtility, InvalidUtf8InAStringFailsToWrite) {
+TEST(JsonSerializer, InvalidUtf8InAStringFailsToWrite) {
   io_test::RichSave r;
   r.title = "\xff";
-  auto j = JsonUtility::ToJson(r);
+  auto j = JsonSerializer::ToJson(r);
   ASSERT_FALSE(j);
   EXPECT_NE(j.error().text.find("UTF-8"), std::string::npos) << j.error().text;
 }

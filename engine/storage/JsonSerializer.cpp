@@ -1,4 +1,4 @@
-#include "engine/storage/JsonUtility.hpp"
+#include "engine/storage/JsonSerializer.hpp"
 
 #include <cerrno>
 #include <memory>
@@ -18,8 +18,8 @@ std::string TypeLabel(const Object& o) { return "a " + o.type().name(); }
 
 }  // namespace
 
-Result<std::string> JsonUtility::ToJson(const Object& object) {
-  if (auto* so = dynamic_cast<const ScriptableObject*>(&object)) const_cast<ScriptableObject*>(so)->OnBeforeSerialize();
+Result<std::string> JsonSerializer::ToJson(const Object& object) {
+  if (auto* so = dynamic_cast<const SettingsAsset*>(&object)) const_cast<SettingsAsset*>(so)->OnBeforeSerialize();
   WriteContext ctx;
   ctx.assetPath = [](const Object* o) -> std::string {
     auto* a = dynamic_cast<const Asset*>(o);
@@ -34,7 +34,7 @@ Result<std::string> JsonUtility::ToJson(const Object& object) {
   }
 }
 
-Status JsonUtility::FromJsonOverwrite(std::string_view json, Object& object) {
+Status JsonSerializer::FromJsonOverwrite(std::string_view json, Object& object) {
   const TypeInfo& type = object.type();
   Json doc;
   try {
@@ -72,7 +72,7 @@ Status JsonUtility::FromJsonOverwrite(std::string_view json, Object& object) {
   try {
     CopyRecordFields(type, scratch.get(), &object, same);
     if (behaviour) behaviour->setEnabled(enable);
-    if (auto* so = dynamic_cast<ScriptableObject*>(&object)) so->OnAfterDeserialize();
+    if (auto* so = dynamic_cast<SettingsAsset*>(&object)) so->OnAfterDeserialize();
   } catch (const std::exception& e) {
     return Invalid("reading " + TypeLabel(object) + " from JSON: " + e.what());
   }

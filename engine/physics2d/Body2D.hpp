@@ -8,16 +8,16 @@ class b2Body;
 
 namespace eng {
 
-enum class RigidbodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
+enum class BodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
 
-class Rigidbody2D : public Behaviour {
-  CG_OBJECT(Rigidbody2D)
+class Body2D : public Behaviour {
+  CG_OBJECT(Body2D)
  public:
-  RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
+  BodyType2D bodyType = BodyType2D::Dynamic;
   float gravityScale = 1;
   bool simulated = true;
 
-  ~Rigidbody2D() override;
+  ~Body2D() override;
   Vector2 velocity() const;
   void setVelocity(Vector2 v);
   float angularVelocity() const;  // degrees per second
@@ -34,7 +34,7 @@ class Rigidbody2D : public Behaviour {
   Vector2 syncedPos_;
   float syncedAngle_ = 0;
   bool synced_ = false;
-  RigidbodyType2D builtType_ = RigidbodyType2D::Dynamic;
+  BodyType2D builtType_ = BodyType2D::Dynamic;
   float builtGravity_ = 1;
 };
 

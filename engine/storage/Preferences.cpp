@@ -1,4 +1,4 @@
-#include "engine/storage/PlayerPrefs.hpp"
+#include "engine/storage/Preferences.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -61,35 +61,35 @@ void Open(FileSystem& fs) {
 
 PrefsStore& Written() {
   if (Engine* e = Engine::CurrentOrNull()) e->System<PrefsSaveAtShutdown>();
-  return PlayerPrefs::Store();
+  return Preferences::Store();
 }
 
 }  // namespace
 
 Result<std::string> PersistentDataPath() { return UserDataFolder(kAppDataFolderName); }
 
-PrefsStore& PlayerPrefs::Store() {
+PrefsStore& Preferences::Store() {
   auto& s = State();
   if (!s.store) Open(RealFileSystem());
   return *s.store;
 }
 
-void PlayerPrefs::Reopen(FileSystem& fs) {
+void Preferences::Reopen(FileSystem& fs) {
   State().store.reset();
   Open(fs);
 }
 
-void PlayerPrefs::Discard() { State().store.reset(); }
+void Preferences::Discard() { State().store.reset(); }
 
-std::int32_t PlayerPrefs::GetInt(std::string_view key, std::int32_t def) { return Store().GetInt(key, def); }
-float PlayerPrefs::GetFloat(std::string_view key, float def) { return Store().GetFloat(key, def); }
-bool PlayerPrefs::HasKey(std::string_view key) { return Store().HasKey(key); }
-void PlayerPrefs::SetInt(std::string_view key, std::int32_t value) { Written().SetInt(key, value); }
-void PlayerPrefs::SetFloat(std::string_view key, float value) { Written().SetFloat(key, value); }
-void PlayerPrefs::DeleteKey(std::string_view key) { Written().DeleteKey(key); }
-void PlayerPrefs::DeleteAll() { Written().DeleteAll(); }
+std::int32_t Preferences::GetInt(std::string_view key, std::int32_t def) { return Store().GetInt(key, def); }
+float Preferences::GetFloat(std::string_view key, float def) { return Store().GetFloat(key, def); }
+bool Preferences::HasKey(std::string_view key) { return Store().HasKey(key); }
+void Preferences::SetInt(std::string_view key, std::int32_t value) { Written().SetInt(key, value); }
+void Preferences::SetFloat(std::string_view key, float value) { Written().SetFloat(key, value); }
+void Preferences::DeleteKey(std::string_view key) { Written().DeleteKey(key); }
+void Preferences::DeleteAll() { Written().DeleteAll(); }
 
-Status PlayerPrefs::Save() {
+Status Preferences::Save() {
   PrefsStore& store = Store();
   auto& s = State();
   if (!s.persistent) {

@@ -15,7 +15,7 @@ namespace eng {
 
 class Object;
 
-class JsonUtility {
+class JsonSerializer {
  public:
   // Fails (EINVAL) only when a stored string is not valid UTF-8.
   static Result<std::string> ToJson(const Object& object);
