@@ -151,6 +151,16 @@ void CameraManager::DoShakeRoutine(const CameraShakeData& i_Shake, float i_Posit
   m_ShakeRoutine = StartRoutine(ShakeRoutine(std::move(other)));
 }
 
+eng::Vector3 CameraManager::RandomShake(float m, eng::Vector3 axis) {
+  float r1 = eng::Random::Range(-1.0f, 1.0f);
+  float r2 = eng::Random::Range(-1.0f, 1.0f);
+  float r3 = eng::Random::Range(-1.0f, 1.0f);
+  m_ShakeX = m * r1 * axis.x;
+  m_ShakeY = m * r2 * axis.y;
+  m_ShakeZ = m * r3 * axis.z;
+  return {m_ShakeX, m_ShakeY, m_ShakeZ};
+}
+
 eng::Routine CameraManager::ShakeRoutine(std::optional<CameraShakeData> other) {
   const CameraShakeData& shake = other ? *other : ShakeData;
   if (shake.Delay > 0) co_await eng::WaitSeconds{shake.Delay};
@@ -162,24 +172,12 @@ eng::Routine CameraManager::ShakeRoutine(std::optional<CameraShakeData> other) {
     if (shake.ShakePosition) {
       float m = shake.EaseCurve.Evaluate(remaining) * shake.PositionMagnitude;
       m_PositionShakeMagnitude = m;
-      float r1 = eng::Random::Range(-1.0f, 1.0f);
-      float r2 = eng::Random::Range(-1.0f, 1.0f);
-      float r3 = eng::Random::Range(-1.0f, 1.0f);
-      m_ShakeX = m * r1 * shake.PositionAxis.x;
-      m_ShakeY = m * r2 * shake.PositionAxis.y;
-      m_ShakeZ = m * r3 * shake.PositionAxis.z;
-      GameCamera->transform().setLocalPosition({m_ShakeX, m_ShakeY, m_ShakeZ});
+      GameCamera->transform().setLocalPosition(RandomShake(m, shake.PositionAxis));
     }
     if (shake.ShakeRotation) {
       float m = shake.EaseCurve.Evaluate(remaining) * shake.RotationMagnitude;
       m_RotationShakeMagnitude = m;
-      float r1 = eng::Random::Range(-1.0f, 1.0f);
-      float r2 = eng::Random::Range(-1.0f, 1.0f);
-      float r3 = eng::Random::Range(-1.0f, 1.0f);
-      m_ShakeX = m * r1 * shake.RotationAxis.x;
-      m_ShakeY = m * r2 * shake.RotationAxis.y;
-      m_ShakeZ = m * r3 * shake.RotationAxis.z;
-      GameCamera->transform().setLocalEulerAngles({m_ShakeX, m_ShakeY, m_ShakeZ});
+      GameCamera->transform().setLocalEulerAngles(RandomShake(m, shake.RotationAxis));
     }
     co_await eng::EndOfFrame{};
     m_TimeLeft -= eng::Time::deltaTime();

@@ -68,6 +68,8 @@ class CameraManager : public Singleton<CameraManager> {
   // `other` is a shake record of the caller's, copied; without it the
   // manager's own ShakeData is read live.
   eng::Routine ShakeRoutine(std::optional<CameraShakeData> other);
+  // One shake step's offset: three random draws in x, y, z order, kept in m_ShakeX/Y/Z.
+  eng::Vector3 RandomShake(float magnitude, eng::Vector3 axis);
 
   CameraStates m_CameraState = CameraStates::Custom1;
   float m_ZoomValue = 0;

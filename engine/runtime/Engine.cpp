@@ -102,11 +102,7 @@ void Engine::runPhysicsHooks() {
   for (size_t i = 0; i < items.size(); ++i) {
     Behaviour* b = items[i];
     if (!b) continue;
-    try {
-      b->OnPhysicsStep();
-    } catch (const std::exception& e) {
-      LogHookError(*b, "OnPhysicsStep", e.what());
-    }
+    Guard(*b, "OnPhysicsStep", [&] { b->OnPhysicsStep(); });
   }
 }
 
@@ -121,11 +117,7 @@ void Engine::runFirstFrames() {
     if (!b->live_ || b->started_) continue;
     b->started_ = true;
     if (b->type().hooks() & kHookFirstFrame) {
-      try {
-        b->OnFirstFrame();
-      } catch (const std::exception& e) {
-        LogHookError(*b, "OnFirstFrame", e.what());
-      }
+      Guard(*b, "OnFirstFrame", [&] { b->OnFirstFrame(); });
     }
     if (b->live_) {
       if (b->type().hooks() & kHookFrame) listAdd(frameList_, *b, b->frameSlot_);
@@ -141,11 +133,7 @@ void Engine::runFrames() {
   for (size_t i = 0; i < items.size(); ++i) {
     Behaviour* b = items[i];
     if (!b) continue;
-    try {
-      b->OnFrame();
-    } catch (const std::exception& e) {
-      LogHookError(*b, "OnFrame", e.what());
-    }
+    Guard(*b, "OnFrame", [&] { b->OnFrame(); });
   }
 }
 
@@ -196,21 +184,13 @@ void Engine::listMerge(HookList& l, int32_t Behaviour::*slotMember) {
 void Engine::runCreate(Behaviour& b) {
   if (b.created_) return;
   b.created_ = true;
-  try {
-    b.OnCreate();
-  } catch (const std::exception& e) {
-    LogHookError(b, "OnCreate", e.what());
-  }
+  Guard(b, "OnCreate", [&] { b.OnCreate(); });
 }
 
 void Engine::enableBehaviour(Behaviour& b) {
   if (b.live_) return;
   b.live_ = true;
-  try {
-    b.OnEnabled();
-  } catch (const std::exception& e) {
-    LogHookError(b, "OnEnabled", e.what());
-  }
+  Guard(b, "OnEnabled", [&] { b.OnEnabled(); });
   if (!b.live_) return;  // disabled itself
   if (!b.started_) {
     if (b.startSlot_ == -1) {
@@ -232,11 +212,7 @@ void Engine::disableBehaviour(Behaviour& b) {
       startQueue_[static_cast<size_t>(b.startSlot_)] == &b)
     startQueue_[static_cast<size_t>(b.startSlot_)] = nullptr;
   b.startSlot_ = -1;
-  try {
-    b.OnDisabled();
-  } catch (const std::exception& e) {
-    LogHookError(b, "OnDisabled", e.what());
-  }
+  Guard(b, "OnDisabled", [&] { b.OnDisabled(); });
 }
 
 static bool InLiveScene(const SceneObject& o) { return o.scene() && o.scene()->isLive(); }
