@@ -1,0 +1,24 @@
+#pragma once
+// A light for the forward pass: directional, point or spot. Data only; the
+// renderer picks up to eight per object (nearest and strongest) each frame.
+#include "engine/math/Color.hpp"
+#include "engine/scene/Behaviour.hpp"
+
+namespace eng {
+
+enum class LightType { Directional = 0, Point = 1, Spot = 2 };
+
+class Light : public Behaviour {
+  CG_OBJECT(Light)
+ public:
+  // Stored as "type"; the member name is taken by the object model.
+  LightType lightType = LightType::Point;
+  Color color{1, 1, 1, 1};
+  float intensity = 1;
+  // Point and spot lights reach this far (world units); ignored for directional.
+  float range = 10;
+  // Full cone angle of a spot light, degrees.
+  float spotAngle = 30;
+};
+
+}  // namespace eng
