@@ -16,6 +16,7 @@
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/assets/Project.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/HeadlessContext.hpp"
 #include "engine/platform/Window.hpp"
@@ -261,6 +262,7 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
   int result = 0;
   {
     eng::Engine engine;
+    eng::InstallSceneFileLoader(engine);
     eng::Project::Current().Apply(engine);
     eng::Screen::SetSize(output->width(), output->height());
     engine.System<eng::InputSystem>();

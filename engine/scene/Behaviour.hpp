@@ -1,6 +1,7 @@
 #pragma once
 // Behaviours: components with an enabled flag whose hooks the engine calls.
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "engine/scene/Component.hpp"
@@ -17,6 +18,14 @@ struct RoutineHandle {
   uint32_t generation = 0;  // 0: no routine
   explicit operator bool() const { return generation != 0; }
   bool operator==(const RoutineHandle&) const = default;
+};
+
+// Which hooks a behaviour type overrides; the frame loop only visits
+// behaviours whose type overrides the hook.
+enum HookFlags : uint32_t {
+  kHookFirstFrame = 1,
+  kHookFrame = 2,
+  kHookPhysicsStep = 4,
 };
 
 class Behaviour : public Component {
@@ -43,13 +52,23 @@ class Behaviour : public Component {
   virtual void OnPointerClick(PointerEventData& /*e*/) {}
 
   // Timed routines hosted by this behaviour. The first step runs inside the call.
-  RoutineHandle StartRoutine(Routine routine);
+  RoutineHandle StartRoutine(Routine&& routine);
   void StopRoutine(RoutineHandle h);
   void StopAllRoutines();
 
   // Engine bookkeeping.
   bool enabledHooksRan() const { return live_; }
   bool started() const { return started_; }
+
+  // The hooks T overrides (HookFlags); read once when T is registered.
+  template <class T>
+  static constexpr uint32_t HooksOverriddenBy() {
+    uint32_t h = 0;
+    if (!std::is_same_v<decltype(&T::OnFirstFrame), void (Behaviour::*)()>) h |= kHookFirstFrame;
+    if (!std::is_same_v<decltype(&T::OnFrame), void (Behaviour::*)()>) h |= kHookFrame;
+    if (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Behaviour::*)()>) h |= kHookPhysicsStep;
+    return h;
+  }
 
  private:
   friend class Engine;

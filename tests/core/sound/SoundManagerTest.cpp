@@ -4,6 +4,7 @@
 
 #include "core/storage/StorageManager.hpp"
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
@@ -88,6 +89,7 @@ TEST(SoundManagerScene, TableLoadsFromSceneDataAsTwoLists) {
         "valueData": [{"AudioClip": "sounds/hit.wav"}, {"AudioClip": "sounds/coin.wav", "Volume": 0.25},
                       {"AudioClip": "sounds/win.wav", "Volume": 1}]}}]}]})");
   eng::Engine engine;
+  eng::InstallSceneFileLoader(engine);
   eng::RecordingAudioBackend& played = engine.System<eng::AudioSystem>().UseSilent();
   ASSERT_TRUE(engine.LoadSceneFileNow(scene));
   SoundManager* sounds = SoundManager::Instance();
