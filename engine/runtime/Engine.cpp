@@ -126,87 +126,24 @@ void Engine::Tick(float dt) {
 }
 
 void Engine::runPhysicsHooks() {
-  listMerge(physicsList_, &Behaviour::physicsSlot_);
-  auto& items = physicsList_.items;
-  for (size_t i = 0; i < items.size(); ++i) {
-    Behaviour* b = items[i];
-    if (!b) continue;
-    Guard(*b, "OnPhysicsStep", [&] { b->OnPhysicsStep(); });
-  }
+  physicsSteps_.Run([&](Behaviour& b) { Guard(b, "OnPhysicsStep", [&] { b.OnPhysicsStep(); }); });
 }
 
 void Engine::runFirstFrames() {
-  if (startQueue_.empty()) return;
-  std::vector<Behaviour*> q;
-  q.swap(startQueue_);
-  // Behaviours queued now wait for the next frame.
-  for (Behaviour* b : q) {
-    if (!b) continue;
-    b->startSlot_ = -1;
-    if (!b->live_ || b->started_) continue;
-    b->started_ = true;
-    if (b->type().hooks() & kHookFirstFrame) {
-      Guard(*b, "OnFirstFrame", [&] { b->OnFirstFrame(); });
+  // Behaviours enabled during this pass wait for the next frame.
+  firstFrames_.RunOnce([&](Behaviour& b) {
+    if (!b.live_ || b.started_) return;
+    b.started_ = true;
+    if (b.type().hooks() & kHookFirstFrame) Guard(b, "OnFirstFrame", [&] { b.OnFirstFrame(); });
+    if (b.live_) {
+      if (b.type().hooks() & kHookFrame) frames_.Add(b);
+      if (b.type().hooks() & kHookPhysicsStep) physicsSteps_.Add(b);
     }
-    if (b->live_) {
-      if (b->type().hooks() & kHookFrame) listAdd(frameList_, *b, b->frameSlot_);
-      if (b->type().hooks() & kHookPhysicsStep) listAdd(physicsList_, *b, b->physicsSlot_);
-    }
-  }
-  // Entries removed while running were nulled in q, not startQueue_.
+  });
 }
 
 void Engine::runFrames() {
-  listMerge(frameList_, &Behaviour::frameSlot_);
-  auto& items = frameList_.items;
-  for (size_t i = 0; i < items.size(); ++i) {
-    Behaviour* b = items[i];
-    if (!b) continue;
-    Guard(*b, "OnFrame", [&] { b->OnFrame(); });
-  }
-}
-
-// Lists keep behaviours sorted by execution order; additions wait in
-// `pending` until the next merge so that a running loop never sees them.
-void Engine::listAdd(HookList& l, Behaviour& b, int32_t& slot) {
-  if (slot != -1) return;
-  slot = -2 - static_cast<int32_t>(l.pending.size());
-  l.pending.push_back(&b);
-}
-
-void Engine::listRemove(HookList& l, int32_t& slot) {
-  if (slot >= 0) {
-    l.items[static_cast<size_t>(slot)] = nullptr;
-    l.dirty = true;
-  } else if (slot <= -2) {
-    l.pending[static_cast<size_t>(-2 - slot)] = nullptr;
-  }
-  slot = -1;
-}
-
-void Engine::listMerge(HookList& l, int32_t Behaviour::*slotMember) {
-  if (l.pending.empty() && !l.dirty) return;
-  std::vector<Behaviour*> add;
-  add.reserve(l.pending.size());
-  for (Behaviour* b : l.pending)
-    if (b) add.push_back(b);
-  l.pending.clear();
-  std::stable_sort(add.begin(), add.end(), [](Behaviour* a, Behaviour* b) {
-    return a->type().executionOrder() < b->type().executionOrder();
-  });
-  std::vector<Behaviour*> merged;
-  merged.reserve(l.items.size() + add.size());
-  size_t j = 0;
-  for (Behaviour* b : l.items) {
-    if (!b) continue;
-    int o = b->type().executionOrder();
-    while (j < add.size() && add[j]->type().executionOrder() < o) merged.push_back(add[j++]);
-    merged.push_back(b);
-  }
-  while (j < add.size()) merged.push_back(add[j++]);
-  for (size_t i = 0; i < merged.size(); ++i) merged[i]->*slotMember = static_cast<int32_t>(i);
-  l.items.swap(merged);
-  l.dirty = false;
+  frames_.Run([&](Behaviour& b) { Guard(b, "OnFrame", [&] { b.OnFrame(); }); });
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -222,25 +159,19 @@ void Engine::enableBehaviour(Behaviour& b) {
   Guard(b, "OnEnabled", [&] { b.OnEnabled(); });
   if (!b.live_) return;  // disabled itself
   if (!b.started_) {
-    if (b.startSlot_ == -1) {
-      b.startSlot_ = static_cast<int32_t>(startQueue_.size());
-      startQueue_.push_back(&b);
-    }
+    firstFrames_.Add(b);
   } else {
-    if (b.type().hooks() & kHookFrame) listAdd(frameList_, b, b.frameSlot_);
-    if (b.type().hooks() & kHookPhysicsStep) listAdd(physicsList_, b, b.physicsSlot_);
+    if (b.type().hooks() & kHookFrame) frames_.Add(b);
+    if (b.type().hooks() & kHookPhysicsStep) physicsSteps_.Add(b);
   }
 }
 
 void Engine::disableBehaviour(Behaviour& b) {
   if (!b.live_) return;
   b.live_ = false;
-  listRemove(frameList_, b.frameSlot_);
-  listRemove(physicsList_, b.physicsSlot_);
-  if (b.startSlot_ >= 0 && static_cast<size_t>(b.startSlot_) < startQueue_.size() &&
-      startQueue_[static_cast<size_t>(b.startSlot_)] == &b)
-    startQueue_[static_cast<size_t>(b.startSlot_)] = nullptr;
-  b.startSlot_ = -1;
+  frames_.Remove(b);
+  physicsSteps_.Remove(b);
+  firstFrames_.Remove(b);
   Guard(b, "OnDisabled", [&] { b.OnDisabled(); });
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/runtime/AssetStore.hpp"
+#include "engine/runtime/HookList.hpp"
 #include "engine/runtime/RoutineScheduler.hpp"
 #include "engine/runtime/Time.hpp"
 #include "engine/scene/Scene.hpp"
@@ -200,14 +201,6 @@ class Engine final : public SceneEvents {
   void runFirstFrames();
   void runFrames();
   void runPhysicsHooks();
-  struct HookList {
-    std::vector<Behaviour*> items;
-    std::vector<Behaviour*> pending;
-    bool dirty = false;
-  };
-  void listAdd(HookList& l, Behaviour& b, int32_t& slot);
-  void listRemove(HookList& l, int32_t& slot);
-  void listMerge(HookList& l, int32_t Behaviour::*slotMember);
 
   TimeState time_;
   RoutineScheduler routines_;
@@ -220,8 +213,10 @@ class Engine final : public SceneEvents {
   SceneFileLoader sceneLoader_;
   std::vector<std::function<void(Scene&)>> sceneLoaded_;
   int pendingLoad_ = -1;
-  HookList frameList_, physicsList_;
-  std::vector<Behaviour*> startQueue_;
+  // Behaviours waiting for their first frame, then the every-frame and physics lists.
+  HookList firstFrames_{HookListId::FirstFrame, HookList::Order::Arrival};
+  HookList frames_{HookListId::Frame, HookList::Order::Execution};
+  HookList physicsSteps_{HookListId::PhysicsStep, HookList::Order::Execution};
   std::vector<Ref<Object>> destroyQueue_;
   struct DelayedDestroy {
     Ref<Object> object;

@@ -28,6 +28,14 @@ enum HookFlags : uint32_t {
   kHookPhysicsStep = 4,
 };
 
+// Where a behaviour sits in one of the engine's hook lists (runtime/HookList).
+struct HookSlot {
+  enum class State : uint8_t { Absent, Pending, Listed };
+  State state = State::Absent;
+  uint32_t index = 0;  // into the list's pending or listed entries, by state
+};
+enum class HookListId : uint8_t { FirstFrame, Frame, PhysicsStep, Count };
+
 class Behaviour : public Component {
   CG_OBJECT(Behaviour)
  public:
@@ -72,12 +80,13 @@ class Behaviour : public Component {
 
  private:
   friend class Engine;
+  friend class HookList;
   friend class SceneObject;
   friend class RoutineScheduler;
   bool enabled_ = true;
   bool live_ = false;     // OnEnabled ran and OnDisabled has not
   bool started_ = false;  // OnFirstFrame ran
-  int32_t frameSlot_ = -1, physicsSlot_ = -1, startSlot_ = -1;
+  HookSlot hookSlots_[static_cast<size_t>(HookListId::Count)];
   std::vector<RoutineHandle> routines_;
 };
 
