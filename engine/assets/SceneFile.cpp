@@ -214,7 +214,7 @@ bool LoadSceneFile(Engine& engine, const std::string& path, Scene& into) {
   return true;
 }
 
-Engine::SceneFileLoader Engine::DefaultSceneFileLoader() { return &LoadSceneFile; }
+void InstallSceneFileLoader(Engine& engine) { engine.setSceneFileLoader(&LoadSceneFile); }
 
 std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& path) {
   std::string why;

@@ -18,6 +18,8 @@ inline constexpr int kMaxObjectDepth = 1000;
 void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets);
 // Parses and builds; on error logs one line naming the file and JSON path and returns false.
 bool LoadSceneFile(Engine& engine, const std::string& path, Scene& into);
+// Makes `engine` load scene files in this format (done by the composition root).
+void InstallSceneFileLoader(Engine& engine);
 
 // Settings assets: {"type": "Name", "fields": {...}}.
 std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& path);

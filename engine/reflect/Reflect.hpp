@@ -14,10 +14,11 @@
 
 #include "engine/math/Bounds.hpp"
 #include "engine/math/Color.hpp"
+#include "engine/math/Gradient.hpp"
 #include "engine/math/Quaternion.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/reflect/TypeInfo.hpp"
-#include "engine/scene/Object.hpp"
+#include "engine/identity/Object.hpp"
 
 namespace eng {
 
@@ -208,6 +209,14 @@ template <> struct Codec<Color> : FloatTupleCodec<Color, 4> {};
 template <> struct Codec<Rect> : FloatTupleCodec<Rect, 4> {};
 template <> struct Codec<Bounds> : FloatTupleCodec<Bounds, 6> {};
 
+// Gradients (GradientCodec.cpp). A bad value leaves the gradient as it was.
+template <>
+struct Codec<Gradient> {
+  static void write(const Gradient& g, Json& out, WriteContext& ctx);
+  static void read(Gradient& g, const Json& in, ReadContext& ctx);
+  static void copy(const Gradient& s, Gradient& d, CloneContext& ctx);
+};
+
 // References: assets by path, scene objects by scene-local id (or instance id).
 Object* ReadObjectRef(const Json& in, const TypeInfo& want, ReadContext& ctx);
 void WriteObjectRef(const Object* o, Json& out, WriteContext& ctx);
@@ -329,8 +338,6 @@ class PropertyField final : public FieldBase {
   Set s_;
 };
 
-class Behaviour;
-
 template <class T>
 class TypeBuilder {
  public:
@@ -363,7 +370,8 @@ class TypeBuilder {
         t->setFactory([]() -> Object* { return new T(); });
       }
       if (base) t->setOrder(base->executionOrder());
-      t->setHooks(DetectHooks());
+      // Types that own hooks (behaviours) say which ones T overrides.
+      if constexpr (requires { T::template HooksOverriddenBy<T>(); }) t->setHooks(T::template HooksOverriddenBy<T>());
     } else {
       t->setRecord(true);
     }
@@ -374,25 +382,7 @@ class TypeBuilder {
   }
 
  private:
-  static uint32_t DetectHooks();
   TypeInfo& t_;
 };
 
 }  // namespace eng
-
-// Hook detection needs Behaviour's definition.
-#include "engine/scene/Behaviour.hpp"
-
-template <class T>
-uint32_t eng::TypeBuilder<T>::DetectHooks() {
-  if constexpr (std::is_base_of_v<Behaviour, T>) {
-    uint32_t h = 0;
-    if (!std::is_same_v<decltype(&T::OnFirstFrame), void (Behaviour::*)()>) h |= kHookFirstFrame;
-    if (!std::is_same_v<decltype(&T::OnFrame), void (Behaviour::*)()>) h |= kHookFrame;
-    if (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Behaviour::*)()>) h |= kHookPhysicsStep;
-    if (!std::is_same_v<decltype(&T::OnTapped), void (Behaviour::*)()>) h |= kHookTapped;
-    return h;
-  } else {
-    return 0;
-  }
-}

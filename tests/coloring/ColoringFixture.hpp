@@ -13,6 +13,7 @@
 #include "coloring/RevealTriggers.hpp"
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/Project.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics2d/Physics2D.hpp"
 #include "engine/render/Camera.hpp"
@@ -162,6 +163,7 @@ class ColoringFixture : public ::testing::Test {
   eng::Engine e;
 
   void SetUp() override {
+    eng::InstallSceneFileLoader(e);
     auto& p = eng::Project::Current();
     for (const char* t : {"Uncolor", "Color", "Color2", "Effect", "Trigger"}) p.AddTag(t);
     for (const char* l : {"6", "5"})

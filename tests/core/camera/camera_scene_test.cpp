@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/camera/CameraManager.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "tests/core/pools/TempAssets.hpp"
@@ -27,6 +28,7 @@ std::string RigScene(const std::string& curve) {
 
 TEST(CameraRigScene, LoadsPosesAndCurveFromDataAndRejectsABadCurve) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   TempAssets files(e);
   std::filesystem::create_directories(files.dir / "resources");
   files.write("resources/poses.asset.json", R"({"type": "CameraDatas", "fields": {"CameraPositions": [

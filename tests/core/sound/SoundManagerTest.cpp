@@ -4,6 +4,7 @@
 
 #include "core/storage/StorageManager.hpp"
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
@@ -30,6 +31,7 @@ class SoundManagerTest : public ::testing::Test {
 
   core_test::DataFolder data;
   eng::Engine engine;
+  bool loaderInstalled_ = (eng::InstallSceneFileLoader(engine), true);
   eng::RecordingAudioBackend& played = engine.System<eng::AudioSystem>().UseSilent();
   eng::LogCapture log;
   eng::AudioSource* source = nullptr;
@@ -88,6 +90,7 @@ TEST(SoundManagerScene, TableLoadsFromSceneDataAsTwoLists) {
         "valueData": [{"AudioClip": "sounds/hit.wav"}, {"AudioClip": "sounds/coin.wav", "Volume": 0.25},
                       {"AudioClip": "sounds/win.wav", "Volume": 1}]}}]}]})");
   eng::Engine engine;
+  eng::InstallSceneFileLoader(engine);
   eng::RecordingAudioBackend& played = engine.System<eng::AudioSystem>().UseSilent();
   ASSERT_TRUE(engine.LoadSceneFileNow(scene));
   SoundManager* sounds = SoundManager::Instance();
@@ -106,6 +109,7 @@ TEST(SoundManagerScene, AMissingClipIsReportedAtItsField) {
       {"type": "SoundManager", "MusicSource": 1, "SoundEffects": {"keyData": [6, 2],
         "valueData": [{"AudioClip": "sounds/hit.wav"}, {"AudioClip": "sounds/none.wav"}]}}]}]})");
   eng::Engine engine;
+  eng::InstallSceneFileLoader(engine);
   engine.System<eng::AudioSystem>().UseSilent();
   eng::LogCapture log;
   EXPECT_FALSE(engine.LoadSceneFileNow(scene));
