@@ -199,3 +199,5 @@ class SorvelTools {
 };
 
 }  // namespace SorvelLibrary::Core
+
+#undef SORVEL_AMBIGUOUS
