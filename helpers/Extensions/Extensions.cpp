@@ -1,5 +1,6 @@
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Random.hpp"
+#include "engine/scene/SceneObject.hpp"
 #include "helpers/Extensions/BehaviourExtensions.hpp"
 #include "helpers/Extensions/SceneObjectExtensions.hpp"
 #include "helpers/Extensions/TransformExtensions.hpp"
@@ -76,9 +77,14 @@ Transform* TransformDeepChildExtension::FindDeepChildBreadth(Transform& aParent,
   queue.clear();
   queue.push_back(&aParent);
   for (size_t head = 0; head < queue.size(); ++head) {
+    // The queue knows the next transforms long before their turn: fetch their
+    // objects (where the names live) ahead, so the walk does not wait on memory.
+    if (head + 8 < queue.size()) __builtin_prefetch(&queue[head + 8]->gameObject());
     Transform* t = queue[head];
-    if (t->name() == aName) return t;
+    // Through the final scene-object type: a direct call, no virtual dispatch per node.
+    if (static_cast<const eng::SceneObject&>(t->gameObject()).name() == aName) return t;
     const auto& kids = t->children();
+    for (Transform* k : kids) __builtin_prefetch(k);
     queue.insert(queue.end(), kids.begin(), kids.end());
   }
   return nullptr;
