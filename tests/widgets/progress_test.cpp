@@ -179,7 +179,9 @@ TEST_F(ProgressTest, MissingPartsAreReportedAndLeaveTheWidgetUnusable) {
 struct DotsTest : ProgressTest {
   ProgressDots* MakeDots(int n, bool fillImage = true) {
     eng::SceneObject* o = Ui("Dots", canvas);
+    o->transform().setLocalScale({0.5f, 0.5f, 1});  // a scaled parent, as under a scaled canvas
     eng::SceneObject* tpl = Ui("DotInstanciate", o);
+    tpl->transform().setLocalPosition({7, 0, 0});
     tpl->AddComponent<eng::Image>();
     eng::SceneObject* fill = Ui("Fill", tpl);
     if (fillImage) fill->AddComponent<eng::Image>();
@@ -210,6 +212,8 @@ TEST_F(DotsTest, CloneTheTemplateAtTheFirstFrame) {
     EXPECT_EQ(dot->name(), "dot_" + std::to_string(i));
     EXPECT_TRUE(dot->gameObject().activeSelf());
     EXPECT_EQ(dot->transform().parent(), &d->transform());
+    EXPECT_EQ(dot->transform().localScale(), (eng::Vector3{1, 1, 1})) << "placed relative to the new parent";
+    EXPECT_EQ(dot->transform().localPosition().x, 7);
     EXPECT_EQ(dot->transform().GetChild(0)->gameObject().GetComponent<eng::Image>()->color, eng::Color(0, 1, 0, 1));
   }
   EXPECT_EQ(Lit(d), (std::vector<bool>{false, false, false}));
