@@ -77,14 +77,24 @@ Transform* TransformDeepChildExtension::FindDeepChildBreadth(Transform& aParent,
   queue.clear();
   queue.push_back(&aParent);
   for (size_t head = 0; head < queue.size(); ++head) {
-    // The queue knows the next transforms long before their turn: fetch their
-    // objects (where the names live) ahead, so the walk does not wait on memory.
-    if (head + 8 < queue.size()) __builtin_prefetch(&queue[head + 8]->gameObject());
+    // The queue knows the next transforms long before their turn, so memory is
+    // fetched in two stages: the transform 16 places ahead, then (once it has
+    // arrived) its object, where the name lives, and its child list 8 ahead.
+    if (head + 16 < queue.size()) {
+      const char* far = reinterpret_cast<const char*>(queue[head + 16]);
+      __builtin_prefetch(far);
+      __builtin_prefetch(far + 64);
+      __builtin_prefetch(&queue[head + 16]->children());
+    }
+    if (head + 8 < queue.size()) {
+      const Transform* near = queue[head + 8];
+      __builtin_prefetch(&near->gameObject());
+      __builtin_prefetch(near->children().data());
+    }
     Transform* t = queue[head];
     // Through the final scene-object type: a direct call, no virtual dispatch per node.
     if (static_cast<const eng::SceneObject&>(t->gameObject()).name() == aName) return t;
     const auto& kids = t->children();
-    for (Transform* k : kids) __builtin_prefetch(k);
     queue.insert(queue.end(), kids.begin(), kids.end());
   }
   return nullptr;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <deque>
 #include <limits>
@@ -283,6 +284,13 @@ TEST(Searches, NearestUsesTheDistanceBandOnlyWhenItIsNotTheDefault) {
     EXPECT_EQ(got, c.expected < 0 ? nullptr : ts[static_cast<size_t>(c.expected)]);
   }
   EXPECT_EQ(LINQExtensions::Nearest(std::vector<eng::Transform*>{}, {0, 0, 0}), nullptr);
+  // A distance that fails every comparison (NaN) shows whether a test ran: with
+  // the default bounds there is none, so the first element is simply taken.
+  auto* lost = e.CreateObject("nowhere");
+  lost->transform().setPosition({std::nanf(""), 0, 0});
+  std::vector<eng::Transform*> withLost = {&lost->transform(), ts[1]};
+  EXPECT_EQ(LINQExtensions::Nearest(withLost, {0, 0, 0}), &lost->transform());
+  EXPECT_EQ(LINQExtensions::Nearest(withLost, {0, 0, 0}, 0, 100), ts[1]);
 }
 
 TEST(LayerMasks, ContainsTakesTheShiftModulo32) {

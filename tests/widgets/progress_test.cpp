@@ -263,8 +263,12 @@ TEST_F(DotsTest, NoDotsAndBrokenTemplates) {
   eng::SceneObject* bare = Ui("NoTemplate", canvas);
   bare->AddComponent<ProgressDots>()->numberDot = 2;
   ProgressDots* noImage = MakeDots(2, false);
+  // One level too deep: the template is looked up among the direct children only.
+  eng::SceneObject* deep = Ui("Deep", canvas);
+  Ui("DotInstanciate", Ui("Row", deep));
+  deep->AddComponent<ProgressDots>()->numberDot = 1;
   Frame();
-  EXPECT_EQ(logs.count(eng::LogLevel::Error, "\"DotInstanciate\""), 1);
+  EXPECT_EQ(logs.count(eng::LogLevel::Error, "\"DotInstanciate\""), 2);
   EXPECT_GE(logs.count(eng::LogLevel::Error, "Image"), 1) << "a dot without a fill image fails when cleared";
   (void)noImage;
 }
