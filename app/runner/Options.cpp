@@ -51,9 +51,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   app.add_option("--scene", o.scene, "Scene to play: a build index or a scene file under the assets folder");
   app.add_flag("--auto", o.autoPlay, "Guided play: the scene plays itself (the camera controller's isAuto)");
   app.add_flag("--headless", o.headless, "Run without a window, drawing offscreen (EGL surfaceless)");
-  app.add_option("--seconds", o.seconds, "How long to play, in seconds (headless default 10)");
+  app.add_option("--seconds", o.seconds, "How long to play, in seconds, 0 to 1000000 (headless default 10)");
   app.add_option("--frames", o.frames, "How many frames to play (wins over --seconds)");
-  app.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs (default 1/60)");
+  app.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs, 0.0001 to 1 (default 1/60)");
   app.add_option("--size", size, "Window or framebuffer size WxH (default 720x1280)");
   app.add_option("--input", o.inputFile, "Input script: lines 'SECONDS down|move|up|tap X Y' or '... @NAME', 'SECONDS key NAME', "
                  "'SECONDS orient NAME', 'SECONDS safe-area X Y W H'");
@@ -82,8 +82,11 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
     if (!p) return bad("--device '" + o.device + "': " + why);
     o.width = p->width, o.height = p->height;
   }
-  if (!(o.dt > 0 && o.dt <= 1)) return bad("--dt must be above 0 and at most 1 second");
-  if (app.count("--seconds") && !(o.seconds >= 0 && std::isfinite(o.seconds))) return bad("--seconds must be 0 or more");
+  // Bounded so that the frame count (seconds / dt) always fits a frame counter.
+  if (!(o.dt >= kMinDt && o.dt <= kMaxDt))
+    return bad("--dt must be from 0.0001 to 1 (seconds per frame)");
+  if (app.count("--seconds") && !(o.seconds >= 0 && o.seconds <= kMaxSeconds))
+    return bad("--seconds must be from 0 to 1000000");
   if (app.count("--frames") && o.frames < 0) return bad("--frames must be 0 or more");
   for (const std::string& s : shots) {
     ScreenshotAt at;

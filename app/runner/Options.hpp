@@ -7,6 +7,10 @@
 
 namespace colorgame {
 
+// Ranges of --dt and --seconds: at most 1e10 frames, which a long holds.
+inline constexpr double kMinDt = 0.0001, kMaxDt = 1.0;
+inline constexpr double kMaxSeconds = 1e6;
+
 struct ScreenshotAt {
   double seconds = 0;
   std::string path;

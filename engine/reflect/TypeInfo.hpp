@@ -51,11 +51,13 @@ class FieldBase {
 };
 
 // Which engine hooks a behaviour type overrides; the frame loop only visits
-// behaviours whose type overrides the hook.
+// behaviours whose type overrides the hook, and only objects with a tap hook
+// compete for taps.
 enum HookFlags : uint32_t {
   kHookFirstFrame = 1,
   kHookFrame = 2,
   kHookPhysicsStep = 4,
+  kHookTapped = 8,
 };
 
 class TypeInfo {

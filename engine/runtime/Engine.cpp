@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <stdexcept>
 
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/reflect/Reflect.hpp"
@@ -321,7 +322,7 @@ void Engine::unloadScene(Scene& s) {
   for (auto& r : refs)
     if (auto* o = r.get()) destroyNow(*o);
   s.objects_.clear();
-  s.roots_.clear();
+  s.clearRoots();
 }
 
 void Engine::LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
@@ -403,6 +404,20 @@ SceneObject* Engine::Clone(const SceneObject& original, Transform* parent) {
 }
 
 SceneObject* Engine::Clone(const SceneObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
+  if (cloneRunaway_ || cloneDepth_ >= kMaxCloneDepth) {
+    // Stays set until the outermost clone returns, so the loops around the
+    // nested clones end at once instead of each trying again.
+    cloneRunaway_ = true;
+    throw std::runtime_error("cloning '" + original.name() + "': clones made while cloning nest more than " +
+                             std::to_string(kMaxCloneDepth) + " deep (an object that clones itself when created?)");
+  }
+  struct Depth {
+    Engine& e;
+    explicit Depth(Engine& en) : e(en) { ++e.cloneDepth_; }
+    ~Depth() {
+      if (--e.cloneDepth_ == 0) e.cloneRunaway_ = false;
+    }
+  } depth(*this);
   std::vector<const SceneObject*> src;
   CollectSubtree(original, src);
   CloneContext ctx;

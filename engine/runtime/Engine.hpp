@@ -98,6 +98,9 @@ class Engine {
   // the subtree point at the copies. Creation steps run inside the call.
   SceneObject* Clone(const SceneObject& original, Transform* parent = nullptr);
   SceneObject* Clone(const SceneObject& original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+  // Clones made while a clone is being created nest at most this deep; past
+  // it, Clone throws (and every clone until the outermost one returns).
+  static constexpr int kMaxCloneDepth = 32;
   template <class T>
   T* Clone(const T& component, Transform* parent = nullptr) {
     SceneObject* c = Clone(component.gameObject(), parent);
@@ -211,6 +214,10 @@ class Engine {
   SceneFileLoader sceneLoader_;
   std::vector<std::function<void(Scene&)>> sceneLoaded_;
   int pendingLoad_ = -1;
+  // Clones made by the creation steps of a clone, nested: bounded, so an
+  // object that clones itself when created fails instead of never ending.
+  int cloneDepth_ = 0;
+  bool cloneRunaway_ = false;
   HookList frameList_, physicsList_;
   std::vector<Behaviour*> startQueue_;
   std::vector<Ref<Object>> destroyQueue_;
