@@ -68,7 +68,7 @@ void Engine::Tick(float dt) {
   routines_.setClock(time_.time, time_.unscaledTime);
   routines_.BeginFrame(time_.frameCount);
 
-  for (auto* s : systemOrder_) s->OnInput(*this);
+  forEachSystem([&](EngineSystem* s) { s->OnInput(*this); });
 
   // Physics steps at the fixed rate, in scaled time, capped per frame.
   physicsAccumulator_ += std::min(time_.deltaTime, time_.maximumDeltaTime);
@@ -79,18 +79,18 @@ void Engine::Tick(float dt) {
       time_.fixedTime += fixed;
       time_.inFixedStep = true;
       runPhysicsHooks();
-      for (auto* s : systemOrder_) s->OnPhysicsWorldStep(*this, fixed);
+      forEachSystem([&](EngineSystem* s) { s->OnPhysicsWorldStep(*this, fixed); });
       time_.inFixedStep = false;
     }
   }
 
-  for (auto* s : systemOrder_) s->OnTaps(*this);
+  forEachSystem([&](EngineSystem* s) { s->OnTaps(*this); });
   runFirstFrames();
   runFrames();
   routines_.RunFrameAndTimed(time_.time, time_.unscaledTime);
-  for (auto* s : systemOrder_) s->OnTweens(*this);
-  for (auto* s : systemOrder_) s->OnAnimate(*this);
-  for (auto* s : systemOrder_) s->OnDraw(*this);
+  forEachSystem([&](EngineSystem* s) { s->OnTweens(*this); });
+  forEachSystem([&](EngineSystem* s) { s->OnAnimate(*this); });
+  forEachSystem([&](EngineSystem* s) { s->OnDraw(*this); });
   routines_.RunEndOfFrame();
   processDestroys();
   doPendingLoad();
@@ -299,9 +299,10 @@ void Engine::AwakeSubtree(SceneObject& root) {
 Scene& Engine::activeScene() { return *scenes_.front(); }
 
 Scene& Engine::NewScene(std::string name, int buildIndex) {
-  for (auto* s : systemOrder_)
+  forEachSystem([&](EngineSystem* s) {
     for (auto& sc : scenes_)
       if (sc.get() != persistent_) s->OnSceneUnloading(*this, *sc);
+  });
   std::vector<std::unique_ptr<Scene>> keep;
   for (auto& sc : scenes_) {
     if (sc.get() == persistent_)

@@ -208,6 +208,19 @@ class Engine {
   std::unique_ptr<AssetDatabase> assets_;
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
   std::vector<EngineSystem*> systemOrder_;
+  // A phase may create a system lazily (the first tween of a frame makes the
+  // tween system), which reallocates and re-sorts the list: walk by index and
+  // find the current system again, so none runs twice and none is skipped.
+  template <class F>
+  void forEachSystem(F&& f) {
+    for (size_t i = 0; i < systemOrder_.size(); ++i) {
+      EngineSystem* s = systemOrder_[i];
+      f(s);
+      if (i >= systemOrder_.size() || systemOrder_[i] != s)
+        for (size_t j = 0; j < systemOrder_.size(); ++j)
+          if (systemOrder_[j] == s) { i = j; break; }
+    }
+  }
   std::vector<std::string> buildList_;
   std::vector<std::unique_ptr<Scene>> scenes_;  // [0] is the active scene
   Scene* persistent_ = nullptr;
