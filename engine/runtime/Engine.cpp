@@ -81,6 +81,8 @@ void Engine::Tick(float dt) {
       for (auto* s : systemOrder_) s->OnPhysicsWorldStep(*this, fixed);
       time_.inFixedStep = false;
     }
+    const float alpha = static_cast<float>(std::clamp(physicsAccumulator_ / fixed, 0.0, 1.0));
+    for (auto* s : systemOrder_) s->OnPhysicsFrameDone(*this, alpha);
   }
 
   for (auto* s : systemOrder_) s->OnTaps(*this);
