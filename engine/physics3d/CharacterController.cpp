@@ -33,12 +33,20 @@ struct SweepCB : btCollisionWorld::ClosestConvexResultCallback {
   const btCollisionObject* self;
   btVector3 dir;
   int mask;
-  SweepCB(const btVector3& f, const btVector3& t, const btCollisionObject* s, int m)
-      : ClosestConvexResultCallback(f, t), self(s), dir((t - f).normalized()), mask(m) {}
+  float behind;  // the capsule's lowest extent along the motion at the start
+  SweepCB(const btVector3& f, const btVector3& t, const btCollisionObject* s, int m, float reachAlongDir)
+      : ClosestConvexResultCallback(f, t), self(s), dir((t - f).normalized()), mask(m) {
+    behind = f.dot(dir) - reachAlongDir;
+  }
   bool needsCollision(btBroadphaseProxy* p) const override {
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
     if (o == self || !o->hasContactResponse()) return false;
-    return (p->m_collisionFilterGroup & mask) != 0;
+    if (!(p->m_collisionFilterGroup & mask)) return false;
+    // Wholly behind the start (the ground under an upward or sideways sweep
+    // off it): the sweep moves away from it, so the exact test is skipped.
+    btVector3 c = (p->m_aabbMin + p->m_aabbMax) * 0.5f, ext = (p->m_aabbMax - p->m_aabbMin) * 0.5f;
+    float front = c.dot(dir) + ext.dot(dir.absolute());
+    return front > behind - 1e-3f;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     btVector3 n = normalInWorld ? r.m_hitNormalLocal
@@ -92,7 +100,9 @@ bool CharacterController::sweep(Vector3 from, Vector3 to, Sweep& out) const {
   auto* w = PhysicsWorld::Find();
   if (!w || !shape_ || (to - from).sqrMagnitude() < 1e-12f) return false;
   btVector3 f = bt::V(from), t = bt::V(to);
-  SweepCB cb(f, t, object_.get(), w->layerCollisionMask(std::clamp(gameObject().layer(), 0, 31)));
+  Vector3 d = (to - from).normalized();
+  const float reach = key_[0] + key_[1] * 0.5f * std::fabs(d.y);
+  SweepCB cb(f, t, object_.get(), w->layerCollisionMask(std::clamp(gameObject().layer(), 0, 31)), reach);
   btTransform a(btQuaternion::getIdentity(), f), b(btQuaternion::getIdentity(), t);
   w->world().convexSweepTest(static_cast<const btConvexShape*>(shape_.get()), a, b, cb, 0);
   if (!cb.hasHit()) return false;
