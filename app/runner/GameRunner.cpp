@@ -21,7 +21,7 @@
 #include "engine/platform/Window.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/render/RenderSystem.hpp"
+#include "engine/gl/RenderSystem.hpp"
 #include "engine/render/TexturePreload.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"

@@ -1,5 +1,7 @@
 #include "engine/assets/SceneFile.hpp"
 
+#include <map>
+
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/Project.hpp"
 #include "engine/reflect/Reflect.hpp"
@@ -147,6 +149,15 @@ struct Builder {
 
 }  // namespace
 
+namespace {
+std::map<std::string, SceneSectionReader>& Sections() {
+  static std::map<std::string, SceneSectionReader> s;
+  return s;
+}
+}  // namespace
+
+void RegisterSceneSection(const std::string& key, SceneSectionReader reader) { Sections()[key] = std::move(reader); }
+
 void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets) {
   Builder b{into, assets, {}, {}};
   b.ctx.loadAsset = [&assets](const std::string& path, const TypeInfo& want) {
@@ -163,6 +174,11 @@ void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets) {
       b.buildObject((*it)[i], nullptr);
     }
     b.readFields();
+    for (auto& [key, read] : Sections())
+      if (auto sec = doc.find(key); sec != doc.end()) {
+        PathScope ps(b.ctx, key);
+        read(*sec, into, b.ctx);
+      }
   } catch (const LoadError&) {
     throw;
   } catch (const std::exception& e) {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/input/Input.hpp"
-#include "engine/render/gl/Gl.hpp"
+#include "engine/gl/Gl.hpp"
 #include "engine/runtime/Screen.hpp"
 
 namespace eng {

@@ -1,6 +1,7 @@
 #include "engine/render/Light.hpp"
 
 #include "engine/reflect/Reflect.hpp"
+#include "engine/render/RenderRegistry.hpp"
 
 namespace eng {
 
@@ -10,6 +11,13 @@ CG_DEFINE_TYPE(Light, Behaviour, "Light") {
   b.field("intensity", &Light::intensity);
   b.field("range", &Light::range);
   b.field("spotAngle", &Light::spotAngle);
+}
+
+void Light::OnEnabled() {
+  if (auto* r = RenderRegistry::Get()) r->Add(*this);
+}
+void Light::OnDisabled() {
+  if (auto* r = RenderRegistry::Find()) r->Remove(*this);
 }
 
 }  // namespace eng

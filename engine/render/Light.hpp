@@ -19,6 +19,10 @@ class Light : public Behaviour {
   float range = 10;
   // Full cone angle of a spot light, degrees.
   float spotAngle = 30;
+
+  // Enabled lights are listed in the RenderRegistry for the forward pass.
+  void OnEnabled() override;
+  void OnDisabled() override;
 };
 
 }  // namespace eng

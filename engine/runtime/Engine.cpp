@@ -351,6 +351,7 @@ bool Engine::LoadSceneFileNow(const std::string& path, int buildIndex) {
   target.awakeReady_ = false;
   auto roots = staging->roots();
   for (SceneObject* r : roots) target.adoptSubtree(r);
+  target.takeData(*staging);
   staging.reset();
   target.awakeReady_ = true;
   std::vector<SceneObject*> objs;
