@@ -8,6 +8,7 @@
 #include "engine/physics3d/BulletConvert.hpp"
 #include "engine/physics3d/PhysicsWorld.hpp"
 #include "engine/reflect/Reflect.hpp"
+#include "engine/render/MeshFilter.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/SceneObject.hpp"
 
@@ -26,7 +27,10 @@ CG_DEFINE_TYPE(CapsuleCollider, Collider, "CapsuleCollider") {
   b.field("height", &CapsuleCollider::height);
   b.field("direction", &CapsuleCollider::direction);
 }
-CG_DEFINE_TYPE(MeshCollider, Collider, "MeshCollider") { b.field("convex", &MeshCollider::convex); }
+CG_DEFINE_TYPE(MeshCollider, Collider, "MeshCollider") {
+  b.field("convex", &MeshCollider::convex);
+  b.field("mesh", &MeshCollider::sharedMesh);
+}
 CG_DEFINE_TYPE(PlaneCollider, Collider, "PlaneCollider") {}
 
 Collider::Collider() = default;
@@ -132,39 +136,59 @@ void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> 
   invalidateShape();
 }
 
+const Mesh* MeshCollider::source() const {
+  if (sharedMesh) return sharedMesh.get();
+  if (!vertices_.empty()) return nullptr;
+  auto* mf = GetComponent<MeshFilter>();
+  return mf ? mf->mesh() : nullptr;
+}
+
 void MeshCollider::shapeKey(Vector3 s, float k[6]) const {
+  const Mesh* m = source();
   k[0] = s.x;
   k[1] = s.y;
   k[2] = s.z;
   k[3] = convex ? 1.0f : 0.0f;
-  k[4] = static_cast<float>(version_ & 0xffffff);
-  k[5] = static_cast<float>(vertices_.size());
+  // Which data, and which revision of it.
+  k[4] = m ? static_cast<float>((m->revision() & 0xfffff) + 1) * (m == sharedMesh.get() ? 1 : -1)
+           : -static_cast<float>(version_ & 0xfffff) - 1e7f;
+  k[5] = static_cast<float>(m ? m->vertices.size() : vertices_.size());
 }
 
 std::unique_ptr<btCollisionShape> MeshCollider::buildShape(const float k[6]) const {
   btVector3 scale(k[0], k[1], k[2]);
-  if (convex || indices_.empty()) {
-    if (vertices_.empty()) return std::make_unique<btEmptyShape>();
+  const Mesh* m = source();
+  const std::vector<Vector3>& vertices = m ? m->vertices : vertices_;
+  std::vector<uint32_t> meshIndices;
+  if (m) {
+    // A mesh's indices are checked like SetMesh's: out-of-range triangles go.
+    for (size_t i = 0; i + 2 < m->indices.size(); i += 3)
+      if (m->indices[i] < vertices.size() && m->indices[i + 1] < vertices.size() && m->indices[i + 2] < vertices.size())
+        meshIndices.insert(meshIndices.end(), {m->indices[i], m->indices[i + 1], m->indices[i + 2]});
+  }
+  const std::vector<uint32_t>& indices = m ? meshIndices : indices_;
+  if (convex || indices.empty()) {
+    if (vertices.empty()) return std::make_unique<btEmptyShape>();
     auto hull = std::make_unique<btConvexHullShape>();
-    for (const Vector3& v : vertices_) hull->addPoint(bt::V(v) * scale, false);
+    for (const Vector3& v : vertices) hull->addPoint(bt::V(v) * scale, false);
     hull->recalcLocalAabb();
     hull->optimizeConvexHull();
     return hull;
   }
   auto data = std::make_unique<TriangleData>();
-  data->vertices.reserve(vertices_.size());
-  for (const Vector3& v : vertices_) data->vertices.push_back(bt::V(v) * scale);
-  data->indices.assign(indices_.begin(), indices_.end());
-  btIndexedMesh m;
-  m.m_numTriangles = static_cast<int>(data->indices.size() / 3);
-  m.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(data->indices.data());
-  m.m_triangleIndexStride = 3 * sizeof(int);
-  m.m_numVertices = static_cast<int>(data->vertices.size());
-  m.m_vertexBase = reinterpret_cast<const unsigned char*>(data->vertices.data());
-  m.m_vertexStride = sizeof(btVector3);
-  m.m_indexType = PHY_INTEGER;
-  m.m_vertexType = PHY_FLOAT;
-  data->array.addIndexedMesh(m, PHY_INTEGER);
+  data->vertices.reserve(vertices.size());
+  for (const Vector3& v : vertices) data->vertices.push_back(bt::V(v) * scale);
+  data->indices.assign(indices.begin(), indices.end());
+  btIndexedMesh im;
+  im.m_numTriangles = static_cast<int>(data->indices.size() / 3);
+  im.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(data->indices.data());
+  im.m_triangleIndexStride = 3 * sizeof(int);
+  im.m_numVertices = static_cast<int>(data->vertices.size());
+  im.m_vertexBase = reinterpret_cast<const unsigned char*>(data->vertices.data());
+  im.m_vertexStride = sizeof(btVector3);
+  im.m_indexType = PHY_INTEGER;
+  im.m_vertexType = PHY_FLOAT;
+  data->array.addIndexedMesh(im, PHY_INTEGER);
   auto shape = std::make_unique<btBvhTriangleMeshShape>(&data->array, true);
   // The shape built before is released by its owner after this returns (or
   // at the body's rebuild), so its data lives one build longer.

@@ -14,9 +14,11 @@
 #include "engine/math/Bounds.hpp"
 #include "engine/math/Quaternion.hpp"
 #include "engine/math/Vector.hpp"
+#include "engine/render/Mesh.hpp"
 #include "engine/scene/Behaviour.hpp"
 
 class btCollisionShape;
+
 class btCollisionObject;
 
 namespace eng {
@@ -104,11 +106,15 @@ class CapsuleCollider : public Collider {
 };
 
 // A collider from a mesh's vertex data: its convex hull (`convex`, works on a
-// moving body) or the triangles themselves (static only).
+// moving body) or the triangles themselves (static only). The data is the
+// mesh given here (`sharedMesh`, stored as "mesh"), else what SetMesh gave,
+// else the MeshFilter's mesh on the same object. A mesh whose revision
+// changes (Mesh::Apply) is rebuilt at the next physics step.
 class MeshCollider : public Collider {
   CG_OBJECT(MeshCollider)
  public:
   bool convex = false;
+  Ref<Mesh> sharedMesh;
   MeshCollider();
   ~MeshCollider() override;
   // Local-space vertices and triangle indices (three per triangle). Indices
@@ -124,6 +130,8 @@ class MeshCollider : public Collider {
 
  private:
   struct TriangleData;
+  // The vertex data in use: a mesh's, or SetMesh's (null mesh).
+  const Mesh* source() const;
   std::vector<Vector3> vertices_;
   std::vector<uint32_t> indices_;
   mutable std::unique_ptr<TriangleData> triangles_, previousTriangles_;  // the triangle shapes' data

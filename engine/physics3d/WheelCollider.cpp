@@ -72,8 +72,13 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
     rotation = transform().rotation();
     return;
   }
+  // Bullet's pose update also clears the wheel's contact state (which the
+  // next step's motor and brake read): keep it.
+  btWheelInfo& info = v->getWheelInfo(index_);
+  const btWheelInfo::RaycastInfo keep = info.m_raycastInfo;
   v->updateWheelTransform(index_, false);
-  const btTransform& wheel = v->getWheelInfo(index_).m_worldTransform;
+  info.m_raycastInfo = keep;
+  const btTransform& wheel = info.m_worldTransform;
   // Relative to the simulated chassis, then placed on the chassis as drawn
   // (its transform may be interpolated between steps).
   btTransform chassis = bt::T(body_->position(), body_->rotation());

@@ -8,6 +8,7 @@
 #include "engine/physics3d/PhysicsWorld.hpp"
 #include "engine/physics3d/WheelCollider.hpp"
 #include "engine/reflect/Reflect.hpp"
+#include "engine/render/MeshFilter.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -238,9 +239,16 @@ TEST_F(World, MeshCollidersFromVertexDataConvexOnBodiesTrianglesStatic) {
   plane->transform().setPosition({0, -5, 0});
   plane->AddComponent<PlaneCollider>();
   Rigidbody* ball = Ball({30, 0, 0});
+  // A body whose hull comes from its MeshFilter's mesh (the built-in cube).
+  SceneObject* cube = e.CreateObject("cube");
+  cube->transform().setPosition({-5, 2, 0});
+  cube->AddComponent<MeshFilter>()->setMesh(Mesh::Primitive(PrimitiveType::Cube));
+  cube->AddComponent<MeshCollider>()->convex = true;
+  auto* cubeBody = cube->AddComponent<Rigidbody>();
   Run(3);
   EXPECT_NEAR(rb->position().y, 0, 0.05f);
   EXPECT_NEAR(ball->position().y, -4.5f, 0.05f);
+  EXPECT_NEAR(cubeBody->position().y, 0.5f, 0.05f);
 }
 
 // ---------------------------------------------------------------- character controller
@@ -380,6 +388,16 @@ struct Car : World {
       wheels[i]->suspensionDistance = 0.3f;
     }
     Run(1.5f);  // settle
+  }
+  // Frames that read every wheel's pose, as a car's drawing does (reading a
+  // pose must not lose the wheel's ground contact).
+  void Run(float seconds) {
+    for (int i = 0, n = static_cast<int>(std::lround(seconds / kStep)); i < n; ++i) {
+      e.Tick(kStep);
+      Vector3 p;
+      Quaternion q;
+      for (auto* w : wheels) w->GetWorldPose(p, q);
+    }
   }
   void Drive(float torque, float brake, float steer) {
     for (int i = 0; i < 4; ++i) {
