@@ -21,6 +21,7 @@
 #include "engine/math/Vector.hpp"
 #include "engine/physics3d/Collider.hpp"
 #include "engine/physics3d/Rigidbody.hpp"
+#include "engine/render/Camera.hpp"  // Ray
 #include "engine/runtime/Engine.hpp"
 
 class btDiscreteDynamicsWorld;
@@ -160,6 +161,11 @@ class Physics {
                       int layerMask = kDefaultRaycastLayers);
   static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = std::numeric_limits<float>::infinity(),
                       int layerMask = kDefaultRaycastLayers);
+  // A pointer's ray: Physics::Raycast(Camera::main()->ScreenPointToRay(p), hit, inf, mask).
+  static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = std::numeric_limits<float>::infinity(),
+                      int layerMask = kDefaultRaycastLayers) {
+    return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask);
+  }
   static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction,
                                             float maxDistance = std::numeric_limits<float>::infinity(),
                                             int layerMask = kDefaultRaycastLayers);

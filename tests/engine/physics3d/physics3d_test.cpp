@@ -9,6 +9,8 @@
 #include "engine/physics3d/WheelCollider.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/render/MeshFilter.hpp"
+#include "engine/runtime/Screen.hpp"
+#include "engine/physics2d/LayerMask.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -176,6 +178,25 @@ TEST_F(World, ARayHitsOnlyTheLayersOfItsMask) {
   Physics::SyncTransforms();
   ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, 0, 1}, hit, 100, 1 << 9));
   EXPECT_NEAR(hit.distance, 9, 1e-3f);
+}
+
+TEST_F(World, APointerRayThroughAPerspectiveCameraFindsALayerByName) {
+  Screen::SetSize(720, 1280);
+  SceneObject* cam = e.CreateObject("cam");
+  cam->transform().setPosition({0, 5, -10});
+  cam->transform().LookAt({0, 0, 0});
+  auto* camera = cam->AddComponent<Camera>();
+  camera->orthographic = false;
+  SceneObject* blocker = Box({0, 2.5f, -5}, {1, 1, 1});
+  SceneObject* water = Box({0, 0, 0}, {4, 0.2f, 4});
+  water->setLayer(LayerMask::NameToLayer("Water"));
+  RaycastHit hit;
+  Ray ray = camera->ScreenPointToRay({360, 640, 0});
+  ASSERT_TRUE(Physics::Raycast(ray, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), blocker);
+  ASSERT_TRUE(Physics::Raycast(ray, hit, 100, LayerMask::GetMask({"Water"})));
+  EXPECT_EQ(&hit.collider->gameObject(), water);
+  EXPECT_NEAR(hit.point.y, 0.1f, 1e-3f);
 }
 
 TEST_F(World, TriggersAndCollisionsBeginAndEndOnceEach) {
