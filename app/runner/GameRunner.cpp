@@ -140,6 +140,13 @@ class Player {
         eng::Device::SetSafeArea(eng::Rect(ev.x, ev.y, ev.w, ev.h));
         continue;
       }
+      if (ev.kind == InputEvent::Kind::KeyDown || ev.kind == InputEvent::Kind::KeyUp) {
+        if (ev.kind == InputEvent::Kind::KeyDown)
+          in.QueueKeyDown(ev.key);
+        else
+          in.QueueKeyUp(ev.key);
+        continue;
+      }
       float x = ev.x, y = static_cast<float>(eng::Screen::height()) - ev.y;
       if (!ev.target.empty()) {
         auto p = ScreenPointOf(e_, ev.target);
