@@ -58,18 +58,22 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   app.add_option("--screenshot-every", every, "N:DIR, save every Nth frame as DIR/frame_NNNNNN.png");
   app.add_option("--log", o.logFile, "Write every engine log line to FILE as '[t=SECONDS] LEVEL message'");
   app.add_option("--assets", o.assetsDir, "Assets folder (default: the source tree's assets/)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    *exitCode = app.exit(e, out, err);
-    return std::nullopt;
-  }
   auto bad = [&](const std::string& what) -> std::optional<Options> {
     err << "colorgame: " << what << "\n";
     *exitCode = 2;
     return std::nullopt;
   };
-  if (!ParseSize(size, &o.width, &o.height)) return bad("--size '" + size + "': expected WxH, for example 720x1280");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    *exitCode = app.exit(e, out, err);
+    return std::nullopt;
+  } catch (const CLI::ParseError& e) {
+    // One exit code for every command-line error, as documented.
+    return bad(std::string(e.what()) + " (see colorgame --help)");
+  }
+  if (!ParseSize(size, &o.width, &o.height))
+    return bad("--size '" + size + "': expected WxH with each side from 16 to 8192 pixels, for example 720x1280");
   if (!(o.dt > 0 && o.dt <= 1)) return bad("--dt must be above 0 and at most 1 second");
   if (app.count("--seconds") && !(o.seconds >= 0 && std::isfinite(o.seconds))) return bad("--seconds must be 0 or more");
   if (app.count("--frames") && o.frames < 0) return bad("--frames must be 0 or more");

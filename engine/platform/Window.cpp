@@ -145,7 +145,12 @@ bool Window::PollEvents(InputSystem& in) {
         in.QueueKeyUp(KeyName(ev.key.keysym.sym));
         break;
       case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.Reset();
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          in.Reset();
+          focused_ = false;
+        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          focused_ = true;
+        }
         break;
       default:
         break;
@@ -153,6 +158,14 @@ bool Window::PollEvents(InputSystem& in) {
   }
   return open;
 }
+
+void Window::ToggleFullscreen() {
+  auto* w = static_cast<SDL_Window*>(window_);
+  bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(static_cast<SDL_Window*>(window_), title.c_str()); }
 
 void Window::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 

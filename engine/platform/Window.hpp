@@ -31,6 +31,11 @@ class Window : public RenderOutput {
   bool vsync() const { return vsync_; }
   // RGBA8 rows of the last drawn frame, top row first.
   std::vector<uint8_t> ReadPixels() const;
+  // Whether the window has the keyboard focus (false once another window took it).
+  bool focused() const { return focused_; }
+  // Desktop-sized fullscreen and back.
+  void ToggleFullscreen();
+  void setTitle(const std::string& title);
 
  private:
   Window() = default;
@@ -38,6 +43,7 @@ class Window : public RenderOutput {
   void* context_ = nullptr;
   bool vsync_ = false;
   int64_t finger_ = -1;  // the touch that acts as the primary pointer
+  bool focused_ = true;
 };
 
 }  // namespace eng

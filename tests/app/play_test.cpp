@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -145,6 +146,85 @@ TEST_F(PlayTest, TheEndingClosesTheCurtainOverTheWholeViewAndReloadsBehindIt) {
       changed += std::abs(closed.px[i] - reloaded.px[i]) > 24 || std::abs(closed.px[i + 1] - reloaded.px[i + 1]) > 24;
     EXPECT_GT(changed, closed.px.size() / 4 / 2) << "the reloaded picture is open again";
   }
+}
+
+TEST_F(PlayTest, SessionKeysPauseRestartShowTheFrameTimeAndQuit) {
+  Write("keys.txt",
+        "1 key p\n"
+        "3 key p\n"        // two seconds paused: game time stands at 1
+        "4 key r\n"        // restart the colouring scene
+        "5 key f3\n"       // the frame-time counter
+        "6 key left ctrl\n"
+        "6 key q\n");      // quit at 6 s of play, 4 s of game time
+  RunResult r = Colorgame({"--headless", "--size", "180x320", "--dt", "0.05", "--seconds", "10", "--input",
+                           Path("keys.txt"), "--log", Path("keys.log"), "--screenshot", "4.8:" + Path("plain.png"),
+                           "--screenshot", "5.6:" + Path("counter.png"), "--screenshot", "8:" + Path("late.png")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::map<std::string, double> at;
+  int loads = 0;
+  const std::regex line(R"(^\[t=(\d+\.\d{3})\] \w+ (.*)$)");
+  for (const std::string& l : Lines("keys.log")) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+    std::string msg = m[2];
+    for (const char* key : {"Paused (P)", "Resumed", "Restart: Coloring", "Quit"})
+      if (msg.rfind(key, 0) == 0) at[key] = std::stod(m[1]);
+    loads += msg == "Scene loaded: Coloring (build index 1)";
+  }
+  EXPECT_NEAR(at["Paused (P)"], 1.0, 0.06);
+  EXPECT_NEAR(at["Resumed"], 1.0, 0.06) << "no game time passes while paused";
+  EXPECT_NEAR(at["Restart: Coloring"], 2.0, 0.06);
+  EXPECT_EQ(loads, 2);
+  EXPECT_NEAR(at["Quit"], 4.0, 0.06);
+  EXPECT_FALSE(fs::exists(Path("late.png"))) << "the run ended at the quit";
+
+  // The counter is drawn in the top-left corner.
+  Picture plain = Load(Path("plain.png")), counter = Load(Path("counter.png"));
+  ASSERT_EQ(plain.px.size(), counter.px.size());
+  int changed = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 90; ++x) {
+      size_t i = (static_cast<size_t>(y) * plain.w + x) * 4;
+      changed += std::abs(plain.px[i] - counter.px[i]) > 40;
+    }
+  EXPECT_GT(changed, 30);
+}
+
+TEST_F(PlayTest, ABrokenSceneAfterTheHandOverEndsAHeadlessRunWithTheLoadersError) {
+  // The real assets, with a colouring scene that does not parse.
+  fs::path assets = dir / "assets";
+  fs::create_directories(assets / "scenes");
+  for (auto& entry : fs::directory_iterator(fs::path(CG_SOURCE_DIR) / "assets"))
+    if (entry.path().filename() != "scenes") fs::create_symlink(entry.path(), assets / entry.path().filename());
+  fs::copy_file(fs::path(CG_SOURCE_DIR) / "assets/scenes/startup.scene.json", assets / "scenes/startup.scene.json");
+  Write("assets/scenes/coloring.scene.json", "{\"name\": \"Coloring\", \"objects\": [{\"id\": \"one\"}]}\n");
+  RunResult r = Colorgame({"--headless", "--size", "90x160", "--frames", "30", "--assets", assets.string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err.rfind("colorgame: the scene could not be loaded: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("coloring.scene.json"), std::string::npos) << r.err;
+}
+
+TEST_F(PlayTest, CommandLineWarnings) {
+  // A screenshot after the end of the run, and a scene without a camera.
+  Write("nocam.scene.json", "{\"name\": \"Empty\", \"objects\": [{\"name\": \"Nothing\"}]}\n");
+  fs::path assets = dir / "assets";
+  fs::create_directories(assets);
+  for (auto& entry : fs::directory_iterator(fs::path(CG_SOURCE_DIR) / "assets"))
+    fs::create_symlink(entry.path(), assets / entry.path().filename());
+  fs::copy_file(Path("nocam.scene.json"), assets / "nocam.scene.json");
+  RunResult r = Colorgame({"--headless", "--size", "90x160", "--seconds", "1", "--assets", assets.string(), "--scene",
+                           "nocam.scene.json", "--log", Path("nocam.log"), "--screenshot", "2:" + Path("never.png")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("colorgame: warning: --screenshot at 2 s comes after the end of the run (1 s)"),
+            std::string::npos)
+      << r.err;
+  bool warned = false;
+  for (auto& l : Lines("nocam.log")) warned |= l.find("WARNING Scene 'Empty' has no camera") != std::string::npos;
+  EXPECT_TRUE(warned);
+
+  RunResult d = Colorgame({"--headless", "--frames", "1", "--input", dir.string()});
+  EXPECT_EQ(d.code, 2);
+  EXPECT_NE(d.err.find("is a directory, not an input script"), std::string::npos) << d.err;
 }
 
 TEST_F(PlayTest, ScriptErrorsStopTheRunWithACode) {
