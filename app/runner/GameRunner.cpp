@@ -319,7 +319,7 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
     window = eng::Window::Create(o.width, o.height, "colorgame", &why);
     if (!window) {
       err << "colorgame: cannot open a window (" << why
-          << "); to play without a display run: colorgame --headless --seconds 20 --screenshot 10:shot.png\n";
+          << "); to play without a display, from the repository's root: build/default/app/colorgame --headless --seconds 27 --input examples/taps.txt --screenshot 25.9:closed.png\n";
       return 3;
     }
     output = window.get();

@@ -1,0 +1,72 @@
+// Every colorgame command shown in README.md and docs/COLORGAME.md runs as
+// written from the repository's root after a build: in a fresh folder that
+// holds only what a clone has (examples/) and the built binary at its place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Commands (continuation lines joined) inside the fenced blocks of a Markdown file.
+std::vector<std::string> Commands(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> out;
+  bool fenced = false;
+  std::string pending;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("```", 0) == 0) {
+      fenced = !fenced;
+      continue;
+    }
+    if (!fenced) continue;
+    if (!pending.empty()) {
+      pending += " " + line;
+    } else if (line.rfind("build/default/app/colorgame", 0) == 0) {
+      pending = line;
+    } else {
+      continue;
+    }
+    if (!pending.empty() && pending.back() == '\\') {
+      pending.pop_back();
+      continue;
+    }
+    // A trailing "# comment" is for the reader.
+    if (auto c = pending.find("  #"); c != std::string::npos) pending.resize(c);
+    out.push_back(pending);
+    pending.clear();
+  }
+  return out;
+}
+
+TEST(Docs, EveryColorgameCommandRunsAsWritten) {
+  const fs::path src = CG_SOURCE_DIR;
+  const fs::path root = fs::temp_directory_path() / ("cg_docs_test_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "build/default/app");
+  fs::create_symlink(src / "examples", root / "examples");
+  fs::create_symlink(CG_COLORGAME_BIN, root / "build/default/app/colorgame");
+  int ran = 0;
+  for (const char* doc : {"README.md", "docs/COLORGAME.md"}) {
+    std::vector<std::string> cmds = Commands(src / doc);
+    EXPECT_FALSE(cmds.empty()) << doc;
+    for (const std::string& cmd : cmds) {
+      SCOPED_TRACE(std::string(doc) + ": " + cmd);
+      std::string shell = "cd '" + root.string() + "' && " + cmd + " > out.txt 2>&1";
+      int status = std::system(shell.c_str());
+      std::ifstream o(root / "out.txt");
+      std::stringstream text;
+      text << o.rdbuf();
+      EXPECT_EQ(status, 0) << text.str();
+      EXPECT_EQ(text.str().find("ERROR"), std::string::npos) << text.str();
+      ++ran;
+    }
+  }
+  EXPECT_GE(ran, 3);
+  fs::remove_all(root);
+}
+
+}  // namespace
