@@ -227,6 +227,39 @@ TEST_F(PlayTest, CommandLineWarnings) {
   EXPECT_NE(d.err.find("is a directory, not an input script"), std::string::npos) << d.err;
 }
 
+TEST_F(PlayTest, TheSoftEdgeOfARevealDiscHasNoSteps) {
+  // Trigger0's disc (world -2.4, -0.8; 3.25 units across its soft edge, which
+  // starts at 2.99) seen at 32 pixels a unit. Its upper-left arc runs over
+  // plain hills and meadow, where the edge must change smoothly: stacked
+  // backdrop tiles made straight steps there, where a tile ended.
+  Write("one.txt", "1 tap @Trigger0\n");
+  RunResult r = Colorgame({"--headless", "--size", "360x640", "--dt", "0.0333333", "--seconds", "4.1", "--input",
+                           Path("one.txt"), "--screenshot", "4:" + Path("disc.png")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  Picture p = Load(Path("disc.png"));
+  ASSERT_EQ(p.w, 360);
+  const double cx = 180 - 2.4 * 32, cy = 320 + 0.8 * 32;
+  for (double radius : {3.05, 3.12, 3.18}) {
+    SCOPED_TRACE(radius);
+    // Saturation at each quarter degree, averaged over nine samples across
+    // two pixels of radius so that pixel rounding does not look like a step.
+    double worst = 0, prev = -1;
+    int at = 0;
+    for (int k = 125 * 4; k <= 155 * 4; ++k) {
+      double a = k / 4.0 * 3.14159265358979 / 180, sum = 0;
+      for (int j = -4; j <= 4; ++j) {
+        double rr = radius * 32 + j * 0.25;
+        sum += p.Saturation(static_cast<int>(std::lround(cx + rr * std::cos(a))),
+                            static_cast<int>(std::lround(cy - rr * std::sin(a))));
+      }
+      double s = sum / 9;
+      if (prev >= 0 && std::abs(s - prev) > worst) worst = std::abs(s - prev), at = k;
+      prev = s;
+    }
+    EXPECT_LE(worst, 4) << "a step of " << worst << " at " << at / 4.0 << " degrees";
+  }
+}
+
 TEST_F(PlayTest, ScriptErrorsStopTheRunWithACode) {
   Write("bad.txt", "0.5 tap 10 20\n1 tap\n");
   RunResult parse = Colorgame({"--headless", "--frames", "1", "--input", Path("bad.txt")});
