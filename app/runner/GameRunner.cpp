@@ -322,6 +322,9 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
           << "); to play without a display, from the repository's root: build/default/app/colorgame --headless --seconds 27 --input examples/taps.txt --screenshot 25.9:closed.png\n";
       return 3;
     }
+    // Portrait phones run from 9:16 to 9:21; a wider (landscape) or taller
+    // window shows the game in the middle with bars, never beyond the picture.
+    window->setAspectRange(9.0f / 21.0f, 9.0f / 16.0f);
     output = window.get();
   }
 
