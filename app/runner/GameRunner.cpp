@@ -366,7 +366,9 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
           result = 1;
           return false;
         }
+        // The window stays open on the error until the player closes it.
         message.Show(engine, "The scene could not be loaded\n\n" + WrapText(*failure, 40), true);
+        result = 1;
       }
       auto& in = engine.System<eng::InputSystem>();
       SessionKeys keys = SessionKeys::Read(in);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -67,6 +69,60 @@ TEST(Docs, EveryColorgameCommandRunsAsWritten) {
   }
   EXPECT_GE(ran, 3);
   fs::remove_all(root);
+}
+
+// Runs the built colorgame in a virtual display; false (and a skip reason) without one.
+bool InWindow(const fs::path& dir, const std::string& args, int* status, std::string* out) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) {
+    *out = "no xvfb-run";
+    return false;
+  }
+  std::string cmd = "cd '" + dir.string() + "' && timeout 120 xvfb-run -a -s '-screen 0 1400x900x24' '" +
+                    CG_COLORGAME_BIN + "' " + args + " > out.txt 2>&1";
+  int raw = std::system(cmd.c_str());
+  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream o(dir / "out.txt");
+  std::stringstream text;
+  text << o.rdbuf();
+  *out = text.str();
+  return out->find("cannot open a window") == std::string::npos;
+}
+
+std::vector<unsigned char> Rgba(const fs::path& png, int* w, int* h) {
+  int n = 0;
+  unsigned char* d = stbi_load(png.string().c_str(), w, h, &n, 4);
+  std::vector<unsigned char> px;
+  if (d) px.assign(d, d + static_cast<size_t>(*w) * *h * 4), stbi_image_free(d);
+  return px;
+}
+
+// A broken colouring scene: the window shows the loader's error on a dark
+// panel instead of the frozen start-up picture, and the run ends with code 1.
+TEST(Window, AFailedHandOverShowsTheErrorOnScreen) {
+  const fs::path dir = fs::temp_directory_path() / ("cg_window_err_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "assets/scenes");
+  const fs::path src = fs::path(CG_SOURCE_DIR) / "assets";
+  for (auto& entry : fs::directory_iterator(src))
+    if (entry.path().filename() != "scenes") fs::create_symlink(entry.path(), dir / "assets" / entry.path().filename());
+  fs::copy_file(src / "scenes/startup.scene.json", dir / "assets/scenes/startup.scene.json");
+  std::ofstream(dir / "assets/scenes/coloring.scene.json") << "{\"objects\": [{\"id\": \"one\"}]}\n";
+  int status = 0;
+  std::string out;
+  if (!InWindow(dir, "--size 360x640 --seconds 1 --assets assets --screenshot 0.6:err.png", &status, &out))
+    GTEST_SKIP() << out;
+  EXPECT_EQ(status, 1) << out;
+  int w = 0, h = 0;
+  auto px = Rgba(dir / "err.png", &w, &h);
+  ASSERT_EQ(w, 360) << out;
+  size_t dark = 0, light = 0;
+  for (size_t i = 0; i + 3 < px.size(); i += 4) {
+    int m = std::max({px[i], px[i + 1], px[i + 2]});
+    dark += m < 60;
+    light += m > 200;
+  }
+  EXPECT_GT(dark, px.size() / 4 * 8 / 10) << "the dark error panel covers the view";
+  EXPECT_GT(light, 200u) << "with the error's text on it";
+  fs::remove_all(dir);
 }
 
 // A landscape window shows the game at 9:16 in its middle: the screenshot is
