@@ -260,6 +260,54 @@ TEST_F(PlayTest, TheSoftEdgeOfARevealDiscHasNoSteps) {
   }
 }
 
+TEST_F(PlayTest, ADoneHintSlidesDownTheScreenInPixels) {
+  // The tap at 1 s marks hint 1 done; its card slides 700 pixels down from
+  // 4 s to 5 s. A fifth of a second in, the card is in the middle of the
+  // screen: rows there change against the frame before the slide.
+  Write("one.txt", "1 tap @Trigger0\n");
+  RunResult r = Colorgame({"--headless", "--size", "360x640", "--dt", "0.0333333", "--seconds", "4.3", "--input",
+                           Path("one.txt"), "--screenshot", "3.9:" + Path("before.png"), "--screenshot",
+                           "4.2:" + Path("sliding.png")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  Picture a = Load(Path("before.png")), b = Load(Path("sliding.png"));
+  ASSERT_EQ(a.px.size(), b.px.size());
+  std::vector<int> changedInRow(static_cast<size_t>(a.h), 0);
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x) {
+      size_t i = (static_cast<size_t>(y) * a.w + x) * 4;
+      changedInRow[static_cast<size_t>(y)] += std::abs(a.px[i] - b.px[i]) + std::abs(a.px[i + 1] - b.px[i + 1]) > 40;
+    }
+  // The card is about 190 pixels wide: rows it crosses change over most of that.
+  int cardRows = 0, lowest = 0;
+  for (int y = 150; y < 450; ++y)
+    if (changedInRow[static_cast<size_t>(y)] > 120) ++cardRows, lowest = y;
+  EXPECT_GT(cardRows, 30) << "the sliding card is on screen, below its place at the top";
+  EXPECT_GT(lowest, 250);
+}
+
+TEST_F(PlayTest, OnlyTheTappableTriggersMarkerPulses) {
+  // After the tap on Trigger0 only Trigger1's tap collider is on: a ring
+  // pulses out of its marker; Trigger2's marker stays still.
+  Write("one.txt", "1 tap @Trigger0\n");
+  RunResult r = Colorgame({"--headless", "--size", "360x640", "--dt", "0.0333333", "--seconds", "2.5", "--input",
+                           Path("one.txt"), "--screenshot", "2:" + Path("a.png"), "--screenshot",
+                           "2.4:" + Path("b.png")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  Picture a = Load(Path("a.png")), b = Load(Path("b.png"));
+  ASSERT_EQ(a.px.size(), b.px.size());
+  auto changedAround = [&](double wx, double wy) {
+    int cx = static_cast<int>(180 + wx * 32), cy = static_cast<int>(320 - wy * 32), n = 0;
+    for (int y = cy - 36; y <= cy + 36; ++y)
+      for (int x = cx - 36; x <= cx + 36; ++x) {
+        size_t i = (static_cast<size_t>(y) * a.w + x) * 4;
+        n += std::abs(a.px[i] - b.px[i]) + std::abs(a.px[i + 2] - b.px[i + 2]) > 30;
+      }
+    return n;
+  };
+  EXPECT_GT(changedAround(2.7, -7.2), 150) << "Trigger1's ring pulses";
+  EXPECT_LT(changedAround(-3.5, -6.2), 10) << "Trigger2 cannot be tapped yet";
+}
+
 TEST_F(PlayTest, ScriptErrorsStopTheRunWithACode) {
   Write("bad.txt", "0.5 tap 10 20\n1 tap\n");
   RunResult parse = Colorgame({"--headless", "--frames", "1", "--input", Path("bad.txt")});
