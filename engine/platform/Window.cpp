@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/input/Input.hpp"
-#include "engine/render/gl/Gl.hpp"
+#include "engine/gl/Gl.hpp"
 #include "engine/runtime/Screen.hpp"
 
 namespace eng {
@@ -210,6 +210,9 @@ bool Window::PollEvents(InputSystem& in) {
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
           focused_ = true;
         }
+        // A desktop screen is the window: report its new size (the safe area is the whole of it).
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !Screen::isMobilePlatform())
+          Screen::SetSize(width(), height());
         break;
       default:
         break;
@@ -225,6 +228,8 @@ void Window::ToggleFullscreen() {
 }
 
 void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(static_cast<SDL_Window*>(window_), title.c_str()); }
+
+void Window::Resize(int w, int h) { SDL_SetWindowSize(static_cast<SDL_Window*>(window_), w, h); }
 
 void Window::Present() {
   if (fbo_ && letterboxed()) {

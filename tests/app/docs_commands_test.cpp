@@ -103,7 +103,8 @@ TEST(Window, AFailedHandOverShowsTheErrorOnScreen) {
   fs::create_directories(dir / "assets/scenes");
   const fs::path src = fs::path(CG_SOURCE_DIR) / "assets";
   for (auto& entry : fs::directory_iterator(src))
-    if (entry.path().filename() != "scenes") fs::create_symlink(entry.path(), dir / "assets" / entry.path().filename());
+    if (entry.path().filename() != "scenes")  // copies: links would lead out of the assets folder
+      fs::copy(entry.path(), dir / "assets" / entry.path().filename(), fs::copy_options::recursive);
   fs::copy_file(src / "scenes/startup.scene.json", dir / "assets/scenes/startup.scene.json");
   std::ofstream(dir / "assets/scenes/coloring.scene.json") << "{\"objects\": [{\"id\": \"one\"}]}\n";
   int status = 0;

@@ -195,7 +195,8 @@ TEST_F(PlayTest, ABrokenSceneAfterTheHandOverEndsAHeadlessRunWithTheLoadersError
   fs::path assets = dir / "assets";
   fs::create_directories(assets / "scenes");
   for (auto& entry : fs::directory_iterator(fs::path(CG_SOURCE_DIR) / "assets"))
-    if (entry.path().filename() != "scenes") fs::create_symlink(entry.path(), assets / entry.path().filename());
+    if (entry.path().filename() != "scenes")  // copies: links would lead out of the assets folder
+      fs::copy(entry.path(), assets / entry.path().filename(), fs::copy_options::recursive);
   fs::copy_file(fs::path(CG_SOURCE_DIR) / "assets/scenes/startup.scene.json", assets / "scenes/startup.scene.json");
   Write("assets/scenes/coloring.scene.json", "{\"name\": \"Coloring\", \"objects\": [{\"id\": \"one\"}]}\n");
   RunResult r = Colorgame({"--headless", "--size", "90x160", "--frames", "30", "--assets", assets.string()});
@@ -210,7 +211,7 @@ TEST_F(PlayTest, CommandLineWarnings) {
   fs::path assets = dir / "assets";
   fs::create_directories(assets);
   for (auto& entry : fs::directory_iterator(fs::path(CG_SOURCE_DIR) / "assets"))
-    fs::create_symlink(entry.path(), assets / entry.path().filename());
+    fs::copy(entry.path(), assets / entry.path().filename(), fs::copy_options::recursive);
   fs::copy_file(Path("nocam.scene.json"), assets / "nocam.scene.json");
   RunResult r = Colorgame({"--headless", "--size", "90x160", "--seconds", "1", "--assets", assets.string(), "--scene",
                            "nocam.scene.json", "--log", Path("nocam.log"), "--screenshot", "2:" + Path("never.png")});
