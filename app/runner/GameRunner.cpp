@@ -119,7 +119,7 @@ class LoadWatch {
   void Install(eng::Engine& e) {
     e.setSceneFileLoader([this](eng::Engine& en, const std::string& path, eng::Scene& into) {
       eng::PreloadSceneTextures(en, path);
-      bool ok = eng::Engine::DefaultSceneFileLoader()(en, path, into);
+      bool ok = eng::LoadSceneFile(en, path, into);
       if (!ok) failed_ = true;
       return ok;
     });
