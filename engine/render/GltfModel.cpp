@@ -80,9 +80,8 @@ bool WriteCb(std::string* err, const std::string&, const std::vector<unsigned ch
 }
 
 // PNG only, within the texture caps, decoded to RGBA8.
-bool ImageCb(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
-             const unsigned char* bytes, int size, void* user) {
-  auto* st = static_cast<ReadState*>(user);
+bool DecodePng(tinygltf::Image* image, int index, std::string* err, const unsigned char* bytes, size_t size,
+               ReadState* st) {
   auto fail = [&](const std::string& why) {
     std::string msg = "image " + std::to_string(index) + ": " + why;
     if (st->error.empty()) st->error = msg;
@@ -91,13 +90,15 @@ bool ImageCb(tinygltf::Image* image, const int index, std::string* err, std::str
   };
   static const unsigned char kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (!bytes || size < 8 || std::memcmp(bytes, kSig, 8) != 0) return fail("only PNG images are read");
+  if (size > st->limits->maxFileBytes) return fail("the image is too large");
+  const int len = static_cast<int>(size);
   int w = 0, h = 0, n = 0;
-  if (!stbi_info_from_memory(bytes, size, &w, &h, &n)) return fail("not a readable PNG");
+  if (!stbi_info_from_memory(bytes, len, &w, &h, &n)) return fail("not a readable PNG");
   const GltfLimits& lim = *st->limits;
   if (w <= 0 || h <= 0 || w > lim.maxImageSide || h > lim.maxImageSide ||
       static_cast<size_t>(w) * static_cast<size_t>(h) > lim.maxImagePixels)
     return fail(std::to_string(w) + " x " + std::to_string(h) + " is beyond the texture size limit");
-  stbi_uc* px = stbi_load_from_memory(bytes, size, &w, &h, &n, 4);
+  stbi_uc* px = stbi_load_from_memory(bytes, len, &w, &h, &n, 4);
   if (!px) return fail("not a readable PNG");
   image->width = w;
   image->height = h;
@@ -107,6 +108,15 @@ bool ImageCb(tinygltf::Image* image, const int index, std::string* err, std::str
   image->image.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   stbi_image_free(px);
   return true;
+}
+
+// Images in a buffer view are decoded after loading, once the view is checked
+// against its buffer: tinygltf hands them over unchecked. The others come from
+// a file or a data URI, in memory tinygltf owns.
+bool ImageCb(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
+             const unsigned char* bytes, int size, void* user) {
+  if (image->bufferView >= 0) return true;
+  return DecodePng(image, index, err, bytes, size > 0 ? static_cast<size_t>(size) : 0, static_cast<ReadState*>(user));
 }
 
 // The bytes of element i of an accessor, checked against its buffer.
@@ -357,6 +367,18 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
   if (!st.error.empty()) Fail(st.error);
   if (!ok) Fail(err.empty() ? "not a glTF 2.0 model" : err);
   if (m.nodes.size() > lim.maxNodes) Fail(std::to_string(m.nodes.size()) + " nodes is beyond the limit");
+  for (size_t i = 0; i < m.images.size(); ++i) {
+    tinygltf::Image& img = m.images[i];
+    if (img.bufferView < 0) continue;
+    std::string what = "image " + std::to_string(i);
+    if (static_cast<size_t>(img.bufferView) >= m.bufferViews.size()) Fail(what + ": no buffer view");
+    const tinygltf::BufferView& bv = m.bufferViews[static_cast<size_t>(img.bufferView)];
+    if (bv.buffer < 0 || static_cast<size_t>(bv.buffer) >= m.buffers.size()) Fail(what + ": no buffer");
+    const auto& data = m.buffers[static_cast<size_t>(bv.buffer)].data;
+    if (uint64_t(bv.byteOffset) + uint64_t(bv.byteLength) > data.size()) Fail(what + ": the buffer view runs past its buffer");
+    std::string e;
+    if (!DecodePng(&img, static_cast<int>(i), &e, data.data() + bv.byteOffset, bv.byteLength, &st)) Fail(st.error);
+  }
 
   GltfModelData out;
   for (const tinygltf::Image& img : m.images) {

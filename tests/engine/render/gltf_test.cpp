@@ -147,6 +147,12 @@ TEST_F(Gltf, UntrustedFilesAreRefusedWithTheReason) {
          d["meshes"][0]["primitives"][0]["attributes"] = {{"POSITION", 0}};
        },
        "out of range"},
+      {"image view past its buffer",
+       [](nlohmann::json& d) {
+         d["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 100}, {"byteLength", 1000}});
+         d["images"][0] = {{"bufferView", 3}, {"mimeType", "image/png"}};
+       },
+       "runs past its buffer"},
       {"node cycle", [](nlohmann::json& d) { d["nodes"][1]["children"] = {0}; d["scenes"][0]["nodes"] = nlohmann::json::array(); },
        "cycle"},
   };
