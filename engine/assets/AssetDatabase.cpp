@@ -1,6 +1,7 @@
 #include "engine/assets/AssetDatabase.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,6 +36,17 @@ std::string& DefaultRootRef() {
 }  // namespace
 
 void AssetDatabase::RegisterLoader(const TypeInfo& type, Loader loader) { Loaders()[&type] = std::move(loader); }
+
+namespace {
+std::unordered_map<std::string, AssetDatabase::TemplateBuilder>& TemplateBuilders() {
+  static std::unordered_map<std::string, AssetDatabase::TemplateBuilder> b;
+  return b;
+}
+}  // namespace
+
+void AssetDatabase::RegisterTemplateBuilder(const std::string& extension, TemplateBuilder builder) {
+  TemplateBuilders()[extension] = std::move(builder);
+}
 void AssetDatabase::SetDefaultRoot(std::string dir) { DefaultRootRef() = std::move(dir); }
 const std::string& AssetDatabase::DefaultRoot() { return DefaultRootRef(); }
 
@@ -161,6 +173,18 @@ SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
   auto it = templates_.find(path);
   if (it != templates_.end()) return it->second->roots().empty() ? nullptr : it->second->roots().front();
   auto scene = std::make_unique<Scene>(path, -1, Scene::Kind::Template);
+  std::string ext = fs::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (auto b = TemplateBuilders().find(ext); b != TemplateBuilders().end()) {
+    try {
+      b->second(*this, path, *scene);
+    } catch (const std::exception& e) {
+      throw std::runtime_error("'" + path + "': " + e.what());
+    }
+    Scene* raw = scene.get();
+    templates_[path] = std::move(scene);
+    return raw->roots().empty() ? nullptr : raw->roots().front();
+  }
   Json doc = Json::parse(readText(path), nullptr, false);
   if (doc.is_discarded()) throw std::runtime_error("'" + path + "' is not valid JSON");
   try {
