@@ -197,6 +197,13 @@ class Player {
         in.QueueKeyPress(ev.key);
         continue;
       }
+      if (ev.kind == InputEvent::Kind::KeyDown || ev.kind == InputEvent::Kind::KeyUp) {
+        if (ev.kind == InputEvent::Kind::KeyDown)
+          in.QueueKeyDown(ev.key);
+        else
+          in.QueueKeyUp(ev.key);
+        continue;
+      }
       if (ev.kind == InputEvent::Kind::Orient) {
         // The device turns: the screen reports the new size at once, the output follows.
         eng::Device::SetOrientation(*eng::ParseOrientation(ev.key));
