@@ -117,10 +117,9 @@ class LoadWatch {
   }
   ~LoadWatch() { eng::Log::RemoveSink(id_); }
   void Install(eng::Engine& e) {
-    // Wraps the loader the engine started with (the linked-in scene-file reader).
-    e.setSceneFileLoader([this, base = e.sceneFileLoader()](eng::Engine& en, const std::string& path, eng::Scene& into) {
+    e.setSceneFileLoader([this](eng::Engine& en, const std::string& path, eng::Scene& into) {
       eng::PreloadSceneTextures(en, path);
-      bool ok = base && base(en, path, into);
+      bool ok = eng::LoadSceneFile(en, path, into);
       if (!ok) failed_ = true;
       return ok;
     });
@@ -198,6 +197,13 @@ class Player {
         in.QueueKeyPress(ev.key);
         continue;
       }
+      if (ev.kind == InputEvent::Kind::KeyDown || ev.kind == InputEvent::Kind::KeyUp) {
+        if (ev.kind == InputEvent::Kind::KeyDown)
+          in.QueueKeyDown(ev.key);
+        else
+          in.QueueKeyUp(ev.key);
+        continue;
+      }
       if (ev.kind == InputEvent::Kind::Orient) {
         // The device turns: the screen reports the new size at once, the output follows.
         eng::Device::SetOrientation(*eng::ParseOrientation(ev.key));
@@ -206,13 +212,6 @@ class Player {
       }
       if (ev.kind == InputEvent::Kind::SafeArea) {
         eng::Device::SetSafeArea(eng::Rect(ev.x, ev.y, ev.w, ev.h));
-        continue;
-      }
-      if (ev.kind == InputEvent::Kind::KeyDown || ev.kind == InputEvent::Kind::KeyUp) {
-        if (ev.kind == InputEvent::Kind::KeyDown)
-          in.QueueKeyDown(ev.key);
-        else
-          in.QueueKeyUp(ev.key);
         continue;
       }
       float x = ev.x, y = static_cast<float>(eng::Screen::height()) - ev.y;

@@ -4,6 +4,7 @@
 
 #include "app/runner/PlaygroundDemo.hpp"
 #include "engine/assets/Project.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics3d/PhysicsWorld.hpp"
 #include "engine/render/Light.hpp"
@@ -21,7 +22,8 @@ struct Playground : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Project::Current().Load(std::string(CG_SOURCE_DIR) + "/assets/project.json"));
     Project::Current().Apply(e);
-    ASSERT_TRUE(e.LoadSceneFileNow("scenes/playground.scene.json", 2));
+    InstallSceneFileLoader(e);
+    ASSERT_TRUE(e.LoadSceneFileNow("scenes/playground.scene.json", 3));
   }
   void Run(float seconds) {
     for (int i = 0, n = static_cast<int>(seconds * 60); i < n; ++i) e.Tick(1.0f / 60);
