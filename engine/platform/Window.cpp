@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/input/Input.hpp"
+#include "engine/platform/ReadPixels.hpp"
 #include "engine/render/gl/Gl.hpp"
 #include "engine/runtime/Screen.hpp"
 
@@ -156,23 +157,6 @@ bool Window::PollEvents(InputSystem& in) {
 
 void Window::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 
-std::vector<uint8_t> Window::ReadPixels() const {
-  const int w = width(), h = height();
-  std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  const size_t row = static_cast<size_t>(w) * 4;
-  std::vector<uint8_t> tmp(row);
-  for (int y = 0; y < h / 2; ++y) {
-    uint8_t* a = px.data() + static_cast<size_t>(y) * row;
-    uint8_t* b = px.data() + static_cast<size_t>(h - 1 - y) * row;
-    std::memcpy(tmp.data(), a, row);
-    std::memcpy(a, b, row);
-    std::memcpy(b, tmp.data(), row);
-  }
-  return px;
-}
+std::vector<uint8_t> Window::ReadPixels() const { return ReadPixelsTopDown(0, width(), height()); }
 
 }  // namespace eng
