@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
+#include "engine/gl/Gl.hpp"
 #include "engine/platform/ReadPixels.hpp"
-#include "engine/render/gl/Gl.hpp"
 
 namespace eng {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/render/gl/Gl.hpp"
+#include "engine/gl/Gl.hpp"
 
 namespace eng {
 

@@ -21,11 +21,13 @@ struct RoutineHandle {
 };
 
 // Which hooks a behaviour type overrides; the frame loop only visits
-// behaviours whose type overrides the hook.
+// behaviours whose type overrides the hook, and only objects with a tap hook
+// compete for taps.
 enum HookFlags : uint32_t {
   kHookFirstFrame = 1,
   kHookFrame = 2,
   kHookPhysicsStep = 4,
+  kHookTapped = 8,
 };
 
 // Where a behaviour sits in one of the engine's hook lists (runtime/HookList).
@@ -75,6 +77,7 @@ class Behaviour : public Component {
     if (!std::is_same_v<decltype(&T::OnFirstFrame), void (Behaviour::*)()>) h |= kHookFirstFrame;
     if (!std::is_same_v<decltype(&T::OnFrame), void (Behaviour::*)()>) h |= kHookFrame;
     if (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Behaviour::*)()>) h |= kHookPhysicsStep;
+    if (!std::is_same_v<decltype(&T::OnTapped), void (Behaviour::*)()>) h |= kHookTapped;
     return h;
   }
 

@@ -31,7 +31,10 @@ class Scene {
   // The engine that runs this scene (set by the engine); null for templates.
   SceneEvents* events() const { return events_; }
   void setEvents(SceneEvents* e) { events_ = e; }
-  const std::vector<SceneObject*>& roots() const { return roots_; }
+  const std::vector<SceneObject*>& roots() const {
+    if (rootHoles_) compactRoots();
+    return roots_;
+  }
   const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
 
   // Engine internals (scene building): take ownership, keep the root list.
@@ -54,7 +57,12 @@ class Scene {
   SceneEvents* events_ = nullptr;
   bool awakeReady_ = true;  // false while a file or a clone is being built
   std::vector<std::unique_ptr<SceneObject>> objects_;
-  std::vector<SceneObject*> roots_;
+  // Removed roots leave a hole, closed up at the next look at the list, so
+  // unlisting stays constant-time and loading or unloading n roots linear.
+  mutable std::vector<SceneObject*> roots_;
+  mutable size_t rootHoles_ = 0;
+  void compactRoots() const;
+  void clearRoots();
 };
 
 }  // namespace eng

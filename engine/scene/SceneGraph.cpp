@@ -165,7 +165,7 @@ void SceneGraph::DestroyAll(Scene& s) {
   for (auto& r : refs)
     if (auto* o = r.get()) DestroyNow(*o);
   s.objects_.clear();
-  s.roots_.clear();
+  s.clearRoots();
 }
 
 }  // namespace eng
