@@ -1,5 +1,6 @@
 #include "engine/reflect/Reflect.hpp"
 
+#include "engine/reflect/FieldError.hpp"
 
 namespace eng {
 
@@ -10,6 +11,15 @@ std::string ReadContext::jsonPath() const {
     p += s;
   }
   return p.empty() ? "$" : p;
+}
+
+void AfterDeserializeFailed(const std::exception& e, ReadContext& ctx) {
+  std::string path = ctx.jsonPath();
+  if (auto* info = dynamic_cast<const FieldErrorInfo*>(&e); info && !info->field.empty())
+    path += (info->field[0] == '[' ? "" : ".") + info->field;
+  LoadError error(path, e.what());
+  if (!ctx.afterLoadFailed) throw error;
+  ctx.afterLoadFailed(error);
 }
 
 void ReadRecordFields(const TypeInfo& t, void* rec, const Json& in, ReadContext& ctx) {

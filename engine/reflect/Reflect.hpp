@@ -38,6 +38,10 @@ struct ReadContext {
   // Instance ids (save files written with instance ids) back to live objects.
   bool resolveInstanceIds = false;
   std::vector<std::string> pathStack;
+  // A record whose after-load step fails (a dictionary whose lists do not
+  // pair up). Unset, the read fails with the field's JSON path; a loader that
+  // keeps what the step rebuilt before the error reports it here instead.
+  std::function<void(const LoadError&)> afterLoadFailed;
   std::string jsonPath() const;
   [[noreturn]] void fail(const std::string& what) const { throw LoadError(jsonPath(), what); }
 };
@@ -94,6 +98,19 @@ template <class T>
 void CallAfterDeserialize(T& v) {
   if constexpr (requires { v.OnAfterDeserialize(); }) v.OnAfterDeserialize();
 }
+// Turns the step's error into a LoadError at the record's path (plus the field
+// the error names) and hands it to ctx.afterLoadFailed, or throws it.
+void AfterDeserializeFailed(const std::exception& e, ReadContext& ctx);
+template <class T>
+void CallAfterDeserialize(T& v, ReadContext& ctx) {
+  try {
+    CallAfterDeserialize(v);
+  } catch (const LoadError&) {
+    throw;
+  } catch (const std::exception& e) {
+    AfterDeserializeFailed(e, ctx);
+  }
+}
 
 template <class T>
 struct Codec<T, std::enable_if_t<ReflectedRecord<T>>> {
@@ -105,7 +122,7 @@ struct Codec<T, std::enable_if_t<ReflectedRecord<T>>> {
   static void read(T& v, const Json& in, ReadContext& ctx) {
     if (!in.is_object()) ctx.fail("expected an object");
     ReadRecordFields(T::StaticType(), &v, in, ctx);
-    CallAfterDeserialize(v);
+    CallAfterDeserialize(v, ctx);
   }
   static void copy(const T& s, T& d, CloneContext& ctx) {
     CallBeforeSerialize(const_cast<T&>(s));

@@ -42,8 +42,8 @@ TEST(CameraRigScene, LoadsPosesAndCurveFromDataAndRejectsABadCurve) {
   ASSERT_NE(cm, nullptr);
   EXPECT_EQ(cm->m_Smoothness, 8);
   EXPECT_NEAR(cm->ShakeData.EaseCurve.Evaluate(0.25f), 0.25f, 1e-6f);
-  ASSERT_EQ(cm->Positions().size(), 1u);
-  EXPECT_EQ(cm->Positions().data(), cm->CameraDatas->CameraPositions.data());
+  ASSERT_EQ(cm->CameraPositions().size(), 1u);
+  EXPECT_EQ(cm->CameraPositions().data(), cm->CameraDatas->CameraPositions.data());
   for (int i = 0; i < 40; ++i) e.Tick(1.0f / 60);
   EXPECT_EQ(e.Find("hand")->transform().localPosition(), (Vector3{1, 2, 0}));
 

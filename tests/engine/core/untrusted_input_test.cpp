@@ -85,7 +85,7 @@ std::string OneRef(const std::string& field, const std::string& path) {
 
 TEST(UntrustedScenes, NestingDeeperThanTheLimitIsOneErrorNotACrash) {
   Engine e;
-  eng::InstallSceneFileLoader(e);
+  InstallSceneFileLoader(e);
   Assets a(e);
   a.write("ok.json", Nested(kMaxObjectDepth));
   a.write("deep.json", Nested(kMaxObjectDepth + 1));
@@ -103,7 +103,7 @@ TEST(UntrustedScenes, NestingDeeperThanTheLimitIsOneErrorNotACrash) {
 
 TEST(UntrustedScenes, TemplateCyclesAreRefusedWithTheChain) {
   Engine e;
-  eng::InstallSceneFileLoader(e);
+  InstallSceneFileLoader(e);
   Assets a(e);
   auto tmpl = [](const std::string& uses) {
     return R"({"objects": [{"name": "T", "components": [{"type": "UntrustedAssetRef", "object": ")" + uses + R"("}]}]})";
@@ -133,7 +133,7 @@ TEST(UntrustedScenes, TemplateCyclesAreRefusedWithTheChain) {
 
 TEST(UntrustedScenes, ObjectsThatCloneThemselvesWhenCreatedStop) {
   Engine e;
-  eng::InstallSceneFileLoader(e);
+  InstallSceneFileLoader(e);
   LogCapture log;
   SelfCloner::enabled = 0;
   SceneObject* o = e.CreateObject("Cloner");
@@ -149,7 +149,7 @@ TEST(UntrustedScenes, ObjectsThatCloneThemselvesWhenCreatedStop) {
 
 TEST(UntrustedScenes, AssetPathsStayInsideTheAssetsFolder) {
   Engine e;
-  eng::InstallSceneFileLoader(e);
+  InstallSceneFileLoader(e);
   Assets a(e);
   fs::path outside = a.dir.parent_path() / (a.dir.filename().string() + "_outside.png");
   std::ofstream(outside) << "x";
@@ -182,7 +182,7 @@ TEST(UntrustedScenes, AssetPathsStayInsideTheAssetsFolder) {
 
 TEST(UntrustedScenes, AFifoOrDeviceInPlaceOfAFileIsRefusedWithoutWaiting) {
   Engine e;
-  eng::InstallSceneFileLoader(e);
+  InstallSceneFileLoader(e);
   Assets a(e);
   ASSERT_EQ(::mkfifo((a.dir / "pipe.png").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo((a.dir / "pipe.wav").c_str(), 0600), 0);
@@ -209,7 +209,7 @@ TEST(UntrustedScenes, JsonWithANulByteIsRefused) {
   EXPECT_FALSE(ParseJsonText(withNul, &why));
   EXPECT_EQ(why, "byte 15: a NUL byte, which JSON text never contains");
   Engine e;
-  eng::InstallSceneFileLoader(e);
+  InstallSceneFileLoader(e);
   Assets a(e);
   a.write("nul.json", withNul);
   LogCapture log;
@@ -219,7 +219,7 @@ TEST(UntrustedScenes, JsonWithANulByteIsRefused) {
 
 TEST(UntrustedScenes, AssetErrorsNameTheFieldNotTheComponent) {
   Engine e;
-  eng::InstallSceneFileLoader(e);
+  InstallSceneFileLoader(e);
   Assets a(e);
   a.write("s.json", OneRef("sound", "sounds/missing.wav"));
   LogCapture log;
@@ -230,7 +230,7 @@ TEST(UntrustedScenes, AssetErrorsNameTheFieldNotTheComponent) {
 
 TEST(UntrustedScenes, ManyRootsKeepTheirOrderThroughRemovals) {
   Engine e;
-  eng::InstallSceneFileLoader(e);
+  InstallSceneFileLoader(e);
   Scene& s = e.activeScene();
   std::vector<SceneObject*> made;
   for (int i = 0; i < 300; ++i) made.push_back(e.CreateObject("r" + std::to_string(i)));
