@@ -9,6 +9,7 @@
 
 #include "engine/input/Input.hpp"
 #include "engine/gl/Gl.hpp"
+#include "engine/platform/ReadPixels.hpp"
 #include "engine/runtime/Screen.hpp"
 
 namespace eng {
@@ -247,23 +248,8 @@ void Window::Present() {
 }
 
 std::vector<uint8_t> Window::ReadPixels() const {
-  const int w = width(), h = height();
-  std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  const bool offscreen = fbo_ && letterboxed();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen ? fbo_ : 0);
-  glReadBuffer(offscreen ? GL_COLOR_ATTACHMENT0 : GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  const size_t row = static_cast<size_t>(w) * 4;
-  std::vector<uint8_t> tmp(row);
-  for (int y = 0; y < h / 2; ++y) {
-    uint8_t* a = px.data() + static_cast<size_t>(y) * row;
-    uint8_t* b = px.data() + static_cast<size_t>(h - 1 - y) * row;
-    std::memcpy(tmp.data(), a, row);
-    std::memcpy(a, b, row);
-    std::memcpy(b, tmp.data(), row);
-  }
-  return px;
+  // A letterboxed window draws into its own framebuffer first.
+  return ReadPixelsTopDown(fbo_ && letterboxed() ? fbo_ : 0, width(), height());
 }
 
 }  // namespace eng

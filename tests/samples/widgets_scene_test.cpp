@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/assets/SceneFile.hpp"
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/Project.hpp"
 #include "engine/input/Input.hpp"
@@ -32,6 +33,7 @@ struct WidgetsScene : ::testing::Test {
     ASSERT_TRUE(eng::Project::Current().Load(assets + "/project.json"));
     eng::Device::Use(*eng::ParseDeviceProfile("phone-notch"));
     e = std::make_unique<eng::Engine>();
+    eng::InstallSceneFileLoader(*e);
     eng::Project::Current().Apply(*e);
     in = &e->System<eng::InputSystem>();
     int index = -1;
