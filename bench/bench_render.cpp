@@ -8,16 +8,17 @@
 #include <memory>
 
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/assets/Project.hpp"
 #include "engine/platform/HeadlessContext.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Material.hpp"
-#include "engine/render/RenderSystem.hpp"
+#include "engine/gl/RenderSystem.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/TexturePreload.hpp"
 #include "engine/render/Texture.hpp"
-#include "engine/render/gl/Gl.hpp"
+#include "engine/gl/Gl.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/runtime/Screen.hpp"
@@ -44,6 +45,7 @@ struct Game {
       return false;
     }
     engine = std::make_unique<eng::Engine>();
+    eng::InstallSceneFileLoader(*engine);
     eng::Project::Current().Apply(*engine);
     eng::Screen::SetSize(kW, kH);
     engine->System<eng::RenderSystem>().Attach(ctx.get());

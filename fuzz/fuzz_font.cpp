@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/render/DrawGeometry.hpp"
-#include "engine/render/GlyphAtlas.hpp"
+#include "engine/ui/DrawGeometry.hpp"
+#include "engine/ui/GlyphAtlas.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/ui/Font.hpp"
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ostream>
 
+#include "engine/platform/DeviceProfile.hpp"
+
 namespace colorgame {
 
 namespace {
@@ -53,23 +55,37 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   app.add_option("--frames", o.frames, "How many frames to play (wins over --seconds)");
   app.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs, 0.0001 to 1 (default 1/60)");
   app.add_option("--size", size, "Window or framebuffer size WxH (default 720x1280)");
-  app.add_option("--input", o.inputFile, "Input script: lines 'SECONDS down|move|up|tap X Y' or '... @NAME', 'SECONDS key NAME'");
+  app.add_option("--input", o.inputFile, "Input script: lines 'SECONDS down|move|up|tap X Y' or '... @NAME', 'SECONDS key NAME', "
+                 "'SECONDS orient NAME', 'SECONDS safe-area X Y W H'");
   app.add_option("--screenshot", shots, "SECONDS:PATH.png, save the frame drawn at that time (repeatable)");
   app.add_option("--screenshot-every", every, "N:DIR, save every Nth frame as DIR/frame_NNNNNN.png");
   app.add_option("--log", o.logFile, "Write every engine log line to FILE as '[t=SECONDS] LEVEL message'");
   app.add_option("--assets", o.assetsDir, "Assets folder (default: the source tree's assets/)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    *exitCode = app.exit(e, out, err);
-    return std::nullopt;
-  }
+  app.add_option("--device", o.device,
+                 "Device profile: phone-notch, phone, tablet, desktop, or WxH[:X,Y,W,H] (a phone of that size and "
+                 "safe area); sets the screen size, safe area and orientation (wins over --size)");
   auto bad = [&](const std::string& what) -> std::optional<Options> {
     err << "colorgame: " << what << "\n";
     *exitCode = 2;
     return std::nullopt;
   };
-  if (!ParseSize(size, &o.width, &o.height)) return bad("--size '" + size + "': expected WxH, for example 720x1280");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    *exitCode = app.exit(e, out, err);
+    return std::nullopt;
+  } catch (const CLI::ParseError& e) {
+    // One exit code for every command-line error, as documented.
+    return bad(std::string(e.what()) + " (see colorgame --help)");
+  }
+  if (!ParseSize(size, &o.width, &o.height))
+    return bad("--size '" + size + "': expected WxH with each side from 16 to 8192 pixels, for example 720x1280");
+  if (!o.device.empty()) {
+    std::string why;
+    auto p = eng::ParseDeviceProfile(o.device, &why);
+    if (!p) return bad("--device '" + o.device + "': " + why);
+    o.width = p->width, o.height = p->height;
+  }
   // Bounded so that the frame count (seconds / dt) always fits a frame counter.
   if (!(o.dt >= kMinDt && o.dt <= kMaxDt))
     return bad("--dt must be from 0.0001 to 1 (seconds per frame)");

@@ -30,6 +30,7 @@ struct Options {
   std::string everyDir;
   std::string logFile;
   std::string assetsDir;
+  std::string device;  // --device: a device profile (engine/platform/DeviceProfile.hpp); empty: desktop
 };
 
 // Parses argv; on --help or an error prints to out/err and returns the exit

@@ -21,7 +21,7 @@
 #include "engine/input/Input.hpp"
 #include "engine/platform/HeadlessContext.hpp"
 #include "engine/render/ImageDecode.hpp"
-#include "engine/render/RenderSystem.hpp"
+#include "engine/gl/RenderSystem.hpp"
 #include "engine/render/TexturePreload.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"

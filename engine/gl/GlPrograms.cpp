@@ -1,0 +1,184 @@
+#include "engine/gl/GlPrograms.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/render/Material.hpp"
+#include "engine/render/Shader.hpp"
+#include "engine/gl/Gl.hpp"
+#include "engine/gl/ShaderSources.hpp"
+#include "engine/runtime/Log.hpp"
+
+namespace eng::gl {
+
+namespace {
+
+GLuint CompileStage(GLenum kind, const std::string& src, const std::string& what) {
+  GLuint s = glCreateShader(kind);
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    glDeleteShader(s);
+    throw std::runtime_error("shader '" + what + "' does not compile: " + log);
+  }
+  return s;
+}
+
+bool IsFloatType(GLenum t) { return t == GL_FLOAT; }
+bool IsIntType(GLenum t) { return t == GL_INT || t == GL_BOOL || t == GL_SAMPLER_2D; }
+
+}  // namespace
+
+const Uniform* Program::find(std::string_view n) const {
+  auto it = uniforms.find(std::string(n));
+  return it == uniforms.end() ? nullptr : &it->second;
+}
+
+GlPrograms::~GlPrograms() {
+  for (auto& [n, p] : programs_)
+    if (p->id) glDeleteProgram(p->id);
+}
+
+const Program* GlPrograms::compile(std::string_view name, bool masked) {
+  const Shader* shader = Shader::Find(name);
+  if (!shader) return nullptr;
+  std::string frag = FragmentSource(*shader, masked);
+  std::string n(name);
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, VertexSource(), n);
+  GLuint fs = 0;
+  try {
+    fs = CompileStage(GL_FRAGMENT_SHADER, frag, n);
+  } catch (...) {
+    glDeleteShader(vs);
+    throw;
+  }
+  GLuint prog = glCreateProgram();
+  glAttachShader(prog, vs);
+  glAttachShader(prog, fs);
+  glLinkProgram(prog);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(prog, sizeof log, nullptr, log);
+    glDeleteProgram(prog);
+    throw std::runtime_error("shader '" + n + "' does not link: " + log);
+  }
+  auto p = std::make_unique<Program>();
+  p->id = prog;
+  p->name = n;
+  GLint count = 0;
+  glGetProgramiv(prog, GL_ACTIVE_UNIFORMS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    char buf[128];
+    GLsizei len = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform(prog, static_cast<GLuint>(i), sizeof buf, &len, &size, &type, buf);
+    std::string un(buf, static_cast<size_t>(len));
+    if (un.size() > 3 && un.ends_with("[0]")) un.resize(un.size() - 3);
+    p->uniforms[un] = Uniform{glGetUniformLocation(prog, buf), type, size};
+  }
+  glUseProgram(prog);
+  if (auto* u = p->find("_MainTex")) glUniform1i(u->location, 0);
+  if (auto* u = p->find("uMaskTex")) glUniform1i(u->location, 1);
+  auto* raw = p.get();
+  programs_[masked ? n + "#masked" : n] = std::move(p);
+  return raw;
+}
+
+const Program& GlPrograms::Get(std::string_view shaderName, bool masked) {
+  std::string n(shaderName);
+  std::string key = masked ? n + "#masked" : n;
+  if (auto it = programs_.find(key); it != programs_.end()) return *it->second;
+  if (auto it = aliases_.find(key); it != aliases_.end()) return *it->second;
+  const Program* p = nullptr;
+  try {
+    p = compile(shaderName, masked);
+  } catch (const std::exception& e) {
+    Log::Error(e.what());
+  }
+  if (!p) {
+    if (n != "Sprites/Default") {
+      // Said once per name, whichever variant asks first.
+      if (!aliases_.count(n) && !aliases_.count(n + "#masked"))
+        Log::Error("Shader '" + n + "' is not built in; drawing with Sprites/Default");
+      const Program& fallback = Get("Sprites/Default", masked);
+      aliases_[key] = &fallback;
+      return fallback;
+    }
+    throw std::runtime_error("the default sprite shader cannot be built");
+  }
+  return *p;
+}
+
+void GlPrograms::SetFloat(const Program& p, std::string_view name, float v) {
+  const Uniform* u = p.find(name);
+  if (!u) return;
+  if (IsFloatType(u->type))
+    glUniform1f(u->location, v);
+  else if (IsIntType(u->type))
+    glUniform1i(u->location, static_cast<int>(v));
+}
+
+void GlPrograms::SetInt(const Program& p, std::string_view name, int v) {
+  const Uniform* u = p.find(name);
+  if (!u) return;
+  if (IsIntType(u->type))
+    glUniform1i(u->location, v);
+  else if (IsFloatType(u->type))
+    glUniform1f(u->location, static_cast<float>(v));
+}
+
+void GlPrograms::SetColor(const Program& p, std::string_view name, Color c) {
+  const Uniform* u = p.find(name);
+  if (u && u->type == GL_FLOAT_VEC4) glUniform4f(u->location, c.r, c.g, c.b, c.a);
+}
+
+void GlPrograms::ApplyMaterial(const Program& p, const Material* m) {
+  SetColor(p, "_Color", Color::white());
+  SetFloat(p, "_FadeAmount", 0);
+  SetInt(p, "_ColorCount", 0);
+  SetInt(p, "_AlphaCount", 0);
+  if (!m) return;
+  for (auto& [n, v] : m->floats()) SetFloat(p, n, v);
+  for (auto& [n, v] : m->ints()) SetInt(p, n, v);
+  for (auto& [n, v] : m->colors()) SetColor(p, n, v);
+  for (auto& [n, v] : m->vectors()) {
+    const Uniform* u = p.find(n);
+    if (u && u->type == GL_FLOAT_VEC4) glUniform4f(u->location, v.x, v.y, v.z, v.w);
+  }
+  for (auto& [n, v] : m->floatArrays()) {
+    const Uniform* u = p.find(n);
+    if (!u || u->type != GL_FLOAT || v.empty()) continue;
+    glUniform1fv(u->location, std::min(u->size, static_cast<int>(v.size())), v.data());
+  }
+  for (auto& [n, v] : m->colorArrays()) {
+    const Uniform* u = p.find(n);
+    if (!u || u->type != GL_FLOAT_VEC4 || v.empty()) continue;
+    static_assert(sizeof(Color) == 4 * sizeof(float));
+    glUniform4fv(u->location, std::min(u->size, static_cast<int>(v.size())), &v[0].r);
+  }
+  // A count beyond the arrays it was given would read values left by another material.
+  auto clampCount = [&](const char* count, int have) {
+    int given = -1;
+    for (auto& [n, v] : m->ints())
+      if (n == count) given = v;
+    for (auto& [n, v] : m->floats())
+      if (n == count) given = static_cast<int>(v);
+    if (given >= 0) SetInt(p, count, std::min(given, have));
+  };
+  clampCount("_ColorCount", static_cast<int>(std::min(m->GetColorArray("_Colors").size(),
+                                                      m->GetFloatArray("_ColorAnchors").size())));
+  clampCount("_AlphaCount", static_cast<int>(std::min(m->GetFloatArray("_Alphas").size(),
+                                                      m->GetFloatArray("_AlphaAnchors").size())));
+}
+
+}  // namespace eng::gl
