@@ -265,6 +265,12 @@ Scene& Engine::NewScene(std::string name, int buildIndex) {
 
 void Engine::unloadScene(Scene& s) { SceneGraph::DestroyAll(s); }
 
+Engine::SceneFileLoader& Engine::DefaultSceneFileLoader() {
+  static SceneFileLoader loader;
+  return loader;
+}
+void Engine::SetDefaultSceneFileLoader(SceneFileLoader l) { DefaultSceneFileLoader() = std::move(l); }
+
 void Engine::LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
 
 bool Engine::LoadSceneNow(int buildIndex) {
