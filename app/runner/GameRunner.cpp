@@ -119,7 +119,7 @@ class LoadWatch {
   void Install(eng::Engine& e) {
     e.setSceneFileLoader([this](eng::Engine& en, const std::string& path, eng::Scene& into) {
       eng::PreloadSceneTextures(en, path);
-      bool ok = eng::Engine::DefaultSceneFileLoader()(en, path, into);
+      bool ok = eng::LoadSceneFile(en, path, into);
       if (!ok) failed_ = true;
       return ok;
     });
@@ -195,6 +195,13 @@ class Player {
       const InputEvent& ev = script_.events[next_++];
       if (ev.kind == InputEvent::Kind::Key) {
         in.QueueKeyPress(ev.key);
+        continue;
+      }
+      if (ev.kind == InputEvent::Kind::KeyDown || ev.kind == InputEvent::Kind::KeyUp) {
+        if (ev.kind == InputEvent::Kind::KeyDown)
+          in.QueueKeyDown(ev.key);
+        else
+          in.QueueKeyUp(ev.key);
         continue;
       }
       if (ev.kind == InputEvent::Kind::Orient) {

@@ -62,11 +62,11 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
     ev.line = lineNo;
     if (!ParseNumber(words[0], &ev.time) || ev.time < 0)
       return fail("'" + words[0] + "' is not a time in seconds (a number, 0 or more)");
-    if (words.size() < 2) return fail("expected an event after the time: down, move, up, tap or key");
+    if (words.size() < 2) return fail("expected an event after the time: down, move, up, tap, key, keydown or keyup");
     const std::string& kind = words[1];
-    if (kind == "key") {
-      if (words.size() < 3) return fail("'key' needs a key name");
-      ev.kind = InputEvent::Kind::Key;
+    if (kind == "key" || kind == "keydown" || kind == "keyup") {
+      if (words.size() < 3) return fail("'" + kind + "' needs a key name");
+      ev.kind = kind == "key" ? InputEvent::Kind::Key : kind == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
       // Names like "left shift" are two words.
       for (size_t i = 2; i < words.size(); ++i) ev.key += (i > 2 ? " " : "") + words[i];
       std::transform(ev.key.begin(), ev.key.end(), ev.key.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -104,7 +104,7 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
       ev.x = static_cast<float>(v[0]), ev.y = static_cast<float>(v[1]);
       ev.w = static_cast<float>(v[2]), ev.h = static_cast<float>(v[3]);
     } else {
-      return fail("unknown event '" + kind + "' (expected down, move, up, tap, key, orient or safe-area)");
+      return fail("unknown event '" + kind + "' (expected down, move, up, tap, key, keydown, keyup, orient or safe-area)");
     }
     script.events.push_back(std::move(ev));
   }

@@ -55,7 +55,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   app.add_option("--frames", o.frames, "How many frames to play (wins over --seconds)");
   app.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs, 0.0001 to 1 (default 1/60)");
   app.add_option("--size", size, "Window or framebuffer size WxH (default 720x1280)");
-  app.add_option("--input", o.inputFile, "Input script: lines 'SECONDS down|move|up|tap X Y' or '... @NAME', 'SECONDS key NAME', "
+  app.add_option("--input", o.inputFile, "Input script: lines 'SECONDS down|move|up|tap X Y' or '... @NAME', 'SECONDS key|keydown|keyup NAME', "
                  "'SECONDS orient NAME', 'SECONDS safe-area X Y W H'");
   app.add_option("--screenshot", shots, "SECONDS:PATH.png, save the frame drawn at that time (repeatable)");
   app.add_option("--screenshot-every", every, "N:DIR, save every Nth frame as DIR/frame_NNNNNN.png");

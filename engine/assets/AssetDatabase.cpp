@@ -1,6 +1,7 @@
 #include "engine/assets/AssetDatabase.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,17 @@ std::string& DefaultRootRef() {
 }  // namespace
 
 void AssetDatabase::RegisterLoader(const TypeInfo& type, Loader loader) { Loaders()[&type] = std::move(loader); }
+
+namespace {
+std::unordered_map<std::string, AssetDatabase::TemplateBuilder>& TemplateBuilders() {
+  static std::unordered_map<std::string, AssetDatabase::TemplateBuilder> b;
+  return b;
+}
+}  // namespace
+
+void AssetDatabase::RegisterTemplateBuilder(const std::string& extension, TemplateBuilder builder) {
+  TemplateBuilders()[extension] = std::move(builder);
+}
 void AssetDatabase::SetDefaultRoot(std::string dir) { DefaultRootRef() = std::move(dir); }
 const std::string& AssetDatabase::DefaultRoot() { return DefaultRootRef(); }
 
@@ -210,16 +222,28 @@ SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
   }
   if (templatesBuilding_.size() >= static_cast<size_t>(kMaxTemplateDepth))
     throw std::runtime_error("object templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep at '" + path + "'");
-  const std::string file = resolve(path);  // template paths come from files too
-  std::string why;
-  auto doc = ParseJsonText(readText(file), &why);
-  if (!doc) throw std::runtime_error("'" + path + "' is not valid JSON: " + why);
-  auto scene = std::make_unique<Scene>(path, -1, Scene::Kind::Template);
   templatesBuilding_.push_back(path);
   struct Pop {
     std::vector<std::string>& v;
     ~Pop() { v.pop_back(); }
   } pop{templatesBuilding_};
+  auto scene = std::make_unique<Scene>(path, -1, Scene::Kind::Template);
+  std::string ext = fs::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (auto b = TemplateBuilders().find(ext); b != TemplateBuilders().end()) {
+    try {
+      b->second(*this, path, *scene);
+    } catch (const std::exception& e) {
+      throw std::runtime_error("'" + path + "': " + e.what());
+    }
+    Scene* raw = scene.get();
+    templates_[path] = std::move(scene);
+    return raw->roots().empty() ? nullptr : raw->roots().front();
+  }
+  const std::string file = resolve(path);  // template paths come from files too
+  std::string why;
+  auto doc = ParseJsonText(readText(file), &why);
+  if (!doc) throw std::runtime_error("'" + path + "' is not valid JSON: " + why);
   try {
     BuildSceneFromJson(*doc, *scene, *this);
   } catch (const LoadError& e) {

@@ -21,6 +21,10 @@ class AssetDatabase final : public AssetStore {
   // Throws std::exception with a clear message on failure.
   using Loader = std::function<std::unique_ptr<Object>(AssetDatabase&, const std::string& path)>;
   static void RegisterLoader(const TypeInfo& type, Loader loader);
+  // Builds object templates from files of another format (".glb", ".gltf")
+  // into a template scene; throws with the reason on failure.
+  using TemplateBuilder = std::function<void(AssetDatabase&, const std::string& path, Scene& into)>;
+  static void RegisterTemplateBuilder(const std::string& extension, TemplateBuilder builder);
 
   AssetDatabase();
   ~AssetDatabase() override;
@@ -70,7 +74,8 @@ class AssetDatabase final : public AssetStore {
   // Every settings asset of `type` under resources/<folder>, in path order.
   std::vector<Object*> LoadAllResources(const TypeInfo& type, const std::string& folder = "");
 
-  // Object templates: the root of a template tree that lives outside the scenes.
+  // Object templates: the root of a template tree that lives outside the scenes
+  // (a JSON template file, or a file of a registered template format).
   SceneObject* LoadTemplate(const std::string& path);
 
  private:

@@ -1,5 +1,7 @@
 #include "engine/assets/SceneFile.hpp"
 
+#include <map>
+
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/JsonText.hpp"
 #include "engine/assets/Project.hpp"
@@ -162,6 +164,15 @@ struct Builder {
 
 }  // namespace
 
+namespace {
+std::map<std::string, SceneSectionReader>& Sections() {
+  static std::map<std::string, SceneSectionReader> s;
+  return s;
+}
+}  // namespace
+
+void RegisterSceneSection(const std::string& key, SceneSectionReader reader) { Sections()[key] = std::move(reader); }
+
 void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, const std::string& file) {
   Builder b{into, assets, {}, {}};
   b.ctx.loadAsset = [&assets](const std::string& path, const TypeInfo& want) {
@@ -182,6 +193,11 @@ void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, con
       b.buildObject((*it)[i], nullptr, 1);
     }
     b.readFields();
+    for (auto& [key, read] : Sections())
+      if (auto sec = doc.find(key); sec != doc.end()) {
+        PathScope ps(b.ctx, key);
+        read(*sec, into, b.ctx);
+      }
   } catch (const LoadError&) {
     throw;
   } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #pragma once
 // Scene files and object templates in JSON (see docs/SCENE_FORMAT.md).
+#include <functional>
 #include <string>
 
 #include "engine/reflect/TypeInfo.hpp"
@@ -22,6 +23,13 @@ void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, con
 bool LoadSceneFile(Engine& engine, const std::string& path, Scene& into);
 // Makes `engine` load scene files in this format (done by the composition root).
 void InstallSceneFileLoader(Engine& engine);
+
+// A top-level key of scene files beside "name" and "objects", read by the
+// subsystem that owns it (the render settings) into the scene being built.
+// Errors thrown through `ctx` fail the whole load, as for objects.
+struct ReadContext;
+using SceneSectionReader = std::function<void(const Json& value, Scene& into, ReadContext& ctx)>;
+void RegisterSceneSection(const std::string& key, SceneSectionReader reader);
 
 // Settings assets: {"type": "Name", "fields": {...}}.
 std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& path);

@@ -44,12 +44,11 @@ GlPrograms::~GlPrograms() {
     if (p->id) glDeleteProgram(p->id);
 }
 
-const Program* GlPrograms::compile(std::string_view name, bool masked) {
-  const Shader* shader = Shader::Find(name);
-  if (!shader) return nullptr;
-  std::string frag = FragmentSource(*shader, masked);
-  std::string n(name);
-  GLuint vs = CompileStage(GL_VERTEX_SHADER, VertexSource(), n);
+std::unique_ptr<Program> GlPrograms::compile(const Shader& shader, bool masked) {
+  masked = masked && shader.kind() == ShaderKind::Sprite;
+  std::string frag = FragmentSource(shader, masked);
+  std::string n = shader.name();
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, VertexSource(shader.kind()), n);
   GLuint fs = 0;
   try {
     fs = CompileStage(GL_FRAGMENT_SHADER, frag, n);
@@ -74,6 +73,7 @@ const Program* GlPrograms::compile(std::string_view name, bool masked) {
   auto p = std::make_unique<Program>();
   p->id = prog;
   p->name = n;
+  p->kind = shader.kind();
   GLint count = 0;
   glGetProgramiv(prog, GL_ACTIVE_UNIFORMS, &count);
   for (GLint i = 0; i < count; ++i) {
@@ -89,34 +89,59 @@ const Program* GlPrograms::compile(std::string_view name, bool masked) {
   glUseProgram(prog);
   if (auto* u = p->find("_MainTex")) glUniform1i(u->location, 0);
   if (auto* u = p->find("uMaskTex")) glUniform1i(u->location, 1);
-  auto* raw = p.get();
-  programs_[masked ? n + "#masked" : n] = std::move(p);
-  return raw;
+  return p;
 }
 
-const Program& GlPrograms::Get(std::string_view shaderName, bool masked) {
+namespace {
+const char* FallbackOf(ShaderKind k) {
+  switch (k) {
+    case ShaderKind::Mesh: return "Standard";
+    case ShaderKind::Sky: return "Skybox/Procedural";
+    case ShaderKind::Sprite: break;
+  }
+  return "Sprites/Default";
+}
+const char* KindName(ShaderKind k) {
+  switch (k) {
+    case ShaderKind::Mesh: return "meshes";
+    case ShaderKind::Sky: return "the sky";
+    case ShaderKind::Sprite: break;
+  }
+  return "sprites";
+}
+}  // namespace
+
+const Program& GlPrograms::Get(std::string_view shaderName, bool masked, ShaderKind kind) {
   std::string n(shaderName);
-  std::string key = masked ? n + "#masked" : n;
+  std::string key = n + (masked ? "#masked" : "") + "#" + std::to_string(static_cast<int>(kind));
   if (auto it = programs_.find(key); it != programs_.end()) return *it->second;
   if (auto it = aliases_.find(key); it != aliases_.end()) return *it->second;
-  const Program* p = nullptr;
-  try {
-    p = compile(shaderName, masked);
-  } catch (const std::exception& e) {
-    Log::Error(e.what());
+  const Shader* shader = Shader::Find(shaderName);
+  std::unique_ptr<Program> p;
+  std::string why = "is not built in";
+  if (shader && shader->kind() != kind) {
+    why = std::string("does not draw ") + KindName(kind);
+  } else if (shader) {
+    try {
+      p = compile(*shader, masked);
+    } catch (const std::exception& e) {
+      Log::Error(e.what());
+    }
   }
   if (!p) {
-    if (n != "Sprites/Default") {
-      // Said once per name, whichever variant asks first.
-      if (!aliases_.count(n) && !aliases_.count(n + "#masked"))
-        Log::Error("Shader '" + n + "' is not built in; drawing with Sprites/Default");
-      const Program& fallback = Get("Sprites/Default", masked);
-      aliases_[key] = &fallback;
-      return fallback;
+    const char* fallback = FallbackOf(kind);
+    if (n != fallback) {
+      // Said once per name and kind, whichever variant asks first.
+      std::string once = n + "#" + std::to_string(static_cast<int>(kind));
+      if (warned_.insert(once).second)
+        Log::Error("Shader '" + n + "' " + why + "; drawing with " + fallback);
+      const Program& fb = Get(fallback, masked, kind);
+      aliases_[key] = &fb;
+      return fb;
     }
-    throw std::runtime_error("the default sprite shader cannot be built");
+    throw std::runtime_error(std::string("the default shader for ") + KindName(kind) + " cannot be built");
   }
-  return *p;
+  return *(programs_[key] = std::move(p));
 }
 
 void GlPrograms::SetFloat(const Program& p, std::string_view name, float v) {
@@ -147,6 +172,13 @@ void GlPrograms::ApplyMaterial(const Program& p, const Material* m) {
   SetFloat(p, "_FadeAmount", 0);
   SetInt(p, "_ColorCount", 0);
   SetInt(p, "_AlphaCount", 0);
+  if (p.kind == ShaderKind::Sky) {
+    SetColor(p, "_HorizonColor", {0.80f, 0.86f, 0.93f, 1});
+    SetColor(p, "_ZenithColor", {0.25f, 0.45f, 0.80f, 1});
+    SetColor(p, "_GroundColor", {0.37f, 0.35f, 0.33f, 1});
+    SetColor(p, "_SunColor", {1, 0.95f, 0.85f, 1});
+    SetFloat(p, "_SunSize", 3);
+  }
   if (!m) return;
   for (auto& [n, v] : m->floats()) SetFloat(p, n, v);
   for (auto& [n, v] : m->ints()) SetInt(p, n, v);

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/math/Color.hpp"
+#include "engine/render/Shader.hpp"
 
 namespace eng {
 class Material;
@@ -24,6 +26,7 @@ struct Uniform {
 struct Program {
   unsigned id = 0;
   std::string name;
+  ShaderKind kind = ShaderKind::Sprite;
   std::unordered_map<std::string, Uniform> uniforms;  // "[0]" stripped from array names
   const Uniform* find(std::string_view n) const;
 };
@@ -35,10 +38,11 @@ class GlPrograms {
   GlPrograms(const GlPrograms&) = delete;
   GlPrograms& operator=(const GlPrograms&) = delete;
 
-  // The program for a shader name; an unknown name gets "Sprites/Default"
-  // (one error logged per name). Compiled on first use.
-  // `masked`: the variant that multiplies by the mask coverage (uMaskMode 1, 2).
-  const Program& Get(std::string_view shaderName, bool masked = false);
+  // The program for a shader name drawing `kind`; an unknown name, or one of
+  // another kind, gets the kind's default ("Sprites/Default", "Standard",
+  // "Skybox/Procedural"), with one error logged per name. Compiled on first use.
+  // `masked`: the sprite variant that multiplies by the mask coverage (uMaskMode 1, 2).
+  const Program& Get(std::string_view shaderName, bool masked = false, ShaderKind kind = ShaderKind::Sprite);
 
   // Sets the material's properties (converted to each uniform's type), after
   // resetting the properties that built-in shaders read to their defaults.
@@ -48,9 +52,10 @@ class GlPrograms {
   static void SetColor(const Program& p, std::string_view name, Color c);
 
  private:
-  const Program* compile(std::string_view name, bool masked);
+  std::unique_ptr<Program> compile(const Shader& shader, bool masked);
   std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
   std::unordered_map<std::string, const Program*> aliases_;  // unknown names -> fallback
+  std::unordered_set<std::string> warned_;
 };
 
 }  // namespace eng::gl

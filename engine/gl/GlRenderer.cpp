@@ -4,20 +4,23 @@
 #include <cmath>
 
 #include "engine/assets/Project.hpp"
+#include "engine/gl/Gl.hpp"
+#include "engine/gl/MeshPass.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/ui/GlyphAtlas.hpp"
 #include "engine/render/Material.hpp"
-#include "engine/render/Shader.hpp"
 #include "engine/render/RenderRegistry.hpp"
+#include "engine/render/RenderSettings.hpp"
+#include "engine/render/Shader.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteMask.hpp"
 #include "engine/render/SpriteRenderer.hpp"
-#include "engine/gl/Gl.hpp"
 #include "engine/runtime/Engine.hpp"
+#include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasRegistry.hpp"
 #include "engine/ui/Font.hpp"
+#include "engine/ui/GlyphAtlas.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
@@ -115,7 +118,7 @@ void ClipQuad(Vector2 c[4], Rect& uv, Rect& local, const Box& clip) {
 
 }  // namespace
 
-GlRenderer::GlRenderer() {
+GlRenderer::GlRenderer() : meshPass_(std::make_unique<MeshPass>(programs_, textures_)) {
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
@@ -135,6 +138,7 @@ GlRenderer::GlRenderer() {
 }
 
 GlRenderer::~GlRenderer() {
+  meshPass_.reset();
   for (auto& [k, a] : atlases_)
     if (a.texture) glDeleteTextures(1, &a.texture);
   if (maskTex_) glDeleteTextures(1, &maskTex_);
@@ -230,6 +234,7 @@ void GlRenderer::submit(const Pass& p, const Matrix4x4& viewProj, int width, int
 
 void GlRenderer::DrawFrame(Engine& e, unsigned fbo, int width, int height) {
   stats_ = {};
+  meshPass_->ResetStats();
   shaderOf_.clear();
   if (width <= 0 || height <= 0) return;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -252,7 +257,11 @@ void GlRenderer::DrawFrame(Engine& e, unsigned fbo, int width, int height) {
   }
   for (Camera* c : cams) drawCamera(e, *c, fbo, width, height);
   drawCanvases(e, fbo, width, height);
+  stats_.meshes = meshPass_->stats().meshes;
+  stats_.meshDrawCalls = meshPass_->stats().drawCalls;
+  stats_.drawCalls += meshPass_->stats().drawCalls;
   if (e.time().frameCount % 120 == 0) textures_.Collect();
+  meshPass_->EndFrame(e.time().frameCount);
 }
 
 const Shader* GlRenderer::shaderOf(const Material* m) {
@@ -268,14 +277,18 @@ bool GlRenderer::drawsNothing(const Material* m, Color c) {
   return s && s->DrawsNothing(*m);
 }
 
-void GlRenderer::drawCamera(Engine&, Camera& cam, unsigned fbo, int width, int height) {
+void GlRenderer::drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int height) {
   ++stats_.cameras;
   Rect px = cam.pixelRect();
   int vx = static_cast<int>(std::lround(px.x)), vy = static_cast<int>(std::lround(px.y));
   int vw = static_cast<int>(std::lround(px.width)), vh = static_cast<int>(std::lround(px.height));
   if (vw <= 0 || vh <= 0) return;
-  const Matrix4x4 viewProj = OrthoViewProj(cam);
+  // Meshes get the camera's projection with depth; sprites under an
+  // orthographic camera keep the flat one (no near / far clipping).
+  const Matrix4x4 viewProj3D = cam.projectionMatrix() * cam.worldToCameraMatrix();
+  const Matrix4x4 viewProj = cam.orthographic ? OrthoViewProj(cam) : viewProj3D;
 
+  meshPass_->Collect(cam, viewProj3D, &RenderSettings::Of(e.activeScene()));
   bool anyMasked = collectSprites(cam);
   sortSprites();
   unsigned maskTex = textures_.Black();
@@ -287,9 +300,14 @@ void GlRenderer::drawCamera(Engine&, Camera& cam, unsigned fbo, int width, int h
   glScissor(vx, vy, vw, vh);
   Color bg = cam.backgroundColor;
   glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, bg.a);
+  glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
 
+  // Opaque 3D front to back, the sky behind it, transparent 3D back to front, then sprites.
+  meshPass_->DrawOpaque();
+  meshPass_->DrawSky(cam);
+  meshPass_->DrawTransparent();
   batchSprites(pass_);
   submit(pass_, viewProj, width, height, maskTex);
   glViewport(0, 0, width, height);

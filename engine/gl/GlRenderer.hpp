@@ -26,6 +26,8 @@ class SpriteRenderer;
 
 namespace eng::gl {
 
+class MeshPass;
+
 class GlRenderer {
  public:
   GlRenderer();
@@ -77,6 +79,7 @@ class GlRenderer {
 
   GlPrograms programs_;
   GlTextures textures_;
+  std::unique_ptr<MeshPass> meshPass_;
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   unsigned maskFbo_ = 0, maskTex_ = 0;
   int maskW_ = 0, maskH_ = 0;

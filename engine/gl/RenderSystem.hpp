@@ -15,8 +15,10 @@ class FrameFences;
 
 // What the last drawn frame held.
 struct RenderStats {
-  int drawCalls = 0;
+  int drawCalls = 0;      // every draw call, meshes and sky included
   int sprites = 0;   // world sprites drawn
+  int meshes = 0;         // mesh items (object x sub-mesh) drawn
+  int meshDrawCalls = 0;  // of drawCalls, those of meshes (repeated meshes share one)
   int masks = 0;     // masks drawn into the coverage buffer
   int graphics = 0;  // UI graphics drawn
   int cameras = 0;

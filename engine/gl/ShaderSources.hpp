@@ -3,14 +3,12 @@
 // prelude every entry's `shade()` is wrapped in.
 #include <string>
 
-namespace eng {
-class Shader;
-}
+#include "engine/render/Shader.hpp"
 
 namespace eng::gl {
 
-// The vertex stage shared by every sprite and UI shader.
-const char* VertexSource();
+// The vertex stage of every shader of a kind.
+const char* VertexSource(ShaderKind kind);
 // The fragment stage of `shader`, with or without the mask coverage lookup.
 std::string FragmentSource(const Shader& shader, bool masked = false);
 

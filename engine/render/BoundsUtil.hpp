@@ -4,9 +4,8 @@
 
 namespace eng {
 
-// Axis-aligned world bounds of a box given in the transform's local space.
-inline Bounds WorldBounds(const Transform& t, const Bounds& local) {
-  Matrix4x4 m = t.localToWorldMatrix();
+// Axis-aligned world bounds of a box given in the local space of matrix `m`.
+inline Bounds WorldBounds(const Matrix4x4& m, const Bounds& local) {
   Vector3 c = m.MultiplyPoint(local.center);
   Vector3 e = local.extents;
   // Extents of a transformed box: |M| * e, column by column.
@@ -18,5 +17,8 @@ inline Bounds WorldBounds(const Transform& t, const Bounds& local) {
   b.extents = we;
   return b;
 }
+
+// Axis-aligned world bounds of a box given in the transform's local space.
+inline Bounds WorldBounds(const Transform& t, const Bounds& local) { return WorldBounds(t.localToWorldMatrix(), local); }
 
 }  // namespace eng

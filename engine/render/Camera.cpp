@@ -76,6 +76,34 @@ Ray Camera::ScreenPointToRay(Vector3 s) const {
   return {onNear, dir};
 }
 
+Matrix4x4 Camera::worldToCameraMatrix() const {
+  const Transform& t = transform();
+  return Matrix4x4::TRS(t.position(), t.rotation(), {1, 1, 1}).inverseAffine();
+}
+
+Matrix4x4 Camera::projectionMatrix() const {
+  float n = nearClipPlane, f = farClipPlane;
+  if (!(f > n)) f = n + 1e-3f;
+  Matrix4x4 p;
+  float a = aspect();
+  if (orthographic) {
+    float hh = orthographicSize, hw = hh * a;
+    p.at(0, 0) = hw != 0 ? 1 / hw : 0;
+    p.at(1, 1) = hh != 0 ? 1 / hh : 0;
+    p.at(2, 2) = 2 / (f - n);
+    p.at(2, 3) = -(f + n) / (f - n);
+    return p;
+  }
+  float t = 1 / std::tan(fieldOfView * 0.5f * math::Deg2Rad);
+  p.at(0, 0) = a != 0 ? t / a : 0;
+  p.at(1, 1) = t;
+  p.at(2, 2) = (f + n) / (f - n);
+  p.at(2, 3) = -2 * f * n / (f - n);
+  p.at(3, 2) = 1;
+  p.at(3, 3) = 0;
+  return p;
+}
+
 Bounds Camera::orthographicBounds() const {
   Vector2 half = HalfView(*this, 0);
   Bounds b;

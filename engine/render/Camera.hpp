@@ -3,6 +3,7 @@
 // corner of the screen and y up; z is the distance in front of the camera.
 #include "engine/math/Bounds.hpp"
 #include "engine/math/Color.hpp"
+#include "engine/math/Matrix4x4.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/scene/Behaviour.hpp"
 
@@ -39,6 +40,10 @@ class Camera : public Behaviour {
   Vector3 ViewportToWorldPoint(Vector3 viewport) const;
   Vector3 WorldToViewportPoint(Vector3 world) const;
   Ray ScreenPointToRay(Vector3 screen) const;
+  // World to camera space (x right, y up, z forward, in world units).
+  Matrix4x4 worldToCameraMatrix() const;
+  // Camera space to GL clip space: depth from nearClipPlane (-1) to farClipPlane (+1).
+  Matrix4x4 projectionMatrix() const;
   // World-space rectangle seen by an orthographic camera.
   Bounds orthographicBounds() const;
 

@@ -11,7 +11,7 @@ enum class LightType { Directional = 0, Point = 1, Spot = 2 };
 class Light : public Behaviour {
   CG_OBJECT(Light)
  public:
-  // Stored as "type"; the member name is taken by the object model.
+  // Stored as "lightType": "type" names the component in scene files.
   LightType lightType = LightType::Point;
   Color color{1, 1, 1, 1};
   float intensity = 1;
@@ -19,6 +19,10 @@ class Light : public Behaviour {
   float range = 10;
   // Full cone angle of a spot light, degrees.
   float spotAngle = 30;
+
+  // Enabled lights are listed in the RenderRegistry for the forward pass.
+  void OnEnabled() override;
+  void OnDisabled() override;
 };
 
 }  // namespace eng

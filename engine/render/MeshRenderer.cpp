@@ -1,12 +1,81 @@
 #include "engine/render/MeshRenderer.hpp"
 
+#include <algorithm>
+
 #include "engine/reflect/Reflect.hpp"
 #include "engine/render/BoundsUtil.hpp"
+#include "engine/render/Mesh.hpp"
+#include "engine/render/MeshFilter.hpp"
+#include "engine/scene/SceneObject.hpp"
 
 namespace eng {
 
-CG_DEFINE_TYPE(MeshRenderer, Renderer, "MeshRenderer") { b.field("localBounds", &MeshRenderer::localBounds); }
+struct MeshRendererFields {
+  static std::vector<Ref<Material>> get(const MeshRenderer& r) { return r.slots(); }
+  static void set(MeshRenderer& r, const std::vector<Ref<Material>>& v) { r.setSlots(v); }
+};
 
-Bounds MeshRenderer::bounds() const { return WorldBounds(transform(), localBounds); }
+// "materials" holds every slot; "material" (the base field) is slot 0 and is
+// overridden when "materials" is given.
+CG_DEFINE_TYPE(MeshRenderer, Renderer, "MeshRenderer") {
+  b.field("localBounds", &MeshRenderer::localBounds);
+  b.property("materials", &MeshRendererFields::get, &MeshRendererFields::set);
+}
+
+std::vector<Ref<Material>> MeshRenderer::slots() const {
+  std::vector<Ref<Material>> v;
+  v.emplace_back(sharedMaterial());
+  for (const auto& m : more_) v.push_back(m);
+  return v;
+}
+
+void MeshRenderer::setSlots(const std::vector<Ref<Material>>& v) {
+  setSharedMaterial(v.empty() ? nullptr : v[0].get());
+  more_.assign(v.size() > 1 ? v.begin() + 1 : v.end(), v.end());
+  moreInstances_.resize(more_.size());
+}
+
+std::vector<Material*> MeshRenderer::sharedMaterials() const {
+  std::vector<Material*> v;
+  if (sharedMaterial() || !more_.empty()) v.push_back(sharedMaterial());
+  for (const auto& m : more_) v.push_back(m.get());
+  return v;
+}
+
+void MeshRenderer::setSharedMaterials(const std::vector<Material*>& ms) {
+  std::vector<Ref<Material>> v(ms.begin(), ms.end());
+  setSlots(v);
+}
+
+std::vector<Material*> MeshRenderer::materials() {
+  std::vector<Material*> v{material()};
+  for (size_t i = 0; i < more_.size(); ++i) {
+    auto& own = moreInstances_[i];
+    if (!own || more_[i].get() != own.get()) {
+      own = more_[i] ? more_[i]->Instantiate() : std::make_unique<Material>();
+      more_[i] = own.get();
+    }
+    v.push_back(own.get());
+  }
+  return v;
+}
+
+int MeshRenderer::materialCount() const { return static_cast<int>(1 + more_.size()); }
+
+Material* MeshRenderer::sharedMaterialAt(int i) const {
+  if (i <= 0 || more_.empty()) return sharedMaterial();
+  size_t k = std::min(static_cast<size_t>(i), more_.size()) - 1;
+  return more_[k].get();
+}
+
+Mesh* MeshRenderer::mesh() const {
+  if (!filter_) filter_ = GetComponent<MeshFilter>();
+  return filter_ ? filter_->mesh() : nullptr;
+}
+
+Bounds MeshRenderer::bounds() const {
+  const Mesh* m = mesh();
+  return WorldBounds(transform(), m ? m->bounds() : localBounds);
+}
 
 }  // namespace eng

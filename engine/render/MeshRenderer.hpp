@@ -1,16 +1,45 @@
 #pragma once
-// A mesh renderer: material (shared and per-object instance) and local bounds.
-// The mesh itself is data for the drawing backend.
+// Draws the mesh of the object's MeshFilter: sub-mesh i with material i (a
+// sub-mesh past the last material uses the last one). Materials follow the
+// sprite rule: the shared ones are as assigned; reading `materials()` gives
+// this renderer's own copies, made once and kept until another array is
+// assigned. Either array is returned as a copy: change it, then assign it back.
+#include <memory>
+#include <vector>
+
 #include "engine/render/Renderer.hpp"
 
 namespace eng {
 
+class Mesh;
+class MeshFilter;
+
 class MeshRenderer : public Renderer {
   CG_OBJECT(MeshRenderer)
  public:
-  // Bounds of the mesh in local space.
+  // Bounds in local space when the object has no mesh.
   Bounds localBounds{Vector3{}, Vector3{1, 1, 1}};
+
+  std::vector<Material*> sharedMaterials() const;
+  void setSharedMaterials(const std::vector<Material*>& ms);
+  // This renderer's own copies (made on first read), one per slot.
+  std::vector<Material*> materials();
+  void setMaterials(const std::vector<Material*>& ms) { setSharedMaterials(ms); }
+  int materialCount() const;
+  // The shared material of slot i, or the last slot's for i past the end.
+  Material* sharedMaterialAt(int i) const;
+
+  // The MeshFilter's mesh, or null.
+  Mesh* mesh() const;
   Bounds bounds() const override;
+
+ private:
+  std::vector<Ref<Material>> slots() const;
+  void setSlots(const std::vector<Ref<Material>>& v);
+  friend struct MeshRendererFields;
+  std::vector<Ref<Material>> more_;  // slots 1.. (slot 0 is the base material)
+  std::vector<std::unique_ptr<Material>> moreInstances_;
+  mutable Ref<MeshFilter> filter_;
 };
 
 }  // namespace eng

@@ -1,5 +1,5 @@
 #pragma once
-// The engine's lists of enabled renderers, sprite masks and cameras, so the
+// The engine's lists of enabled renderers, sprite masks, cameras and lights, so the
 // drawing backend and Camera::main() need not search the scene.
 #include <vector>
 
@@ -10,6 +10,7 @@ namespace eng {
 class Renderer;
 class SpriteMask;
 class Camera;
+class Light;
 
 class RenderRegistry : public EngineSystem {
  public:
@@ -18,6 +19,7 @@ class RenderRegistry : public EngineSystem {
   // In the order they were enabled.
   const std::vector<SpriteMask*>& masks() const { return masks_; }
   const std::vector<Camera*>& cameras() const { return cameras_; }
+  const std::vector<Light*>& lights() const { return lights_; }
 
   void Add(Renderer& r);
   void Remove(Renderer& r);
@@ -25,6 +27,8 @@ class RenderRegistry : public EngineSystem {
   void Remove(SpriteMask& m);
   void Add(Camera& c);
   void Remove(Camera& c);
+  void Add(Light& l);
+  void Remove(Light& l);
 
   // The registry of the current engine, or null when there is none yet.
   static RenderRegistry* Find();
@@ -34,6 +38,7 @@ class RenderRegistry : public EngineSystem {
   std::vector<Renderer*> renderers_;
   std::vector<SpriteMask*> masks_;
   std::vector<Camera*> cameras_;
+  std::vector<Light*> lights_;
 };
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include "engine/assets/Project.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/Light.hpp"
 #include "engine/render/RenderRegistry.hpp"
 #include "engine/render/SpriteMask.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -81,5 +82,7 @@ void RenderRegistry::Add(SpriteMask& m) { AddOnce(masks_, m); }
 void RenderRegistry::Remove(SpriteMask& m) { Erase(masks_, m); }
 void RenderRegistry::Add(Camera& c) { AddOnce(cameras_, c); }
 void RenderRegistry::Remove(Camera& c) { Erase(cameras_, c); }
+void RenderRegistry::Add(Light& l) { AddOnce(lights_, l); }
+void RenderRegistry::Remove(Light& l) { Erase(lights_, l); }
 
 }  // namespace eng

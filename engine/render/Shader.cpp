@@ -17,6 +17,7 @@ constexpr const char* kTextured = "vec4 shade() { return tex() * tint(); }";
 struct EngineShader {
   const char* name;
   const char* fragment;
+  ShaderKind kind = ShaderKind::Sprite;
 };
 constexpr EngineShader kEngineShaders[] = {
     {"Sprites/Default", kTextured},
@@ -24,15 +25,39 @@ constexpr EngineShader kEngineShaders[] = {
     {"Sprites/Mask", "vec4 shade() { float a = texture(_MainTex, vUV).a * vColor.a; return vec4(a); }"},
     {"UI/Default", kTextured},
     {"UI/Text", kTextured},
-    {"Standard", kTextured},
     {"Unlit/Color", "vec4 shade() { return tint(); }"},
+    // Meshes: lit by the object's lights and the ambient colour, or unlit.
+    {"Standard",
+     "vec4 shade() { vec4 b = baseColor(); return finish(b.rgb * lighting(normalize(vNormal)), b.a); }",
+     ShaderKind::Mesh},
+    {"Unlit/Texture", "vec4 shade() { vec4 b = baseColor(); return finish(b.rgb, b.a); }", ShaderKind::Mesh},
+    // A procedural sky: ground, horizon and zenith colours, and a sun disc
+    // with a soft glow, _SunSize degrees across.
+    {"Skybox/Procedural",
+     "uniform vec4 _HorizonColor;\n"
+     "uniform vec4 _ZenithColor;\n"
+     "uniform vec4 _GroundColor;\n"
+     "uniform vec4 _SunColor;\n"
+     "uniform float _SunSize;\n"
+     "vec4 shade() {\n"
+     "  vec3 d = normalize(vDir);\n"
+     "  vec3 c = d.y >= 0.0 ? mix(_HorizonColor.rgb, _ZenithColor.rgb, sqrt(d.y))\n"
+     "                      : mix(_HorizonColor.rgb, _GroundColor.rgb, sqrt(-d.y));\n"
+     "  float cosSun = dot(d, uSunDir);\n"
+     "  float r = cos(radians(max(_SunSize, 0.01) * 0.5));\n"
+     "  float disc = smoothstep(r - 0.0005, r + 0.0005, cosSun);\n"
+     "  float glow = pow(max(cosSun, 0.0), 64.0) * 0.35;\n"
+     "  c += _SunColor.rgb * (disc + glow);\n"
+     "  return vec4(c, 1.0);\n"
+     "}",
+     ShaderKind::Sky},
 };
 
 struct ShaderTable {
   std::deque<Shader> shaders;  // stable addresses
   std::mutex lock;
   ShaderTable() {
-    for (const EngineShader& d : kEngineShaders) shaders.emplace_back(ShaderDesc{d.name, d.fragment, nullptr});
+    for (const EngineShader& d : kEngineShaders) shaders.emplace_back(ShaderDesc{d.name, d.fragment, nullptr, d.kind});
   }
   const Shader* find(std::string_view name) const {
     for (auto& s : shaders)

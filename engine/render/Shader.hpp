@@ -12,16 +12,31 @@ namespace eng {
 
 class Material;
 
+// What a shader draws, which decides the vertex stage and prelude it gets.
+enum class ShaderKind {
+  Sprite,  // sprites, masks and UI (2D quads)
+  Mesh,    // meshes, with lights and fog
+  Sky,     // the sky behind everything, one full-screen triangle
+};
+
 struct ShaderDesc {
   std::string name;
   // GLSL (330 core / ES 300 subset) defining `vec4 shade()`, the premultiplied
-  // colour of a fragment. It may use the backend's prelude: `tex()` (the main
-  // texture at vUV), `tint()` (vertex colour x _Color, premultiplied),
-  // `unpremultiply(c)`, the inputs vUV, vLocal (0..1 across the sprite), vColor
-  // and the uniforms _MainTex and _Color.
+  // colour of a fragment, using the backend's prelude for its kind:
+  // - Sprite: `tex()` (the main texture at vUV), `tint()` (vertex colour x
+  //   _Color, premultiplied), `unpremultiply(c)`, the inputs vUV, vLocal (0..1
+  //   across the sprite), vColor, the uniforms _MainTex and _Color.
+  // - Mesh: `baseColor()` (texture x vertex colour x _Color, straight alpha),
+  //   `lighting(normal)` (ambient + the object's lights), `finish(rgb, a)`
+  //   (fog, then premultiplied), the inputs vWorldPos, vNormal, vUV, vColor.
+  // - Sky: the view direction vDir (not unit length) and uSunDir (towards the sun).
   std::string fragment;
   // True when a material of this shader draws nothing at its current values.
   bool (*drawsNothing)(const Material&) = nullptr;
+  ShaderKind kind = ShaderKind::Sprite;
+  // Materials at render queue 2500 or more draw as transparent (blended,
+  // back to front); a material's own renderQueue (not -1) wins.
+  int renderQueue = 2000;
 };
 
 class Shader {
@@ -37,6 +52,8 @@ class Shader {
   const std::string& name() const { return desc_.name; }
   const std::string& fragment() const { return desc_.fragment; }
   bool DrawsNothing(const Material& m) const { return desc_.drawsNothing && desc_.drawsNothing(m); }
+  ShaderKind kind() const { return desc_.kind; }
+  int renderQueue() const { return desc_.renderQueue; }
 
   explicit Shader(ShaderDesc d) : desc_(std::move(d)) {}
 

@@ -112,6 +112,8 @@ void Engine::Tick(float dt) {
       forEachSystem([&](EngineSystem* s) { s->OnPhysicsWorldStep(*this, fixed); });
       time_.inFixedStep = false;
     }
+    const float alpha = static_cast<float>(std::clamp(physicsAccumulator_ / fixed, 0.0, 1.0));
+    for (auto* s : systemOrder_) s->OnPhysicsFrameDone(*this, alpha);
   }
 
   forEachSystem([&](EngineSystem* s) { s->OnTaps(*this); });
@@ -299,6 +301,7 @@ bool Engine::LoadSceneFileNow(const std::string& path, int buildIndex) {
   target.awakeReady_ = false;
   auto roots = staging->roots();
   for (SceneObject* r : roots) target.adoptSubtree(r);
+  target.takeData(*staging);
   staging.reset();
   target.awakeReady_ = true;
   std::vector<SceneObject*> objs;

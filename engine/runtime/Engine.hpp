@@ -33,6 +33,9 @@ class EngineSystem {
   virtual ~EngineSystem() = default;
   virtual void OnInput(Engine&) {}
   virtual void OnPhysicsWorldStep(Engine&, float /*fixedDt*/) {}
+  // Once per frame after the physics steps (none or several); `alpha` is how
+  // far the frame's time has run into the next step (0..1), for interpolation.
+  virtual void OnPhysicsFrameDone(Engine&, float /*alpha*/) {}
   virtual void OnTaps(Engine&) {}
   virtual void OnTweens(Engine&) {}
   virtual void OnAnimate(Engine&) {}

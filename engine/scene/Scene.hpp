@@ -1,5 +1,7 @@
 #pragma once
 // A loaded scene owns its scene objects; the roots keep their order.
+#include <any>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,15 @@ class Scene {
   }
   const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
 
+  // Data other subsystems keep per scene (the render settings), by key; filled
+  // from the scene file's top-level sections and moved with a loaded scene.
+  std::any* findData(const std::string& key) {
+    auto it = data_.find(key);
+    return it == data_.end() ? nullptr : &it->second;
+  }
+  std::any& data(const std::string& key) { return data_[key]; }
+  void takeData(Scene& from) { data_ = std::move(from.data_); }
+
   // Engine internals (scene building): take ownership, keep the root list.
   void adopt(SceneObject* o);
   // Moves a subtree (owned by another scene) into this one.
@@ -63,6 +74,7 @@ class Scene {
   mutable size_t rootHoles_ = 0;
   void compactRoots() const;
   void clearRoots();
+  std::map<std::string, std::any> data_;
 };
 
 }  // namespace eng

@@ -19,10 +19,12 @@ TEST(InputScript, ReadsEventsCommentsAndNamedTargetsInTimeOrder) {
 
 1 key A
 1 key Left Shift
+3 keydown Up
+4.5 keyup up
 )",
                                        "play.txt", &err);
   ASSERT_TRUE(s) << err;
-  ASSERT_EQ(s->events.size(), 6u);
+  ASSERT_EQ(s->events.size(), 8u);
   const auto& e = s->events;
   EXPECT_EQ(e[0].kind, InputEvent::Kind::Down);
   EXPECT_FLOAT_EQ(e[0].y, 20);
@@ -32,6 +34,10 @@ TEST(InputScript, ReadsEventsCommentsAndNamedTargetsInTimeOrder) {
   EXPECT_EQ(e[5].kind, InputEvent::Kind::Tap);
   EXPECT_EQ(e[5].target, "Trigger0");
   EXPECT_EQ(e[5].line, 2);
+  EXPECT_EQ(e[6].kind, InputEvent::Kind::KeyDown);
+  EXPECT_EQ(e[6].key, "up");
+  EXPECT_EQ(e[7].kind, InputEvent::Kind::KeyUp);
+  EXPECT_EQ(e[7].key, "up");
 }
 
 TEST(InputScript, BadLinesNameTheFileAndLine) {
@@ -48,6 +54,7 @@ TEST(InputScript, BadLinesNameTheFileAndLine) {
       {"1 down x y\n", "s.txt:1: 'down' needs X Y in pixels or @NAME, got 'x y'"},
       {"1 tap @\n", "s.txt:1: 'tap' needs X Y"},
       {"1 key\n", "s.txt:1: 'key' needs a key name"},
+      {"1 keydown\n", "s.txt:1: 'keydown' needs a key name"},
       {"nan tap 1 2\n", "s.txt:1: 'nan' is not a time"},
       {"1 key a\n2 key spcae\n", "s.txt:2: unknown key 'spcae'"},
   };

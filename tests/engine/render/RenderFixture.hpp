@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -99,7 +100,16 @@ class RenderTest : public ::testing::Test {
     return m;
   }
 
-  void Draw() { engine->Tick(1.0f / 60); }
+  // CG_TEST_SHOTS=DIR saves every drawn frame as DIR/<test>_<n>.png, to look at.
+  void Draw() {
+    engine->Tick(1.0f / 60);
+    if (const char* dir = std::getenv("CG_TEST_SHOTS")) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      std::string path = std::string(dir) + "/" + info->test_suite_name() + "_" + info->name() + "_" +
+                         std::to_string(shots++) + ".png";
+      eng::WritePng(path, kW, kH, ctx->ReadPixels(), nullptr);
+    }
+  }
   // (x, y) in pixels from the bottom-left corner, like screen points.
   Rgba Pixel(int x, int y) {
     if (pixels.empty() || drawnFrame != engine->time().frameCount) {
@@ -118,6 +128,7 @@ class RenderTest : public ::testing::Test {
   std::vector<std::string> savedLayers;
   std::vector<uint8_t> pixels;
   uint64_t drawnFrame = ~0ull;
+  int shots = 0;
 };
 
 inline ::testing::AssertionResult Near(Rgba got, Rgba want, int tol = 6) {

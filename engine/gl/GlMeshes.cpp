@@ -1,0 +1,112 @@
+#include "engine/gl/GlMeshes.hpp"
+
+#include "engine/gl/Gl.hpp"
+#include "engine/render/Mesh.hpp"
+#include "engine/runtime/Log.hpp"
+
+namespace eng::gl {
+
+namespace {
+// position 3, normal 3, uv 2, colour 4, tangent 4
+constexpr int kFloats = 16;
+constexpr GLsizei kStride = kFloats * sizeof(float);
+constexpr GLsizei kInstanceStride = 16 * sizeof(float);
+
+void Interleave(const Mesh& m, std::vector<float>& out) {
+  const size_t n = m.vertices.size();
+  out.resize(n * kFloats);
+  const bool hasN = m.normals.size() == n, hasT = m.tangents.size() == n, hasUV = m.uv.size() == n,
+             hasC = m.colors.size() == n;
+  for (size_t i = 0; i < n; ++i) {
+    float* v = &out[i * kFloats];
+    const Vector3 p = m.vertices[i];
+    const Vector3 nn = hasN ? m.normals[i] : Vector3{0, 1, 0};
+    const Vector2 t = hasUV ? m.uv[i] : Vector2{};
+    const Color c = hasC ? m.colors[i] : Color::white();
+    const Vector4 tg = hasT ? m.tangents[i] : Vector4{1, 0, 0, 1};
+    const float vals[kFloats] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, t.x, t.y, c.r, c.g, c.b, c.a, tg.x, tg.y, tg.z, tg.w};
+    std::copy(vals, vals + kFloats, v);
+  }
+}
+}  // namespace
+
+GlMeshes::~GlMeshes() {
+  for (auto& [k, e] : entries_) {
+    glDeleteVertexArrays(1, &e.vao);
+    glDeleteBuffers(1, &e.vbo);
+    glDeleteBuffers(1, &e.ibo);
+  }
+}
+
+void GlMeshes::SetInstanceOffset(size_t first) {
+  for (int c = 0; c < 4; ++c)
+    glVertexAttribPointer(static_cast<GLuint>(5 + c), 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                          reinterpret_cast<void*>(first * kInstanceStride + static_cast<size_t>(c) * 4 * sizeof(float)));
+}
+
+const GpuMesh* GlMeshes::Get(const Mesh& m) {
+  auto found = entries_.find(&m);
+  if (found != entries_.end() && found->second.ref.get() == &m && found->second.revision == m.revision())
+    return found->second.vao ? &found->second : nullptr;
+  GpuMesh& e = entries_[&m];
+  e.ref = const_cast<Mesh*>(&m);
+  e.revision = m.revision();
+  if (std::string why = m.Validate(); !why.empty() || m.vertices.empty()) {
+    if (!why.empty()) Log::Error("Mesh '" + m.name() + "' cannot be drawn: " + why);
+    if (e.vao) {
+      glDeleteVertexArrays(1, &e.vao);
+      glDeleteBuffers(1, &e.vbo);
+      glDeleteBuffers(1, &e.ibo);
+      e.vao = e.vbo = e.ibo = 0;
+    }
+    return nullptr;
+  }
+  if (!e.vao) {
+    glGenVertexArrays(1, &e.vao);
+    glGenBuffers(1, &e.vbo);
+    glGenBuffers(1, &e.ibo);
+    glBindVertexArray(e.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+    const int sizes[5] = {3, 3, 2, 4, 4};
+    size_t off = 0;
+    for (GLuint a = 0; a < 5; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(off * sizeof(float)));
+      off += static_cast<size_t>(sizes[a]);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instances_);
+    for (GLuint c = 0; c < 4; ++c) {
+      glEnableVertexAttribArray(5 + c);
+      glVertexAttribDivisor(5 + c, 1);
+    }
+    SetInstanceOffset(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ibo);
+  } else {
+    glBindVertexArray(e.vao);
+  }
+  ++uploads_;
+  Interleave(m, scratch_);
+  glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
+               m.indices.data(), GL_STATIC_DRAW);
+  e.indexCount = static_cast<uint32_t>(m.indices.size());
+  glBindVertexArray(0);
+  return &e;
+}
+
+void GlMeshes::Collect() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (!it->second.ref) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      glDeleteBuffers(1, &it->second.ibo);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace eng::gl

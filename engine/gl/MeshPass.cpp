@@ -1,0 +1,435 @@
+#include "engine/gl/MeshPass.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/gl/Gl.hpp"
+#include "engine/render/BoundsUtil.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/render/Mesh.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/RenderRegistry.hpp"
+#include "engine/render/RenderSettings.hpp"
+#include "engine/render/Shader.hpp"
+#include "engine/scene/SceneObject.hpp"
+
+namespace eng::gl {
+
+namespace {
+
+constexpr int kTransparentQueue = 2500;
+
+struct Plane {
+  float a, b, c, d;
+};
+
+// The six planes of the view volume, from the rows of the view-projection matrix.
+std::array<Plane, 6> FrustumPlanes(const Matrix4x4& m) {
+  std::array<Plane, 6> p{};
+  auto row = [&](int r) { return std::array<float, 4>{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
+  auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+  for (int i = 0; i < 3; ++i) {
+    const auto& r = i == 0 ? r0 : i == 1 ? r1 : r2;
+    p[static_cast<size_t>(2 * i)] = {r3[0] + r[0], r3[1] + r[1], r3[2] + r[2], r3[3] + r[3]};
+    p[static_cast<size_t>(2 * i + 1)] = {r3[0] - r[0], r3[1] - r[1], r3[2] - r[2], r3[3] - r[3]};
+  }
+  return p;
+}
+
+bool InFrustum(const std::array<Plane, 6>& planes, const Bounds& b) {
+  for (const Plane& p : planes) {
+    float d = p.a * b.center.x + p.b * b.center.y + p.c * b.center.z + p.d;
+    float r = std::fabs(p.a) * b.extents.x + std::fabs(p.b) * b.extents.y + std::fabs(p.c) * b.extents.z;
+    if (d + r < 0) return false;
+  }
+  return true;
+}
+
+float Determinant3(const Matrix4x4& m) {
+  return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
+         m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
+         m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+}
+
+size_t HashOf(const void* a, const void* b, const void* c, uint32_t first, unsigned tex, bool flip,
+              const uint16_t* lights, int n) {
+  size_t h = 1469598103934665603ull;
+  auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  mix(reinterpret_cast<uintptr_t>(a));
+  mix(reinterpret_cast<uintptr_t>(b));
+  mix(reinterpret_cast<uintptr_t>(c));
+  mix(first);
+  mix(tex);
+  mix(flip);
+  for (int i = 0; i < n; ++i) mix(lights[i]);
+  return h;
+}
+
+}  // namespace
+
+MeshPass::MeshPass(GlPrograms& programs, GlTextures& textures)
+    : programs_(programs), textures_(textures), meshes_([this] {
+        glGenBuffers(1, &instanceVbo_);
+        return instanceVbo_;
+      }()) {
+  glGenVertexArrays(1, &skyVao_);
+}
+
+MeshPass::~MeshPass() {
+  glDeleteBuffers(1, &instanceVbo_);
+  glDeleteVertexArrays(1, &skyVao_);
+}
+
+bool MeshPass::SameState(const Item& a, const Item& b) {
+  return a.program == b.program && a.material == b.material && a.mesh == b.mesh && a.first == b.first &&
+         a.count == b.count && a.texture == b.texture && a.flip == b.flip && a.lightCount == b.lightCount &&
+         std::equal(a.lights.begin(), a.lights.begin() + a.lightCount, b.lights.begin());
+}
+
+void MeshPass::gatherLights(const Camera&) {
+  lights_.clear();
+  auto* reg = RenderRegistry::Find();
+  if (!reg) return;
+  for (Light* l : reg->lights()) {
+    if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
+    const Transform& t = l->transform();
+    FrameLight f{};
+    Vector3 fwd = t.forward();
+    Vector3 p = t.position();
+    float type = static_cast<float>(static_cast<int>(l->lightType));
+    if (l->lightType == LightType::Directional) {
+      f.pos[0] = -fwd.x, f.pos[1] = -fwd.y, f.pos[2] = -fwd.z;
+    } else {
+      f.pos[0] = p.x, f.pos[1] = p.y, f.pos[2] = p.z;
+    }
+    f.pos[3] = type;
+    f.color[0] = l->color.r * l->intensity, f.color[1] = l->color.g * l->intensity;
+    f.color[2] = l->color.b * l->intensity, f.color[3] = std::max(l->range, 0.0f);
+    f.spot[0] = fwd.x, f.spot[1] = fwd.y, f.spot[2] = fwd.z;
+    f.spot[3] = std::cos(std::clamp(l->spotAngle, 0.0f, 179.0f) * 0.5f * math::Deg2Rad);
+    f.strength = l->intensity * std::max({l->color.r, l->color.g, l->color.b});
+    if (f.strength <= 0) continue;
+    lights_.push_back(f);
+  }
+  stats_.lights = static_cast<int>(lights_.size());
+}
+
+// Directional lights first (they reach everything), then point and spot
+// lights that reach the object's bounds, brightest at the object first.
+void MeshPass::chooseLights(const Vector3& c, float radius, Item& it) const {
+  float score[kMaxLights];
+  int n = 0;
+  for (size_t i = 0; i < lights_.size() && i < 0xffff; ++i) {
+    const FrameLight& l = lights_[i];
+    float s;
+    if (l.pos[3] == 0) {
+      s = 1e20f + l.strength;
+    } else {
+      float dx = l.pos[0] - c.x, dy = l.pos[1] - c.y, dz = l.pos[2] - c.z;
+      float d = std::max(0.0f, std::sqrt(dx * dx + dy * dy + dz * dz) - radius);
+      if (d > l.color[3]) continue;
+      s = l.strength / (1 + d * d);
+    }
+    int at = n < kMaxLights ? n++ : kMaxLights;
+    if (at == kMaxLights) {
+      if (s <= score[kMaxLights - 1]) continue;
+      at = kMaxLights - 1;
+    }
+    while (at > 0 && score[at - 1] < s) {
+      score[at] = score[at - 1];
+      it.lights[static_cast<size_t>(at)] = it.lights[static_cast<size_t>(at - 1)];
+      --at;
+    }
+    score[at] = s;
+    it.lights[static_cast<size_t>(at)] = static_cast<uint16_t>(i);
+  }
+  it.lightCount = static_cast<uint8_t>(n);
+  // One order for one set, so equal sets batch together.
+  std::sort(it.lights.begin(), it.lights.begin() + n);
+}
+
+const Shader* MeshPass::shaderOf(const Material* m) {
+  if (!m) return nullptr;
+  auto [it, added] = shaderOf_.try_emplace(m, nullptr);
+  if (added) it->second = m->shader();
+  return it->second;
+}
+
+void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const RenderSettings* rs) {
+  opaque_.clear();
+  transparent_.clear();
+  matrices_.clear();
+  shaderOf_.clear();
+  viewProj_ = viewProj;
+  const Transform& ct = cam.transform();
+  cameraPos_ = ct.position();
+  const Vector3 fwd = ct.forward();
+  static const RenderSettings kDefaults;
+  const RenderSettings& s = rs ? *rs : kDefaults;
+  ambient_[0] = s.ambientLight.r, ambient_[1] = s.ambientLight.g, ambient_[2] = s.ambientLight.b;
+  fogMode_ = s.fog ? static_cast<int>(s.fogMode) : 0;
+  fogColor_[0] = s.fogColor.r, fogColor_[1] = s.fogColor.g, fogColor_[2] = s.fogColor.b, fogColor_[3] = s.fogColor.a;
+  fogParams_[0] = s.fogStartDistance, fogParams_[1] = s.fogEndDistance, fogParams_[2] = s.fogDensity;
+  sky_ = s.skybox.get();
+  gatherLights(cam);
+
+  auto* reg = RenderRegistry::Find();
+  if (!reg) return;
+  const auto planes = FrustumPlanes(viewProj);
+  // Per-material lookups once per frame: neighbouring items mostly share one.
+  const Material* lastMat = reinterpret_cast<const Material*>(1);
+  const Program* prog = nullptr;
+  unsigned tex = 0;
+  int queue = 2000;
+  bool skip = false;
+  for (Renderer* r : reg->renderers()) {
+    auto* mr = dynamic_cast<const MeshRenderer*>(r);
+    if (!mr || !mr->isActiveAndEnabled()) continue;
+    if (!(cam.cullingMask & (1 << (mr->gameObject().layer() & 31)))) continue;
+    const Mesh* mesh = mr->mesh();
+    if (!mesh) continue;
+    const Matrix4x4 m = mr->transform().localToWorldMatrix();
+    const Bounds wb = WorldBounds(m, mesh->bounds());
+    if (!InFrustum(planes, wb)) continue;
+    const GpuMesh* gm = meshes_.Get(*mesh);
+    if (!gm) continue;
+    Item base{};
+    base.mesh = gm;
+    base.flip = Determinant3(m) < 0;
+    base.depth = Vector3::Dot(wb.center - cameraPos_, fwd);
+    base.matrix = static_cast<uint32_t>(matrices_.size());
+    chooseLights(wb.center, wb.extents.magnitude(), base);
+    matrices_.push_back(m);
+    const int subs = mesh->subMeshCount();
+    for (int i = 0; i < subs; ++i) {
+      const SubMesh sm = mesh->subMesh(i);
+      if (sm.indexCount == 0) continue;
+      const Material* mat = mr->sharedMaterialAt(i);
+      if (mat != lastMat) {
+        lastMat = mat;
+        const Shader* sh = shaderOf(mat);
+        skip = mat && sh && sh->DrawsNothing(*mat);
+        prog = &programs_.Get(mat ? std::string_view(mat->shaderName()) : std::string_view("Standard"), false,
+                              ShaderKind::Mesh);
+        queue = mat && mat->renderQueue >= 0 ? mat->renderQueue : sh ? sh->renderQueue() : 2000;
+        const Texture* t = mat ? mat->GetTexture("_MainTex") : nullptr;
+        tex = t ? textures_.Get(*t) : textures_.White();
+      }
+      if (skip) continue;
+      Item it = base;
+      it.program = prog;
+      it.material = mat;
+      it.texture = tex;
+      it.first = sm.indexStart;
+      it.count = sm.indexCount;
+      (queue >= kTransparentQueue ? transparent_ : opaque_).push_back(it);
+    }
+  }
+  std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
+  std::stable_sort(transparent_.begin(), transparent_.end(),
+                   [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  buildDraws();
+}
+
+void MeshPass::buildDraws() {
+  opaqueDraws_.clear();
+  transparentDraws_.clear();
+  instanceData_.clear();
+  auto put = [&](const Item& it) {
+    const float* src = matrices_[it.matrix].m;
+    instanceData_.insert(instanceData_.end(), src, src + 16);
+  };
+  // Opaque: group equal state wherever it is; groups in order of their nearest item.
+  std::vector<uint32_t> groupOf(opaque_.size());
+  std::vector<uint32_t> groupFirst, groupCount;
+  std::unordered_multimap<size_t, uint32_t> byHash;
+  byHash.reserve(opaque_.size());
+  for (uint32_t i = 0; i < opaque_.size(); ++i) {
+    const Item& it = opaque_[i];
+    size_t h = HashOf(it.program, it.material, it.mesh, it.first, it.texture, it.flip, it.lights.data(), it.lightCount);
+    uint32_t g = UINT32_MAX;
+    auto [lo, hi] = byHash.equal_range(h);
+    for (auto k = lo; k != hi; ++k)
+      if (SameState(opaque_[groupFirst[k->second]], it)) {
+        g = k->second;
+        break;
+      }
+    if (g == UINT32_MAX) {
+      g = static_cast<uint32_t>(groupFirst.size());
+      groupFirst.push_back(i);
+      groupCount.push_back(0);
+      byHash.emplace(h, g);
+    }
+    groupOf[i] = g;
+    ++groupCount[g];
+  }
+  std::vector<uint32_t> start(groupFirst.size());
+  uint32_t at = 0;
+  for (size_t g = 0; g < groupFirst.size(); ++g) {
+    start[g] = at;
+    opaqueDraws_.push_back({groupFirst[g], at, groupCount[g]});
+    at += groupCount[g];
+  }
+  instanceData_.resize(static_cast<size_t>(at) * 16);
+  std::vector<uint32_t> fill = start;
+  for (uint32_t i = 0; i < opaque_.size(); ++i) {
+    const float* src = matrices_[opaque_[i].matrix].m;
+    std::memcpy(&instanceData_[static_cast<size_t>(fill[groupOf[i]]++) * 16], src, 16 * sizeof(float));
+  }
+  // Transparent: strictly back to front, merging only neighbours.
+  for (uint32_t i = 0; i < transparent_.size(); ++i) {
+    if (!transparentDraws_.empty() && SameState(transparent_[transparentDraws_.back().item], transparent_[i])) {
+      ++transparentDraws_.back().instances;
+    } else {
+      transparentDraws_.push_back({i, at, 1});
+    }
+    put(transparent_[i]);
+    ++at;
+  }
+  if (!instanceData_.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+                 GL_STREAM_DRAW);
+  }
+}
+
+void MeshPass::uploadFrameUniforms(const Program& p) {
+  if (auto* u = p.find("uViewProj")) glUniformMatrix4fv(u->location, 1, GL_FALSE, viewProj_.m);
+  if (auto* u = p.find("uCameraPos")) glUniform3f(u->location, cameraPos_.x, cameraPos_.y, cameraPos_.z);
+  if (auto* u = p.find("uAmbient")) glUniform3fv(u->location, 1, ambient_);
+  if (auto* u = p.find("uFogMode")) glUniform1i(u->location, fogMode_);
+  if (auto* u = p.find("uFogColor")) glUniform4fv(u->location, 1, fogColor_);
+  if (auto* u = p.find("uFogParams")) glUniform3fv(u->location, 1, fogParams_);
+}
+
+void MeshPass::drawList(const std::vector<Draw>& draws, bool transparent) {
+  if (draws.empty()) return;
+  const std::vector<Item>& items = transparent ? transparent_ : opaque_;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  if (transparent) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  const Program* prog = nullptr;
+  const Material* mat = nullptr;
+  uint64_t matRev = 0;
+  const GpuMesh* mesh = nullptr;
+  unsigned tex = ~0u;
+  const Item* lit = nullptr;  // whose lights the program holds
+  bool flip = false;
+  float pos[kMaxLights * 4], col[kMaxLights * 4], spot[kMaxLights * 4];
+  for (const Draw& d : draws) {
+    const Item& it = items[d.item];
+    bool newProgram = it.program != prog;
+    if (newProgram) {
+      prog = it.program;
+      glUseProgram(prog->id);
+      uploadFrameUniforms(*prog);
+      lit = nullptr;
+    }
+    uint64_t rev = it.material ? it.material->revision() : 0;
+    if (newProgram || it.material != mat || rev != matRev) {
+      GlPrograms::ApplyMaterial(*prog, it.material);
+      mat = it.material;
+      matRev = rev;
+    }
+    if (!lit || lit->lightCount != it.lightCount ||
+        !std::equal(it.lights.begin(), it.lights.begin() + it.lightCount, lit->lights.begin())) {
+      for (int i = 0; i < it.lightCount; ++i) {
+        const FrameLight& l = lights_[it.lights[static_cast<size_t>(i)]];
+        std::memcpy(pos + i * 4, l.pos, sizeof l.pos);
+        std::memcpy(col + i * 4, l.color, sizeof l.color);
+        std::memcpy(spot + i * 4, l.spot, sizeof l.spot);
+      }
+      if (auto* u = prog->find("uLightCount")) glUniform1i(u->location, it.lightCount);
+      if (it.lightCount > 0) {
+        if (auto* u = prog->find("uLightPos")) glUniform4fv(u->location, it.lightCount, pos);
+        if (auto* u = prog->find("uLightColor")) glUniform4fv(u->location, it.lightCount, col);
+        if (auto* u = prog->find("uLightSpot")) glUniform4fv(u->location, it.lightCount, spot);
+      }
+      lit = &it;
+    }
+    if (it.texture != tex) {
+      tex = it.texture;
+      glBindTexture(GL_TEXTURE_2D, tex);
+    }
+    if (it.flip != flip) {
+      flip = it.flip;
+      glFrontFace(flip ? GL_CCW : GL_CW);
+    }
+    if (it.mesh != mesh) {
+      mesh = it.mesh;
+      glBindVertexArray(mesh->vao);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    GlMeshes::SetInstanceOffset(d.firstInstance);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(it.first) * sizeof(uint32_t)),
+                            static_cast<GLsizei>(d.instances));
+    ++stats_.drawCalls;
+    stats_.meshes += static_cast<int>(d.instances);
+  }
+  glBindVertexArray(0);
+  glFrontFace(GL_CCW);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void MeshPass::DrawOpaque() { drawList(opaqueDraws_, false); }
+void MeshPass::DrawTransparent() { drawList(transparentDraws_, true); }
+
+void MeshPass::DrawSky(const Camera& cam) {
+  if (!sky_) return;
+  const Program& p = programs_.Get(sky_->shaderName(), false, ShaderKind::Sky);
+  glUseProgram(p.id);
+  GlPrograms::ApplyMaterial(p, sky_);
+  const Transform& t = cam.transform();
+  float ty = std::tan(std::clamp(cam.fieldOfView, 1.0f, 179.0f) * 0.5f * math::Deg2Rad);
+  float tx = ty * cam.aspect();
+  Vector3 r = t.rotation() * Vector3{1, 0, 0} * tx, u = t.rotation() * Vector3{0, 1, 0} * ty, f = t.forward();
+  if (auto* x = p.find("uCamRight")) glUniform3f(x->location, r.x, r.y, r.z);
+  if (auto* x = p.find("uCamUp")) glUniform3f(x->location, u.x, u.y, u.z);
+  if (auto* x = p.find("uCamForward")) glUniform3f(x->location, f.x, f.y, f.z);
+  // The sun: the material's _SunDirection (towards the sun), else the brightest directional light.
+  Vector4 sv = sky_->GetVector("_SunDirection");
+  Vector3 sun{sv.x, sv.y, sv.z};
+  if (sun.magnitude() < 1e-6f) {
+    float best = -1;
+    for (const FrameLight& l : lights_)
+      if (l.pos[3] == 0 && l.strength > best) best = l.strength, sun = {l.pos[0], l.pos[1], l.pos[2]};
+  }
+  sun = sun.magnitude() < 1e-6f ? Vector3{0, 0.5f, 1}.normalized() : sun.normalized();
+  if (auto* x = p.find("uSunDir")) glUniform3f(x->location, sun.x, sun.y, sun.z);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void MeshPass::EndFrame(uint64_t frame) {
+  if (frame % 120 == 0) meshes_.Collect();
+}
+
+}  // namespace eng::gl

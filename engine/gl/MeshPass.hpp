@@ -1,0 +1,105 @@
+#pragma once
+// The 3D part of a camera's frame: mesh renderers collected (culled to the
+// view frustum, one item per sub-mesh with its material and up to eight
+// lights), opaque items drawn front to back, then the sky, then transparent
+// items back to front. Items that share mesh, material and lights draw as one
+// instanced call (opaque: wherever they are in the order, placed at the
+// nearest; transparent: when they are next to each other).
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/gl/GlMeshes.hpp"
+#include "engine/gl/GlPrograms.hpp"
+#include "engine/gl/GlTextures.hpp"
+#include "engine/math/Matrix4x4.hpp"
+
+namespace eng {
+class Camera;
+class Material;
+class Shader;
+struct RenderSettings;
+}  // namespace eng
+
+namespace eng::gl {
+
+struct MeshStats {
+  int meshes = 0;     // sub-mesh items drawn
+  int drawCalls = 0;
+  int lights = 0;     // lights seen this frame
+};
+
+class MeshPass {
+ public:
+  static constexpr int kMaxLights = 8;
+
+  MeshPass(GlPrograms& programs, GlTextures& textures);
+  ~MeshPass();
+  MeshPass(const MeshPass&) = delete;
+  MeshPass& operator=(const MeshPass&) = delete;
+
+  // Gathers and orders the camera's items; `settings` may be null (defaults).
+  void Collect(const Camera& cam, const Matrix4x4& viewProj, const RenderSettings* settings);
+  void DrawOpaque();
+  // The sky material behind everything drawn so far (depth at the far plane).
+  void DrawSky(const Camera& cam);
+  void DrawTransparent();
+  void EndFrame(uint64_t frame);  // drops uploads of meshes gone
+  const MeshStats& stats() const { return stats_; }
+  void ResetStats() { stats_ = {}; }
+  GlMeshes& meshes() { return meshes_; }
+
+ private:
+  struct FrameLight {
+    float pos[4];    // position or direction towards the light; w type
+    float color[4];  // rgb x intensity; w range
+    float spot[4];   // spot direction; w cosine of half the cone
+    float strength;  // for choosing: intensity x brightest channel
+  };
+  using LightSet = std::array<uint16_t, kMaxLights>;
+  struct Item {
+    const Program* program;
+    const Material* material;
+    const GpuMesh* mesh;
+    unsigned texture;
+    uint32_t first, count;  // index range
+    LightSet lights;
+    uint8_t lightCount;
+    bool flip;  // mirrored: the other winding faces front
+    float depth;
+    uint32_t matrix;  // into matrices_
+  };
+  struct Draw {
+    uint32_t item;                    // the state comes from this item
+    uint32_t firstInstance, instances;
+  };
+  static bool SameState(const Item& a, const Item& b);
+  void gatherLights(const Camera& cam);
+  void chooseLights(const Vector3& centre, float radius, Item& it) const;
+  const Shader* shaderOf(const Material* m);
+  void buildDraws();
+  void drawList(const std::vector<Draw>& draws, bool transparent);
+  void uploadFrameUniforms(const Program& p);
+
+  GlPrograms& programs_;
+  GlTextures& textures_;
+  unsigned instanceVbo_ = 0, skyVao_ = 0;
+  GlMeshes meshes_;
+  std::vector<FrameLight> lights_;
+  std::vector<Item> opaque_, transparent_;
+  std::vector<Matrix4x4> matrices_;
+  std::vector<float> instanceData_;
+  std::vector<Draw> opaqueDraws_, transparentDraws_;
+  std::unordered_map<const Material*, const Shader*> shaderOf_;
+  Matrix4x4 viewProj_;
+  Vector3 cameraPos_;
+  float ambient_[3] = {0, 0, 0};
+  int fogMode_ = 0;
+  float fogColor_[4] = {0, 0, 0, 1};
+  float fogParams_[3] = {0, 0, 0};
+  const Material* sky_ = nullptr;
+  MeshStats stats_;
+};
+
+}  // namespace eng::gl

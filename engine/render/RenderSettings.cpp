@@ -1,0 +1,66 @@
+#include "engine/render/RenderSettings.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/SceneFile.hpp"
+#include "engine/reflect/Reflect.hpp"
+#include "engine/runtime/Engine.hpp"
+#include "engine/scene/Scene.hpp"
+
+namespace eng {
+
+CG_DEFINE_TYPE(RenderSettings, void, "RenderSettings") {
+  b.field("fog", &RenderSettings::fog);
+  b.field("fogMode", &RenderSettings::fogMode);
+  b.field("fogColor", &RenderSettings::fogColor);
+  b.field("fogStartDistance", &RenderSettings::fogStartDistance);
+  b.field("fogEndDistance", &RenderSettings::fogEndDistance);
+  b.field("fogDensity", &RenderSettings::fogDensity);
+  b.field("skybox", &RenderSettings::skybox);
+  b.field("ambientLight", &RenderSettings::ambientLight);
+}
+
+namespace {
+constexpr const char* kKey = "renderSettings";
+
+[[maybe_unused]] const bool kSection = [] {
+  RegisterSceneSection(kKey, [](const Json& v, Scene& into, ReadContext& ctx) {
+    RenderSettings s;
+    Codec<RenderSettings>::read(s, v, ctx);
+    if (s.fogMode != FogMode::Linear && s.fogMode != FogMode::Exponential &&
+        s.fogMode != FogMode::ExponentialSquared)
+      ctx.fail("fogMode is 1 (linear), 2 (exponential) or 3 (exponential squared)");
+    if (!(s.fogDensity >= 0)) ctx.fail("fogDensity must be 0 or more");
+    into.data(kKey) = s;
+  });
+  return true;
+}();
+}  // namespace
+
+float RenderSettings::FogKeep(float d) const {
+  if (!fog) return 1;
+  switch (fogMode) {
+    case FogMode::Linear: {
+      float span = fogEndDistance - fogStartDistance;
+      if (span <= 0) return d >= fogEndDistance ? 0.0f : 1.0f;
+      return std::clamp((fogEndDistance - d) / span, 0.0f, 1.0f);
+    }
+    case FogMode::Exponential:
+      return std::clamp(std::exp(-fogDensity * d), 0.0f, 1.0f);
+    case FogMode::ExponentialSquared:
+      return std::clamp(std::exp(-(fogDensity * d) * (fogDensity * d)), 0.0f, 1.0f);
+  }
+  return 1;
+}
+
+RenderSettings& RenderSettings::Of(Scene& scene) {
+  std::any& a = scene.data(kKey);
+  if (auto* s = std::any_cast<RenderSettings>(&a)) return *s;
+  a = RenderSettings{};
+  return *std::any_cast<RenderSettings>(&a);
+}
+
+RenderSettings& RenderSettings::Get() { return Of(Engine::Current().activeScene()); }
+
+}  // namespace eng

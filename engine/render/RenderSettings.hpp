@@ -1,0 +1,36 @@
+#pragma once
+// Per-scene render settings: fog, the sky material, the ambient colour.
+// Stored in the scene file under "renderSettings" (docs/SCENE_FORMAT.md) and
+// reached from code through the active scene: `RenderSettings::Get().fog = true`.
+#include "engine/math/Color.hpp"
+#include "engine/render/Material.hpp"
+
+namespace eng {
+
+class Scene;
+
+enum class FogMode { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
+
+struct RenderSettings {
+  CG_RECORD(RenderSettings)
+
+  bool fog = false;
+  FogMode fogMode = FogMode::ExponentialSquared;
+  Color fogColor{0.5f, 0.5f, 0.5f, 1};
+  float fogStartDistance = 0;   // linear fog: none before this distance
+  float fogEndDistance = 300;   // linear fog: full from this distance
+  float fogDensity = 0.01f;     // exponential modes
+  // Drawn behind everything; null: the camera's background colour shows.
+  Ref<Material> skybox;
+  Color ambientLight{0.21f, 0.23f, 0.26f, 1};
+
+  // How much of a colour at `distance` is left after fog (1: none fogged).
+  float FogKeep(float distance) const;
+
+  // The active scene's settings of the current engine (made with the defaults
+  // when the scene file had none).
+  static RenderSettings& Get();
+  static RenderSettings& Of(Scene& scene);
+};
+
+}  // namespace eng
