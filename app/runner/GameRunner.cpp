@@ -16,6 +16,7 @@
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/assets/Project.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/DeviceProfile.hpp"
 #include "engine/platform/HeadlessContext.hpp"
@@ -288,6 +289,7 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
   int result = 0;
   {
     eng::Engine engine;
+    eng::InstallSceneFileLoader(engine);
     eng::Project::Current().Apply(engine);
     eng::Screen::SetSize(output->width(), output->height());
     if (device) eng::Device::Use(*device);
