@@ -1,6 +1,6 @@
 #pragma once
 // Scripted input for a run: one event per line, '#' starts a comment.
-//   SECONDS down X Y | move X Y | up X Y | tap X Y | key NAME
+//   SECONDS down X Y | move X Y | up X Y | tap X Y | key NAME | keydown NAME | keyup NAME
 //   SECONDS orient portrait|portrait-upside-down|landscape-left|landscape-right
 //   SECONDS safe-area X Y W H
 // Pointer X Y are screen pixels from the top-left corner, or @NAME for the
@@ -14,7 +14,7 @@
 namespace colorgame {
 
 struct InputEvent {
-  enum class Kind { Down, Move, Up, Tap, Key, Orient, SafeArea };
+  enum class Kind { Down, Move, Up, Tap, Key, KeyDown, KeyUp, Orient, SafeArea };
   double time = 0;
   Kind kind = Kind::Tap;
   float x = 0, y = 0;  // top-left pixels, when target is empty
@@ -32,5 +32,7 @@ struct InputScript {
 // "<source>:<line>: <what>".
 std::optional<InputScript> ParseInputScript(const std::string& text, const std::string& source, std::string* error);
 std::optional<InputScript> LoadInputScript(const std::string& path, std::string* error);
+// Whether `key` (lower case) names a key the window reports.
+bool IsKeyName(const std::string& key);
 
 }  // namespace colorgame

@@ -55,7 +55,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   app.add_option("--frames", o.frames, "How many frames to play (wins over --seconds)");
   app.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs, 0.0001 to 1 (default 1/60)");
   app.add_option("--size", size, "Window or framebuffer size WxH (default 720x1280)");
-  app.add_option("--input", o.inputFile, "Input script: lines 'SECONDS down|move|up|tap X Y' or '... @NAME', 'SECONDS key NAME', "
+  app.add_option("--input", o.inputFile, "Input script: lines 'SECONDS down|move|up|tap X Y' or '... @NAME', 'SECONDS key|keydown|keyup NAME', "
                  "'SECONDS orient NAME', 'SECONDS safe-area X Y W H'");
   app.add_option("--screenshot", shots, "SECONDS:PATH.png, save the frame drawn at that time (repeatable)");
   app.add_option("--screenshot-every", every, "N:DIR, save every Nth frame as DIR/frame_NNNNNN.png");
@@ -64,18 +64,22 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   app.add_option("--device", o.device,
                  "Device profile: phone-notch, phone, tablet, desktop, or WxH[:X,Y,W,H] (a phone of that size and "
                  "safe area); sets the screen size, safe area and orientation (wins over --size)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    *exitCode = app.exit(e, out, err);
-    return std::nullopt;
-  }
   auto bad = [&](const std::string& what) -> std::optional<Options> {
     err << "colorgame: " << what << "\n";
     *exitCode = 2;
     return std::nullopt;
   };
-  if (!ParseSize(size, &o.width, &o.height)) return bad("--size '" + size + "': expected WxH, for example 720x1280");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    *exitCode = app.exit(e, out, err);
+    return std::nullopt;
+  } catch (const CLI::ParseError& e) {
+    // One exit code for every command-line error, as documented.
+    return bad(std::string(e.what()) + " (see colorgame --help)");
+  }
+  if (!ParseSize(size, &o.width, &o.height))
+    return bad("--size '" + size + "': expected WxH with each side from 16 to 8192 pixels, for example 720x1280");
   if (!o.device.empty()) {
     std::string why;
     auto p = eng::ParseDeviceProfile(o.device, &why);

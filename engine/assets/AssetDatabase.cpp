@@ -222,7 +222,11 @@ SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
   }
   if (templatesBuilding_.size() >= static_cast<size_t>(kMaxTemplateDepth))
     throw std::runtime_error("object templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep at '" + path + "'");
-  const std::string file = resolve(path);  // template paths come from files too
+  templatesBuilding_.push_back(path);
+  struct Pop {
+    std::vector<std::string>& v;
+    ~Pop() { v.pop_back(); }
+  } pop{templatesBuilding_};
   auto scene = std::make_unique<Scene>(path, -1, Scene::Kind::Template);
   std::string ext = fs::path(path).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -236,14 +240,10 @@ SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
     templates_[path] = std::move(scene);
     return raw->roots().empty() ? nullptr : raw->roots().front();
   }
+  const std::string file = resolve(path);  // template paths come from files too
   std::string why;
   auto doc = ParseJsonText(readText(file), &why);
   if (!doc) throw std::runtime_error("'" + path + "' is not valid JSON: " + why);
-  templatesBuilding_.push_back(path);
-  struct Pop {
-    std::vector<std::string>& v;
-    ~Pop() { v.pop_back(); }
-  } pop{templatesBuilding_};
   try {
     BuildSceneFromJson(*doc, *scene, *this);
   } catch (const LoadError& e) {

@@ -236,6 +236,10 @@ bool LoadSceneFile(Engine& engine, const std::string& path, Scene& into) {
 
 void InstallSceneFileLoader(Engine& engine) { engine.setSceneFileLoader(&LoadSceneFile); }
 
+namespace {
+[[maybe_unused]] const bool kDefaultLoader = (Engine::SetDefaultSceneFileLoader(&LoadSceneFile), true);
+}  // namespace
+
 std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& path) {
   std::string why;
   auto parsed = ParseJsonText(db.readText(path), &why);

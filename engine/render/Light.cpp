@@ -6,7 +6,7 @@
 namespace eng {
 
 CG_DEFINE_TYPE(Light, Behaviour, "Light") {
-  b.field("type", &Light::lightType);
+  b.field("lightType", &Light::lightType);
   b.field("color", &Light::color);
   b.field("intensity", &Light::intensity);
   b.field("range", &Light::range);

@@ -11,7 +11,7 @@ enum class LightType { Directional = 0, Point = 1, Spot = 2 };
 class Light : public Behaviour {
   CG_OBJECT(Light)
  public:
-  // Stored as "type"; the member name is taken by the object model.
+  // Stored as "lightType": "type" names the component in scene files.
   LightType lightType = LightType::Point;
   Color color{1, 1, 1, 1};
   float intensity = 1;

@@ -112,6 +112,8 @@ void Engine::Tick(float dt) {
       forEachSystem([&](EngineSystem* s) { s->OnPhysicsWorldStep(*this, fixed); });
       time_.inFixedStep = false;
     }
+    const float alpha = static_cast<float>(std::clamp(physicsAccumulator_ / fixed, 0.0, 1.0));
+    for (auto* s : systemOrder_) s->OnPhysicsFrameDone(*this, alpha);
   }
 
   forEachSystem([&](EngineSystem* s) { s->OnTaps(*this); });
@@ -264,6 +266,12 @@ Scene& Engine::NewScene(std::string name, int buildIndex) {
 }
 
 void Engine::unloadScene(Scene& s) { SceneGraph::DestroyAll(s); }
+
+Engine::SceneFileLoader& Engine::DefaultSceneFileLoader() {
+  static SceneFileLoader loader;
+  return loader;
+}
+void Engine::SetDefaultSceneFileLoader(SceneFileLoader l) { DefaultSceneFileLoader() = std::move(l); }
 
 void Engine::LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
 

@@ -33,6 +33,9 @@ class EngineSystem {
   virtual ~EngineSystem() = default;
   virtual void OnInput(Engine&) {}
   virtual void OnPhysicsWorldStep(Engine&, float /*fixedDt*/) {}
+  // Once per frame after the physics steps (none or several); `alpha` is how
+  // far the frame's time has run into the next step (0..1), for interpolation.
+  virtual void OnPhysicsFrameDone(Engine&, float /*alpha*/) {}
   virtual void OnTaps(Engine&) {}
   virtual void OnTweens(Engine&) {}
   virtual void OnAnimate(Engine&) {}
@@ -94,9 +97,13 @@ class Engine final : public SceneEvents {
   bool LoadSceneNow(int buildIndex);
   bool LoadSceneFileNow(const std::string& path, int buildIndex = -1);
   // Loader for scene files; the composition root installs one
-  // (InstallSceneFileLoader in assets/SceneFile.hpp). Without one, loads fail.
+  // (InstallSceneFileLoader in assets/SceneFile.hpp); new engines start with the default below.
   using SceneFileLoader = std::function<bool(Engine&, const std::string& path, Scene& into)>;
   void setSceneFileLoader(SceneFileLoader l) { sceneLoader_ = std::move(l); }
+  // The loader every new engine starts with. The assets layer registers its
+  // scene-file reader here when it is linked in (as asset loaders register),
+  // so an engine built anywhere, a test's included, can read scene files.
+  static void SetDefaultSceneFileLoader(SceneFileLoader l);
   const SceneFileLoader& sceneFileLoader() const { return sceneLoader_; }
   bool pendingSceneLoad() const { return pendingLoad_ >= 0; }
   void DontDestroyOnLoad(SceneObject& root);
@@ -226,7 +233,8 @@ class Engine final : public SceneEvents {
   std::vector<std::string> buildList_;
   std::vector<std::unique_ptr<Scene>> scenes_;  // [0] is the active scene
   Scene* persistent_ = nullptr;
-  SceneFileLoader sceneLoader_;
+  SceneFileLoader sceneLoader_ = DefaultSceneFileLoader();
+  static SceneFileLoader& DefaultSceneFileLoader();
   std::vector<std::function<void(Scene&)>> sceneLoaded_;
   int pendingLoad_ = -1;
   // Clones made by the creation steps of a clone, nested: bounded, so an

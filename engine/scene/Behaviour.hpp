@@ -9,6 +9,8 @@
 namespace eng {
 
 class Collider2D;
+class Collider;
+struct Collision;
 struct PointerEventData;
 class Routine;
 
@@ -56,6 +58,13 @@ class Behaviour : public Component {
   // Another 2D collider starts / stops overlapping a collider of this object.
   virtual void OnContactBegin(Collider2D& /*other*/) {}
   virtual void OnContactEnd(Collider2D& /*other*/) {}
+  // 3D: a collider of this object starts / stops touching another (solid
+  // colliders) or overlapping it (when either is a trigger). Delivered after
+  // the physics step, like the 2D contacts.
+  virtual void OnCollisionBegin(const Collision& /*collision*/) {}
+  virtual void OnCollisionEnd(const Collision& /*collision*/) {}
+  virtual void OnTriggerBegin(Collider& /*other*/) {}
+  virtual void OnTriggerEnd(Collider& /*other*/) {}
   // UI pointer handlers.
   virtual void OnPointerDown(PointerEventData& /*e*/) {}
   virtual void OnPointerUp(PointerEventData& /*e*/) {}
