@@ -146,7 +146,10 @@ std::unique_ptr<Material> Material::FromJson(const std::string& text, AssetDatab
   ReadContext ctx;
   if (db) ctx.loadAsset = [db](const std::string& p, const TypeInfo& want) { return db->LoadOrThrow(p, want); };
   try {
-    for (auto& [key, val] : doc.items()) {
+    for (auto& item : doc.items()) {
+      // Named, not a structured binding: older clang cannot capture bindings in a lambda.
+      const std::string& key = item.key();
+      const Json& val = item.value();
       PathScope ps(ctx, key);
       auto section = [&](auto&& each) {
         if (!val.is_object()) ctx.fail("expected an object of name: value");

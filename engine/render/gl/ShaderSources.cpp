@@ -102,7 +102,8 @@ struct Body {
 const Body kBodies[] = {
     {"Sprites/Default", "vec4 shade() { return tex() * tint(); }", false},
     {"UI/Default", "vec4 shade() { return tex() * tint(); }", false},
-    {"UI/Text", "vec4 shade() { return tex() * tint(); }", false},
+    // Glyph atlases hold coverage in the red channel alone (WebGL 2 has no texture swizzle).
+    {"UI/Text", "vec4 shade() { return vec4(texture(_MainTex, vUV).r) * tint(); }", false},
     {"Standard", "vec4 shade() { return tex() * tint(); }", false},
     {"Coloring/Color", "vec4 shade() { return tex() * tint(); }", false},
     {"Unlit/Color", "vec4 shade() { return tint(); }", false},
@@ -142,6 +143,16 @@ const char* const kNames[] = {
 }  // namespace
 
 const char* VertexSource() { return kVertex; }
+
+std::string ForTarget(std::string_view source) {
+#ifdef __EMSCRIPTEN__
+  constexpr std::string_view kDesktop = "#version 330 core\n";
+  if (source.substr(0, kDesktop.size()) == kDesktop)
+    return "#version 300 es\nprecision highp float;\nprecision highp int;\n" +
+           std::string(source.substr(kDesktop.size()));
+#endif
+  return std::string(source);
+}
 
 std::string FragmentSource(std::string_view name, bool masked) {
   for (const Body& b : kBodies) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cerrno>
 #include <cmath>
 
@@ -87,7 +86,7 @@ TEST_F(IOManagerTest, EveryStoredKindRoundTrips) {
   ASSERT_NE(clip, nullptr);
   RichSave out;
   out.level = INT32_MIN;
-  out.speed = std::bit_cast<float>(0x7fc00001u);
+  out.speed = __builtin_bit_cast(float, 0x7fc00001u);
   out.title = "ключ \"quoted\" \\ \n";
   out.flag = true;
   out.small = 255;

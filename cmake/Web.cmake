@@ -1,0 +1,54 @@
+# The browser build (preset `web`): emscripten's toolchain, the dependency
+# prefix that scripts/setup-web builds from Debian's source packages, and the
+# host's header-only libraries. It defines the same targets the native build
+# gets from find_package / pkg-config, so the rest of the tree is unchanged.
+set(CG_WEB_PREFIX "$ENV{COLORGAME_WEB_PREFIX}" CACHE PATH "Dependency prefix built by scripts/setup-web")
+if(NOT CG_WEB_PREFIX OR NOT EXISTS "${CG_WEB_PREFIX}/.complete")
+  message(FATAL_ERROR "No WebAssembly dependency prefix at '${CG_WEB_PREFIX}': run scripts/setup-web "
+                      "(scripts/web sets COLORGAME_WEB_PREFIX from build/web-prefix)")
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH "${CG_WEB_PREFIX}")
+list(APPEND CMAKE_PREFIX_PATH "${CG_WEB_PREFIX}")
+
+# Routine awaiters hand the next coroutine over as a tail call; exceptions are
+# wasm's own (the JS-based ones quiet signalling NaNs passed through them).
+add_compile_options(-fwasm-exceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions -mtail-call -sALLOW_MEMORY_GROWTH=1
+                 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+
+# Header-only libraries: the host's own headers, each folder on its own so
+# the host's C library stays out of the include path.
+set(host_include "${CMAKE_BINARY_DIR}/host-include")
+file(MAKE_DIRECTORY "${host_include}")
+foreach(dir nlohmann stb CLI)
+  if(NOT EXISTS "/usr/include/${dir}")
+    message(FATAL_ERROR "/usr/include/${dir} is missing: run scripts/setup-web")
+  endif()
+  file(CREATE_LINK "/usr/include/${dir}" "${host_include}/${dir}" SYMBOLIC)
+endforeach()
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${host_include}")
+add_library(PkgConfig::STB INTERFACE IMPORTED)
+target_include_directories(PkgConfig::STB SYSTEM INTERFACE "${host_include}")
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE "${host_include}")
+# GL and EGL are emscripten's own libraries (WebGL 2 underneath).
+add_library(PkgConfig::GL INTERFACE IMPORTED)
+add_library(PkgConfig::EGL INTERFACE IMPORTED)
+
+# The prefix's own package files: emscripten's sysroot has an SDL2 stub that
+# would fetch its SDL port from the network instead.
+set(SDL2_DIR "${CG_WEB_PREFIX}/lib/cmake/SDL2" CACHE PATH "" FORCE)
+set(box2d_DIR "${CG_WEB_PREFIX}/lib/cmake/box2d" CACHE PATH "" FORCE)
+set(GTest_DIR "${CG_WEB_PREFIX}/lib/cmake/GTest" CACHE PATH "" FORCE)
+set(benchmark_DIR "${CG_WEB_PREFIX}/lib/cmake/benchmark" CACHE PATH "" FORCE)
+find_package(box2d REQUIRED CONFIG)
+find_package(SDL2 REQUIRED CONFIG)
+if(NOT TARGET SDL2::SDL2)
+  add_library(SDL2::SDL2 INTERFACE IMPORTED)
+  target_link_libraries(SDL2::SDL2 INTERFACE SDL2::SDL2-static)
+endif()
+
+# Test and benchmark programs run under Node with the real file system.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/node-wasm")
+set(CG_WEB_NODE_LINK -sNODERAWFS=1 -sEXIT_RUNTIME=1)
