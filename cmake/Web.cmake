@@ -28,8 +28,20 @@ foreach(dir nlohmann stb CLI)
 endforeach()
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${host_include}")
+# Debian ships stb compiled only for the host: its implementations are built
+# here, once, the way the host library has them.
+set(stb_impl "${CMAKE_BINARY_DIR}/stb_impl.c")
+file(WRITE "${stb_impl}.in"
+  "#define STB_IMAGE_IMPLEMENTATION\n#include <stb/stb_image.h>\n"
+  "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb/stb_image_write.h>\n"
+  "#define STB_RECT_PACK_IMPLEMENTATION\n#include <stb/stb_rect_pack.h>\n"
+  "#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb/stb_truetype.h>\n")
+configure_file("${stb_impl}.in" "${stb_impl}" COPYONLY)
+add_library(cg_stb STATIC "${stb_impl}")
+target_include_directories(cg_stb SYSTEM PUBLIC "${host_include}")
+target_compile_options(cg_stb PRIVATE -w)  # not our code
 add_library(PkgConfig::STB INTERFACE IMPORTED)
-target_include_directories(PkgConfig::STB SYSTEM INTERFACE "${host_include}")
+target_link_libraries(PkgConfig::STB INTERFACE cg_stb)
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE "${host_include}")
 # GL and EGL are emscripten's own libraries (WebGL 2 underneath).

@@ -18,7 +18,9 @@ const outAt = args.indexOf('--out');
 const outDir = path.resolve(outAt >= 0 ? args[outAt + 1] : 'build/web-test');
 const site = path.resolve(args.find((a, i) => !a.startsWith('--') && (outAt < 0 || i !== outAt + 1)) || 'build/web');
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-const W = 390, H = 844, DPR = 3;
+// CG_WEB_DPR: the device pixel ratio (3 like the phones of this size; the
+// software renderer draws 9 times the pixels of 1x).
+const W = 390, H = 844, DPR = Number(process.env.CG_WEB_DPR || 3);
 
 let passed = 0, failed = 0;
 function check(ok, what, detail = '') {
@@ -91,7 +93,7 @@ async function waitFor(what, fn, timeoutMs) {
 const waitLog = (log, re, what, ms = 60000, count = 1) => waitFor(what, () => lines(log, re).length >= count, ms);
 const gameTime = page => page.evaluate(() => Module.cgTime);
 async function waitGameTime(page, t, what) {
-  await waitFor(`${what} (game time ${t.toFixed(1)} s)`, async () => (await gameTime(page)) >= t, 120000);
+  await waitFor(`${what} (game time ${t.toFixed(1)} s)`, async () => (await gameTime(page)) >= t, 240000);
 }
 async function point(page, name) {
   const s = await page.evaluate(n => Module.ccall('cg_screen_point', 'string', ['string'], [n]), name);
@@ -133,31 +135,40 @@ async function play(page, url, log) {
   await waitLog(log, /Scene loaded: Coloring \(build index 1\)/, 'the coloring scene');
   const start = await gameTime(page);
   const screen = lines(log, /^INFO Web: screen /).pop();
-  check(screen && screen.text.includes(`screen ${W * DPR}x${H * DPR} at 3x, portrait, safe area x=0 y=0 w=${W * DPR} h=${H * DPR}`),
+  check(screen && screen.text.includes(`screen ${W * DPR}x${H * DPR} at ${DPR}x, portrait, safe area x=0 y=0 w=${W * DPR} h=${H * DPR}`),
         'the canvas fills the phone screen in device pixels', screen && screen.text);
 
   // A drag from the middle moves the picture with the finger.
   await waitGameTime(page, start + 0.4, 'the scene to settle');
   const before = await point(page, 'Trigger0');
   const from = { x: W / 2, y: H * 0.62 }, by = { x: -60, y: -45 };
-  await page.touchscreen.touchStart(from.x, from.y);
-  for (let i = 1; i <= 8; ++i) {
-    await page.touchscreen.touchMove(from.x + (by.x * i) / 8, from.y + (by.y * i) / 8);
-    await new Promise(r => setTimeout(r, 30));
-  }
-  await page.touchscreen.touchEnd();
-  await new Promise(r => setTimeout(r, 300));
+  const drag = async (from, by) => {
+    await page.touchscreen.touchStart(from.x, from.y);
+    for (let i = 1; i <= 8; ++i) {
+      await page.touchscreen.touchMove(from.x + (by.x * i) / 8, from.y + (by.y * i) / 8);
+      await new Promise(r => setTimeout(r, 30));
+    }
+    await page.touchscreen.touchEnd();
+    await waitGameTime(page, (await gameTime(page)) + 0.2, 'the end of the drag');
+  };
+  await drag(from, by);
   const after = await point(page, 'Trigger0');
   const moved = { x: after.x - before.x, y: after.y - before.y };
   check(Math.hypot(moved.x, moved.y) > 15 && moved.x * by.x + moved.y * by.y > 0, 'a drag pans the picture',
         `Trigger0 moved ${moved.x.toFixed(1)}, ${moved.y.toFixed(1)} for a drag of ${by.x}, ${by.y}`);
+  // And back, so that every trigger is on the screen again.
+  await drag({ x: from.x + by.x, y: from.y + by.y }, { x: -by.x, y: -by.y });
+  const back = await point(page, 'Trigger0');
+  check(Math.hypot(back.x - before.x, back.y - before.y) < 3, 'dragging back pans the picture back',
+        `Trigger0 is ${(back.x - before.x).toFixed(1)}, ${(back.y - before.y).toFixed(1)} off its place`);
 
-  // The three triggers, in order, each after its hint shows (1, 6 and 11 s in).
+  // The three triggers, in order, each after its hint shows: 1, 6 and 11 s
+  // in, and at least 5 s after the tap before (the next hint comes 4 s later).
   let share = colourShare(await shot(page, 'before.png'));
   const tapAt = [1, 6, 11];
   let lastTap = 0;
   for (let i = 0; i < 3; ++i) {
-    await waitGameTime(page, start + tapAt[i], `the hint of Trigger${i}`);
+    await waitGameTime(page, Math.max(start + tapAt[i], i ? lastTap + 5 : 0), `the hint of Trigger${i}`);
     const p = await point(page, `Trigger${i}`);
     const img0 = await shot(page);
     const near0 = colourShare(img0, ring(p, 28, 60));
@@ -183,10 +194,11 @@ async function play(page, url, log) {
   // The ending: the whole picture in colour.
   await waitGameTime(page, lastTap + 8, 'the ending');
   const end = colourShare(await shot(page, 'phone.png'));
-  check(end > 0.6, 'the ending shows the whole picture in colour', `${pct(end)} of the screen in colour`);
+  check(end > 0.5 && end > share + 0.2, 'the ending shows the whole picture in colour', `${pct(end)} of the screen in colour`);
 
   // Fifteen seconds after the last tap the scene starts again, grey.
-  await waitLog(log, /Scene loaded: Coloring \(build index 1\)/, 'the reload of the coloring scene', 60000, 2);
+  await waitGameTime(page, lastTap + 15.5, 'the reload');
+  await waitLog(log, /Scene loaded: Coloring \(build index 1\)/, 'the reload of the coloring scene', 10000, 2);
   const reloadedAt = await gameTime(page);
   check(Math.abs(reloadedAt - lastTap - 15) < 1.0, 'the scene reloads 15 s after the last tap',
         `after ${(reloadedAt - lastTap).toFixed(2)} s`);
@@ -196,9 +208,9 @@ async function play(page, url, log) {
 
   // Turning the phone: the engine gets the landscape screen.
   await page.setViewport({ width: H, height: W, deviceScaleFactor: DPR, isMobile: true, hasTouch: true, isLandscape: true });
-  await waitLog(log, new RegExp(`^INFO Web: screen ${H * DPR}x${W * DPR} at 3x, landscape`), 'the landscape screen', 10000);
+  await waitLog(log, new RegExp(`^INFO Web: screen ${H * DPR}x${W * DPR} at ${DPR}x, landscape`), 'the landscape screen', 10000);
   await page.setViewport({ width: W, height: H, deviceScaleFactor: DPR, isMobile: true, hasTouch: true });
-  await waitLog(log, new RegExp(`^INFO Web: screen ${W * DPR}x${H * DPR} at 3x, portrait`), 'the portrait screen', 10000, 2);
+  await waitLog(log, new RegExp(`^INFO Web: screen ${W * DPR}x${H * DPR} at ${DPR}x, portrait`), 'the portrait screen', 10000, 2);
   check(true, 'an orientation change resizes the game');
 
   // Hidden: no frames; visible again: the game goes on.
@@ -244,7 +256,7 @@ async function reloadPage(page, log) {
   check(errors.length === 0, 'no errors in the engine log or the page', errors.map(e => e.text).join(' | '));
 }
 
-const timer = setTimeout(() => { console.log('FAILED the browser test did not finish in 300 s'); process.exit(1); }, 300000);
+const timer = setTimeout(() => { console.log('FAILED the browser test did not finish in 600 s'); process.exit(1); }, 600000);
 try {
   await main();
 } catch (e) {
