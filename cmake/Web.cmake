@@ -13,8 +13,14 @@ list(APPEND CMAKE_PREFIX_PATH "${CG_WEB_PREFIX}")
 # Routine awaiters hand the next coroutine over as a tail call; exceptions are
 # wasm's own (the JS-based ones quiet signalling NaNs passed through them).
 add_compile_options(-fwasm-exceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+# SDL's emscripten audio calls two of emscripten's JS library functions
+# without declaring them (its own port would). The list goes in a file: make
+# would double the '$' of their names on the command line.
+set(js_funcs "${CMAKE_BINARY_DIR}/sdl-js-functions.json")
+file(WRITE "${js_funcs}" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 add_link_options(-fwasm-exceptions -mtail-call -sALLOW_MEMORY_GROWTH=1
-                 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+                 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+                 "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${js_funcs}")
 
 # Header-only libraries: the host's own headers, each folder on its own so
 # the host's C library stays out of the include path.

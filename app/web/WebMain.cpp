@@ -15,6 +15,7 @@
 #include "app/runner/GameRunner.hpp"
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/Project.hpp"
+#include "engine/audio/AudioSystem.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/render/RenderSystem.hpp"
@@ -175,6 +176,8 @@ int main() {
   eng::Project::Current().Apply(engine);
   ApplyViewport(*game, v);
   engine.System<eng::InputSystem>();
+  // Opened now, so sound is ready when the first touch lets the page start it (shell.js).
+  engine.System<eng::AudioSystem>().backend();
   engine.System<eng::RenderSystem>().Attach(game->window.get());
   eng::InstallTexturePreload(engine);
   if (!engine.LoadSceneNow(0)) {

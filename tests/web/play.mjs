@@ -138,6 +138,15 @@ async function play(page, url, log) {
   check(screen && screen.text.includes(`screen ${W * DPR}x${H * DPR} at ${DPR}x, portrait, safe area x=0 y=0 w=${W * DPR} h=${H * DPR}`),
         'the canvas fills the phone screen in device pixels', screen && screen.text);
 
+  // Sound waits for the first touch (browsers allow audio only after a gesture).
+  const audioState = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none');
+  // Headless Chromium lets pages play at once; hold the sound back the way a
+  // phone's browser does, so the first touch has to start it.
+  const audioAtLoad = await audioState();
+  await page.evaluate(() => Module.SDL2.audioContext.suspend());
+  check(audioAtLoad !== 'none' && (await audioState()) === 'suspended', 'the game has sound, held until a touch',
+        `audio ${audioAtLoad} at load`);
+
   // A drag from the middle moves the picture with the finger.
   await waitGameTime(page, start + 0.4, 'the scene to settle');
   const before = await point(page, 'Trigger0');
@@ -183,13 +192,7 @@ async function play(page, url, log) {
           `around it ${pct(near0)} -> ${pct(near)}, whole screen ${pct(share)} -> ${pct(all)}`);
     share = all;
   }
-  if (log.some(l => /^Web: audio started/.test(l.text)) || (await page.evaluate(() => !Module.SDL2 || !Module.SDL2.audioContext ||
-                                                                   Module.SDL2.audioContext.state === 'running'))) {
-    check(true, 'audio runs after the first touch');
-  } else {
-    check(false, 'audio runs after the first touch', 'the audio context is still ' +
-          await page.evaluate(() => Module.SDL2.audioContext.state));
-  }
+  check((await audioState()) === 'running', 'the first touch starts the sound', `audio ${await audioState()}`);
 
   // The ending: the whole picture in colour.
   await waitGameTime(page, lastTap + 8, 'the ending');
@@ -220,10 +223,13 @@ async function play(page, url, log) {
   const f0 = await page.evaluate(() => Module.cgFrames);
   await new Promise(r => setTimeout(r, 500));
   const f1 = await page.evaluate(() => Module.cgFrames);
+  const hiddenAudio = await audioState();
   await page.bringToFront();
   await other.close();
   await waitLog(log, /^INFO Web: resumed/, 'the resume of a visible page', 10000);
-  check(f1 === f0, 'a hidden page draws no frames', `${f1 - f0} frames while hidden`);
+  check(f1 === f0 && hiddenAudio === 'suspended', 'a hidden page draws no frames and plays no sound',
+        `${f1 - f0} frames while hidden, audio ${hiddenAudio}`);
+  await waitFor('the sound to go on', async () => (await audioState()) === 'running', 10000);
 
   // A saved preference, written through the engine's atomic write.
   const runs = await page.evaluate(() => Module.ccall('cg_prefs_get_int', 'number', ['string', 'number'], ['WebTest.Runs', 0]));
