@@ -50,6 +50,14 @@ add_library(PkgConfig::STB INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::STB INTERFACE cg_stb)
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE "${host_include}")
+# The image and font decoders from the prefix (their pkg-config files name
+# host paths).
+add_library(PkgConfig::SPNG INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SPNG SYSTEM INTERFACE "${CG_WEB_PREFIX}/include")
+target_link_libraries(PkgConfig::SPNG INTERFACE "${CG_WEB_PREFIX}/lib/libspng_static.a" "${CG_WEB_PREFIX}/lib/libz.a")
+add_library(PkgConfig::FREETYPE INTERFACE IMPORTED)
+target_include_directories(PkgConfig::FREETYPE SYSTEM INTERFACE "${CG_WEB_PREFIX}/include/freetype2")
+target_link_libraries(PkgConfig::FREETYPE INTERFACE "${CG_WEB_PREFIX}/lib/libfreetype.a")
 # GL and EGL are emscripten's own libraries (WebGL 2 underneath).
 add_library(PkgConfig::GL INTERFACE IMPORTED)
 add_library(PkgConfig::EGL INTERFACE IMPORTED)

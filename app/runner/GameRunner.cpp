@@ -17,11 +17,12 @@
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/assets/Project.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/platform/DeviceProfile.hpp"
 #include "engine/platform/HeadlessContext.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/render/RenderSystem.hpp"
+#include "engine/gl/RenderSystem.hpp"
 #include "engine/render/TexturePreload.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
@@ -116,8 +117,8 @@ bool LoadFirstScene(eng::Engine& e, const Options& o, std::ostream& err) {
 class Player {
  public:
   Player(eng::Engine& e, const Options& o, InputScript script, std::function<std::vector<uint8_t>()> read, int w,
-         int h)
-      : e_(e), o_(o), script_(std::move(script)), read_(std::move(read)), w_(w), h_(h) {}
+         int h, std::function<void(int, int)> resize = {})
+      : e_(e), o_(o), script_(std::move(script)), read_(std::move(read)), resize_(std::move(resize)), w_(w), h_(h) {}
 
   // Queues the events due by `now` (seconds of play); false on a script error.
   bool FeedInput(double now) {
@@ -126,6 +127,16 @@ class Player {
       const InputEvent& ev = script_.events[next_++];
       if (ev.kind == InputEvent::Kind::Key) {
         in.QueueKeyPress(ev.key);
+        continue;
+      }
+      if (ev.kind == InputEvent::Kind::Orient) {
+        // The device turns: the screen reports the new size at once, the output follows.
+        eng::Device::SetOrientation(*eng::ParseOrientation(ev.key));
+        if (resize_) resize_(eng::Screen::width(), eng::Screen::height());
+        continue;
+      }
+      if (ev.kind == InputEvent::Kind::SafeArea) {
+        eng::Device::SetSafeArea(eng::Rect(ev.x, ev.y, ev.w, ev.h));
         continue;
       }
       float x = ev.x, y = static_cast<float>(eng::Screen::height()) - ev.y;
@@ -186,6 +197,7 @@ class Player {
   const Options& o_;
   InputScript script_;
   std::function<std::vector<uint8_t>()> read_;
+  std::function<void(int, int)> resize_;
   int w_, h_;
   size_t next_ = 0;
   std::vector<bool> taken_;
@@ -223,6 +235,21 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
     }
     script = std::move(*s);
   }
+  std::optional<eng::DeviceProfile> device;
+  if (!o.device.empty()) device = eng::ParseDeviceProfile(o.device);  // checked by ParseOptions
+  // The screen is process-wide: a later run in the same process starts as a desktop again.
+  struct DeviceReset {
+    bool on;
+    ~DeviceReset() {
+      if (on) eng::Device::Clear();
+    }
+  } deviceReset{device.has_value()};
+  for (const InputEvent& ev : script.events)
+    if ((ev.kind == InputEvent::Kind::Orient || ev.kind == InputEvent::Kind::SafeArea) && !(device && device->mobile)) {
+      err << "colorgame: " << o.inputFile << ":" << ev.line
+          << ": 'orient' and 'safe-area' need a mobile device profile (--device phone-notch, for example)\n";
+      return 2;
+    }
   LogFile logFile;
   if (!o.logFile.empty() && !logFile.Open(o.logFile)) {
     err << "colorgame: cannot write the log file '" << o.logFile << "'\n";
@@ -263,6 +290,7 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
     eng::Engine engine;
     eng::Project::Current().Apply(engine);
     eng::Screen::SetSize(output->width(), output->height());
+    if (device) eng::Device::Use(*device);
     engine.System<eng::InputSystem>();
     if (o.headless) engine.System<eng::AudioSystem>().UseSilent();  // headless runs make no sound
     engine.System<eng::RenderSystem>().Attach(output);
@@ -275,7 +303,12 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
     std::function<std::vector<uint8_t>()> read = headless ? std::function<std::vector<uint8_t>()>(
                                                                 [&] { return headless->ReadPixels(); })
                                                           : [&] { return window->ReadPixels(); };
-    Player player(engine, o, std::move(script), read, 0, 0);
+    std::function<void(int, int)> resize;
+    if (headless)
+      resize = [&](int w, int h) { headless->Resize(w, h); };
+    else
+      resize = [&](int w, int h) { window->Resize(w, h); };
+    Player player(engine, o, std::move(script), read, 0, 0, resize);
     const double limit = o.frames >= 0 ? -1 : o.seconds >= 0 ? o.seconds : (o.headless ? 10.0 : -1);
     uint64_t frame = 0;
     double elapsed = 0;

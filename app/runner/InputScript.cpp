@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/DeviceProfile.hpp"
+
 namespace colorgame {
 
 namespace {
@@ -66,8 +68,22 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
       } else {
         return fail("'" + kind + "' needs X Y in pixels or @NAME");
       }
+    } else if (kind == "orient") {
+      if (words.size() != 3 || !eng::ParseOrientation(words[2]))
+        return fail("'orient' needs portrait, portrait-upside-down, landscape-left or landscape-right");
+      ev.kind = InputEvent::Kind::Orient;
+      ev.key = words[2];
+    } else if (kind == "safe-area") {
+      double v[4] = {};
+      bool ok = words.size() == 6;
+      for (int i = 0; ok && i < 4; ++i) ok = ParseNumber(words[2 + i], &v[i]) && v[i] >= 0;
+      if (!ok || v[2] <= 0 || v[3] <= 0)
+        return fail("'safe-area' needs X Y W H in pixels (X Y from the bottom-left corner, W H above 0)");
+      ev.kind = InputEvent::Kind::SafeArea;
+      ev.x = static_cast<float>(v[0]), ev.y = static_cast<float>(v[1]);
+      ev.w = static_cast<float>(v[2]), ev.h = static_cast<float>(v[3]);
     } else {
-      return fail("unknown event '" + kind + "' (expected down, move, up, tap or key)");
+      return fail("unknown event '" + kind + "' (expected down, move, up, tap, key, orient or safe-area)");
     }
     script.events.push_back(std::move(ev));
   }

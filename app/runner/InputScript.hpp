@@ -1,8 +1,12 @@
 #pragma once
 // Scripted input for a run: one event per line, '#' starts a comment.
 //   SECONDS down X Y | move X Y | up X Y | tap X Y | key NAME
-// X Y are screen pixels from the top-left corner, or @NAME for the screen
-// point over the scene object of that name (looked up when the event fires).
+//   SECONDS orient portrait|portrait-upside-down|landscape-left|landscape-right
+//   SECONDS safe-area X Y W H
+// Pointer X Y are screen pixels from the top-left corner, or @NAME for the
+// screen point over the scene object of that name (looked up when the event
+// fires). Safe-area X Y are from the BOTTOM-left corner, as the platform
+// reports the safe area; orient and safe-area need a mobile --device.
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,12 +14,13 @@
 namespace colorgame {
 
 struct InputEvent {
-  enum class Kind { Down, Move, Up, Tap, Key };
+  enum class Kind { Down, Move, Up, Tap, Key, Orient, SafeArea };
   double time = 0;
   Kind kind = Kind::Tap;
   float x = 0, y = 0;  // top-left pixels, when target is empty
   std::string target;  // @NAME without the '@'
-  std::string key;
+  std::string key;  // the key name, or the orientation name for Orient
+  float w = 0, h = 0;  // safe-area size
   int line = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ostream>
 
+#include "engine/platform/DeviceProfile.hpp"
+
 namespace colorgame {
 
 namespace {
@@ -49,15 +51,19 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   app.add_option("--scene", o.scene, "Scene to play: a build index or a scene file under the assets folder");
   app.add_flag("--auto", o.autoPlay, "Guided play: the scene plays itself (the camera controller's isAuto)");
   app.add_flag("--headless", o.headless, "Run without a window, drawing offscreen (EGL surfaceless)");
-  app.add_option("--seconds", o.seconds, "How long to play, in seconds (headless default 10)");
+  app.add_option("--seconds", o.seconds, "How long to play, in seconds, 0 to 1000000 (headless default 10)");
   app.add_option("--frames", o.frames, "How many frames to play (wins over --seconds)");
-  app.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs (default 1/60)");
+  app.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs, 0.0001 to 1 (default 1/60)");
   app.add_option("--size", size, "Window or framebuffer size WxH (default 720x1280)");
-  app.add_option("--input", o.inputFile, "Input script: lines 'SECONDS down|move|up|tap X Y' or '... @NAME', 'SECONDS key NAME'");
+  app.add_option("--input", o.inputFile, "Input script: lines 'SECONDS down|move|up|tap X Y' or '... @NAME', 'SECONDS key NAME', "
+                 "'SECONDS orient NAME', 'SECONDS safe-area X Y W H'");
   app.add_option("--screenshot", shots, "SECONDS:PATH.png, save the frame drawn at that time (repeatable)");
   app.add_option("--screenshot-every", every, "N:DIR, save every Nth frame as DIR/frame_NNNNNN.png");
   app.add_option("--log", o.logFile, "Write every engine log line to FILE as '[t=SECONDS] LEVEL message'");
   app.add_option("--assets", o.assetsDir, "Assets folder (default: the source tree's assets/)");
+  app.add_option("--device", o.device,
+                 "Device profile: phone-notch, phone, tablet, desktop, or WxH[:X,Y,W,H] (a phone of that size and "
+                 "safe area); sets the screen size, safe area and orientation (wins over --size)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -70,8 +76,17 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
     return std::nullopt;
   };
   if (!ParseSize(size, &o.width, &o.height)) return bad("--size '" + size + "': expected WxH, for example 720x1280");
-  if (!(o.dt > 0 && o.dt <= 1)) return bad("--dt must be above 0 and at most 1 second");
-  if (app.count("--seconds") && !(o.seconds >= 0 && std::isfinite(o.seconds))) return bad("--seconds must be 0 or more");
+  if (!o.device.empty()) {
+    std::string why;
+    auto p = eng::ParseDeviceProfile(o.device, &why);
+    if (!p) return bad("--device '" + o.device + "': " + why);
+    o.width = p->width, o.height = p->height;
+  }
+  // Bounded so that the frame count (seconds / dt) always fits a frame counter.
+  if (!(o.dt >= kMinDt && o.dt <= kMaxDt))
+    return bad("--dt must be from 0.0001 to 1 (seconds per frame)");
+  if (app.count("--seconds") && !(o.seconds >= 0 && o.seconds <= kMaxSeconds))
+    return bad("--seconds must be from 0 to 1000000");
   if (app.count("--frames") && o.frames < 0) return bad("--frames must be 0 or more");
   for (const std::string& s : shots) {
     ScreenshotAt at;

@@ -7,6 +7,10 @@
 
 namespace colorgame {
 
+// Ranges of --dt and --seconds: at most 1e10 frames, which a long holds.
+inline constexpr double kMinDt = 0.0001, kMaxDt = 1.0;
+inline constexpr double kMaxSeconds = 1e6;
+
 struct ScreenshotAt {
   double seconds = 0;
   std::string path;
@@ -26,6 +30,7 @@ struct Options {
   std::string everyDir;
   std::string logFile;
   std::string assetsDir;
+  std::string device;  // --device: a device profile (engine/platform/DeviceProfile.hpp); empty: desktop
 };
 
 // Parses argv; on --help or an error prints to out/err and returns the exit

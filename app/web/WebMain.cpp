@@ -16,9 +16,9 @@
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/Project.hpp"
 #include "engine/audio/AudioSystem.hpp"
+#include "engine/gl/RenderSystem.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/Window.hpp"
-#include "engine/render/RenderSystem.hpp"
 #include "engine/render/TexturePreload.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
@@ -27,20 +27,22 @@
 
 namespace {
 
-// The canvas's CSS size, the device pixel ratio and the safe-area insets
-// (CSS pixels: top, right, bottom, left), measured by the page.
+// The canvas's CSS size, the device pixel ratio, the safe-area insets (CSS
+// pixels: top, right, bottom, left) and whether the main pointer is a finger,
+// measured by the page.
 struct Viewport {
   double cssWidth = 0, cssHeight = 0, ratio = 1;
   double insets[4] = {0, 0, 0, 0};
+  bool touch = false;
   bool operator==(const Viewport& o) const {
     return cssWidth == o.cssWidth && cssHeight == o.cssHeight && ratio == o.ratio && insets[0] == o.insets[0] &&
-           insets[1] == o.insets[1] && insets[2] == o.insets[2] && insets[3] == o.insets[3];
+           insets[1] == o.insets[1] && insets[2] == o.insets[2] && insets[3] == o.insets[3] && touch == o.touch;
   }
 };
 
 EM_JS(void, cg_measure_viewport, (double* out), {
-  var v = Module.cgViewport ? Module.cgViewport() : [innerWidth, innerHeight, devicePixelRatio || 1, 0, 0, 0, 0];
-  for (var i = 0; i < 7; ++i) HEAPF64[(out >> 3) + i] = v[i];
+  var v = Module.cgViewport ? Module.cgViewport() : [innerWidth, innerHeight, devicePixelRatio || 1, 0, 0, 0, 0, 0];
+  for (var i = 0; i < 8; ++i) HEAPF64[(out >> 3) + i] = v[i];
 });
 
 EM_JS(void, cg_frame_done, (double frame, double gameTime), {
@@ -48,13 +50,14 @@ EM_JS(void, cg_frame_done, (double frame, double gameTime), {
 });
 
 Viewport Measure() {
-  double v[7];
+  double v[8];
   cg_measure_viewport(v);
   Viewport out;
   out.cssWidth = std::max(1.0, v[0]);
   out.cssHeight = std::max(1.0, v[1]);
   out.ratio = v[2] > 0 ? v[2] : 1;
   for (int i = 0; i < 4; ++i) out.insets[i] = std::max(0.0, v[3 + i]);
+  out.touch = v[7] != 0;
   return out;
 }
 
@@ -87,10 +90,11 @@ void ApplyViewport(WebGame& g, const Viewport& v) {
   eng::Screen::state().safeArea = eng::Rect(std::min(left, static_cast<float>(w)), std::min(bottom, static_cast<float>(h)),
                                             sw, sh);
   eng::Screen::state().dpi = static_cast<float>(96.0 * v.ratio);
+  eng::Screen::state().mobile = v.touch;  // a phone or tablet: the page is used with fingers
   char line[160];
   const eng::Rect s = eng::Screen::safeArea();
-  std::snprintf(line, sizeof line, "Web: screen %dx%d at %.3gx, %s, safe area x=%g y=%g w=%g h=%g", w, h, v.ratio,
-                h >= w ? "portrait" : "landscape", s.x, s.y, s.width, s.height);
+  std::snprintf(line, sizeof line, "Web: screen %dx%d at %.3gx, %s, safe area x=%g y=%g w=%g h=%g%s", w, h, v.ratio,
+                h >= w ? "portrait" : "landscape", s.x, s.y, s.width, s.height, v.touch ? ", touch" : "");
   eng::Log::Info(line);
 }
 

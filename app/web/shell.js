@@ -8,15 +8,16 @@ var cgSaveRoot = '/home/web_user/.local/share';
 Module.canvas = document.getElementById('canvas');
 
 // [css width, css height, device pixel ratio, safe-area insets top, right,
-// bottom, left]: the insets come from env(safe-area-inset-*) through the
-// padding of a hidden probe element (index.html).
+// bottom, left, 1 when the main pointer is a finger]: the insets come from
+// env(safe-area-inset-*) through the padding of a hidden probe element (index.html).
 Module.cgViewport = function() {
   var r = Module.canvas.getBoundingClientRect();
   var probe = document.getElementById('cg-safe-area');
   var s = probe ? getComputedStyle(probe) : null;
   function inset(side) { return s ? (parseFloat(s[side]) || 0) : 0; }
   return [r.width, r.height, window.devicePixelRatio || 1,
-          inset('paddingTop'), inset('paddingRight'), inset('paddingBottom'), inset('paddingLeft')];
+          inset('paddingTop'), inset('paddingRight'), inset('paddingBottom'), inset('paddingLeft'),
+          window.matchMedia && matchMedia('(pointer: coarse)').matches ? 1 : 0];
 };
 
 Module.preRun = (Module.preRun || []).concat([function() {

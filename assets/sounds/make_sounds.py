@@ -52,3 +52,37 @@ def noise(rate, seconds, seed):
 write("coin.wav", 22050, 1, 2, tone(22050, 0.12, [1318.5, 1760.0], 1))
 write("hit.wav", 11025, 1, 1, noise(11025, 0.08, 7))
 write("win.wav", 32000, 2, 2, tone(32000, 0.15, [523.3, 659.3, 784.0], 2))
+
+
+# The colouring game's own effects.
+def sparkle(rate, seconds):
+    """A rising shimmer: a glide from 1.2 to 2.4 kHz with a faint octave."""
+    n = int(rate * seconds)
+    phase = 0.0
+    for i in range(n):
+        f = 1200 * 2 ** (i / n)
+        phase += 2 * math.pi * f / rate
+        v = (math.sin(phase) + 0.3 * math.sin(2 * phase)) * 0.45 * envelope(i, n)
+        yield (v,)
+
+
+def fanfare(rate):
+    """Three rising major chords, the last held."""
+    for freqs, seconds in (([523.3, 659.3], 0.14), ([587.3, 740.0], 0.14), ([659.3, 830.6, 987.8], 0.5)):
+        yield from tone(rate, seconds, freqs, 1)
+
+
+def whoosh(rate, seconds, seed):
+    """Soft noise through a one-pole low-pass that opens and closes."""
+    rng = random.Random(seed)
+    n = int(rate * seconds)
+    y = 0.0
+    for i in range(n):
+        a = 0.02 + 0.2 * math.sin(math.pi * i / n)
+        y += a * (rng.uniform(-1, 1) - y)
+        yield (y * 1.6 * math.sin(math.pi * i / n),)
+
+
+write("sparkle.wav", 22050, 1, 2, sparkle(22050, 0.35))
+write("fanfare.wav", 22050, 1, 2, fanfare(22050))
+write("curtain.wav", 22050, 1, 2, whoosh(22050, 1.4, 11))

@@ -39,6 +39,11 @@ eng::Error Failed(std::string_view operation, std::string_view saveName, const e
   return e;
 }
 
+eng::Error Missing(std::string_view saveName) {
+  eng::Log::Warning(IOManager::kMissingSave);
+  return eng::Error{ENOENT, std::string(IOManager::kMissingSave) + ": '" + Printable(saveName) + "'"};
+}
+
 }  // namespace
 
 eng::Result<std::string> IOManager::SaveFolder() {
@@ -51,6 +56,7 @@ std::string IOManager::WhyNameIsRefused(std::string_view name) {
   if (name.empty()) return "the name is empty";
   if (name.find('\0') != std::string_view::npos) return "the name contains a NUL byte";
   if (name == "." || name == "..") return "the name is not a file name";
+  if (name.size() > kMaxNameBytes) return "the name is longer than " + std::to_string(kMaxNameBytes) + " bytes";
   // Refusing every separator also refuses absolute paths and any use of "..".
   if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos)
     return "the name contains a path separator";
@@ -68,7 +74,13 @@ eng::Result<std::string> IOManager::SavePath(std::string_view operation, const s
 bool IOManager::IsSaveDirectory(const std::string& folder) { return fs_->Exists(folder); }
 
 eng::Status IOManager::CheckDirectory(const std::string& folder) {
-  if (IsSaveDirectory(folder)) return {};
+  if (IsSaveDirectory(folder)) {
+    if (!swept_) {
+      swept_ = true;
+      (void)eng::RemoveStaleTemporaries(*fs_, folder);
+    }
+    return {};
+  }
   return fs_->MakeFolders(folder);
 }
 
@@ -90,11 +102,10 @@ eng::Status IOManager::Load(const std::string& saveName, eng::Object& scriptable
   auto path = SavePath("load", saveName);
   if (!path) return path.error();
   if (auto s = CheckDirectory(eng::ParentFolder(path.value())); !s) return Failed("load", saveName, s.error());
-  if (!fs_->Exists(path.value())) {
-    eng::Log::Warning(kMissingSave);
-    return eng::Error{ENOENT, std::string(kMissingSave) + ": '" + Printable(saveName) + "'"};
-  }
+  // The missing-save warning is for a file that is not there, nothing else:
+  // any other failure is reported with its own cause.
   auto bytes = fs_->ReadFile(path.value(), kMaxSaveFileBytes);
+  if (!bytes && bytes.error().code == ENOENT) return Missing(saveName);
   if (!bytes) return Failed("load", saveName, bytes.error());
   auto text = eng::ReadNrbfString(bytes.value());
   if (!text) return Failed("load", saveName, eng::Error{EINVAL, text.error().text});
@@ -106,11 +117,10 @@ eng::Status IOManager::Load(const std::string& saveName, eng::Object& scriptable
 eng::Status IOManager::Delete(const std::string& saveName) {
   auto path = SavePath("delete", saveName);
   if (!path) return path.error();
-  if (!fs_->Exists(path.value())) {
-    eng::Log::Warning(kMissingSave);
-    return eng::Error{ENOENT, std::string(kMissingSave) + ": '" + Printable(saveName) + "'"};
+  if (auto s = fs_->Remove(path.value()); !s) {
+    if (s.error().code == ENOENT) return Missing(saveName);
+    return Failed("delete", saveName, s.error());
   }
-  if (auto s = fs_->Remove(path.value()); !s) return Failed("delete", saveName, s.error());
   // Without this the file may come back after a power loss.
   if (auto s = fs_->SyncFolder(eng::ParentFolder(path.value())); !s) return Failed("delete", saveName, s.error());
   return {};

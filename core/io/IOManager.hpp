@@ -18,6 +18,8 @@ class IOManager : public SorvelLibrary::Core::MonoSingleton<IOManager> {
  public:
   // Logged (warning) when Load or Delete finds no such save.
   static constexpr const char* kMissingSave = "Le nom de sauvegarde n'existe pas";
+  // Longer save names are refused (the usual file-name limit).
+  static constexpr std::size_t kMaxNameBytes = 255;
 
   eng::Status Save(const std::string& saveName, const eng::Object& scriptable);
   // A missing file logs kMissingSave and fails with ENOENT.
@@ -40,4 +42,5 @@ class IOManager : public SorvelLibrary::Core::MonoSingleton<IOManager> {
   eng::Result<std::string> SavePath(std::string_view operation, const std::string& saveName);
 
   eng::FileSystem* fs_ = &eng::RealFileSystem();
+  bool swept_ = false;  // stale temporaries of killed writers removed once
 };

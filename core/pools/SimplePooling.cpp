@@ -14,10 +14,18 @@ CG_DEFINE_TYPE(SimplePooling, eng::Behaviour, "SimplePooling") {
 void SimplePooling::OnEnabled() { PoolInstaller(100); }
 
 void SimplePooling::PoolInstaller(int size) {
-  for (int i = 0; i < size; ++i) InstantiateObject();
+  for (int i = 0; i < size; ++i)
+    if (!InstantiateObject()) return;  // reported once, not once per object
 }
 
 eng::SceneObject* SimplePooling::InstantiateObject() {
+  // A template that holds this pool would clone the pool too, and each copy
+  // would fill itself with more copies without end.
+  if (template_ && transform().IsChildOf(template_->transform())) {
+    eng::Log::Error("SimplePooling on '" + gameObject().name() + "': the template '" + template_->name() +
+                    "' contains the pool itself; refusing to clone it");
+    return nullptr;
+  }
   eng::SceneObject* copy = eng::Engine::Current().Clone(*template_);
   copy->transform().SetParent(&transform(), true);
   copy->SetActive(false);
@@ -33,7 +41,7 @@ eng::SceneObject* SimplePooling::Spawn() {
     }
   }
   eng::SceneObject* made = InstantiateObject();
-  made->SetActive(true);
+  if (made) made->SetActive(true);
   return made;
 }
 

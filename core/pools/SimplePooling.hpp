@@ -14,8 +14,10 @@ class SimplePooling : public eng::Behaviour {
   void OnEnabled() override;
 
   void PoolInstaller(int size);
+  // Null, with an error logged, when the template contains this pool
+  // (cloning it would never end).
   eng::SceneObject* InstantiateObject();
-  // The first inactive object, activated; a new one when all are out.
+  // The first inactive object, activated; a new one when all are out (null as above).
   eng::SceneObject* Spawn();
   void BackToPool(eng::SceneObject* obj);
 };

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/JsonText.hpp"
 #include "engine/reflect/Reflect.hpp"
 
 namespace eng {
@@ -60,8 +61,10 @@ namespace {
 [[maybe_unused]] const bool kClipLoader = [] {
   AssetDatabase::RegisterLoader(AnimationClip::StaticType(), [](AssetDatabase& db, const std::string& path) {
     if (!path.ends_with(".anim.json")) throw std::runtime_error("animation clips are *.anim.json files");
-    Json doc = Json::parse(db.readText(path), nullptr, false);
-    if (doc.is_discarded()) throw std::runtime_error("not valid JSON");
+    std::string why;
+    auto parsed = ParseJsonText(db.readText(path), &why);
+    if (!parsed) throw std::runtime_error("not valid JSON: " + why);
+    const Json& doc = *parsed;
     auto clip = std::make_unique<AnimationClip>();
     ReadContext ctx;
     try {

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/assets/FileRead.hpp"
+#include "engine/assets/JsonText.hpp"
 #include "engine/assets/SceneFile.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Log.hpp"
@@ -49,18 +51,41 @@ std::string AssetDatabase::fullPath(const std::string& path) const {
   return (fs::path(root_) / path).string();
 }
 
-bool AssetDatabase::exists(const std::string& path) const { return fs::exists(fullPath(path)); }
+std::string AssetDatabase::resolve(const std::string& path) const {
+  if (path.empty()) throw std::runtime_error("empty asset path");
+  if (path[0] == '/') throw std::runtime_error("asset path '" + path + "' is absolute; asset paths are relative to the assets folder");
+  if (path.find('\0') != std::string::npos) throw std::runtime_error("asset path contains a NUL byte");
+  std::error_code ec;
+  fs::path root = fs::weakly_canonical(fs::absolute(root_, ec), ec);
+  if (ec) throw std::runtime_error("assets folder '" + root_ + "': " + ec.message());
+  // weakly_canonical follows every symlink that exists, so a link inside the
+  // folder that points elsewhere is caught as well as "..".
+  fs::path full = fs::weakly_canonical(root / path, ec);
+  if (ec) throw std::runtime_error("asset path '" + path + "': " + ec.message());
+  auto [r, f] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
+  if (r != root.end() || f == full.end())
+    throw std::runtime_error("asset path '" + path + "' leaves the assets folder");
+  return full.string();
+}
+
+bool AssetDatabase::exists(const std::string& path) const {
+  try {
+    std::error_code ec;
+    return fs::exists(path.starts_with('/') ? fs::path(path) : fs::path(resolve(path)), ec);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 std::string AssetDatabase::readText(const std::string& path) const {
-  std::ifstream in(fullPath(path), std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open '" + fullPath(path) + "'");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  const std::string file = path.starts_with('/') ? path : resolve(path);
+  FileReadFailure why;
+  auto bytes = ReadRegularFile(file, kMaxFileBytes, &why);
+  if (!bytes) throw std::runtime_error(why.text);
+  return std::move(*bytes);
 }
 
 Object* AssetDatabase::LoadOrThrow(const std::string& path, const TypeInfo& want) {
-  if (path.find("..") != std::string::npos) throw std::runtime_error("asset path '" + path + "' leaves the assets folder");
   // Templates stand for their root object or one of its components.
   if (want.isA(SceneObject::StaticType()) || want.isA(Component::StaticType())) {
     SceneObject* root = LoadTemplate(path);
@@ -76,6 +101,9 @@ Object* AssetDatabase::LoadOrThrow(const std::string& path, const TypeInfo& want
   for (auto& e : owned_)
     if (e.object && static_cast<Asset*>(e.object.get())->assetPath() == path && e.object->type().isA(want))
       return e.object.get();
+  // Paths come from files: refuse any that leaves the assets folder before a
+  // loader opens anything (assets added by the program are found above).
+  (void)resolve(path);
   const TypeInfo* t = &want;
   const Loader* loader = nullptr;
   for (; t; t = t->base()) {
@@ -96,6 +124,11 @@ Object* AssetDatabase::LoadOrThrow(const std::string& path, const TypeInfo& want
   owned_.push_back({key, std::move(obj)});
   byKey_[key] = raw;
   return raw;
+}
+
+Object* AssetDatabase::Find(const std::string& path, const TypeInfo& want) const {
+  auto it = byKey_.find(want.name() + "|" + path);
+  return it == byKey_.end() ? nullptr : it->second;
 }
 
 Object* AssetDatabase::Load(const std::string& path, const TypeInfo& want) {
@@ -160,11 +193,28 @@ std::vector<Object*> AssetDatabase::LoadAllResources(const TypeInfo& type, const
 SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
   auto it = templates_.find(path);
   if (it != templates_.end()) return it->second->roots().empty() ? nullptr : it->second->roots().front();
+  // A template is cached only once built, so one that uses itself (directly or
+  // through others) would recurse without end: refuse it, naming the chain.
+  if (std::find(templatesBuilding_.begin(), templatesBuilding_.end(), path) != templatesBuilding_.end()) {
+    std::string chain;
+    for (auto i = std::find(templatesBuilding_.begin(), templatesBuilding_.end(), path); i != templatesBuilding_.end(); ++i)
+      chain += "'" + *i + "' -> ";
+    throw std::runtime_error("object templates use each other in a cycle: " + chain + "'" + path + "'");
+  }
+  if (templatesBuilding_.size() >= static_cast<size_t>(kMaxTemplateDepth))
+    throw std::runtime_error("object templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep at '" + path + "'");
+  const std::string file = resolve(path);  // template paths come from files too
+  std::string why;
+  auto doc = ParseJsonText(readText(file), &why);
+  if (!doc) throw std::runtime_error("'" + path + "' is not valid JSON: " + why);
   auto scene = std::make_unique<Scene>(path, -1, Scene::Kind::Template);
-  Json doc = Json::parse(readText(path), nullptr, false);
-  if (doc.is_discarded()) throw std::runtime_error("'" + path + "' is not valid JSON");
+  templatesBuilding_.push_back(path);
+  struct Pop {
+    std::vector<std::string>& v;
+    ~Pop() { v.pop_back(); }
+  } pop{templatesBuilding_};
   try {
-    BuildSceneFromJson(doc, *scene, *this);
+    BuildSceneFromJson(*doc, *scene, *this);
   } catch (const LoadError& e) {
     throw std::runtime_error("'" + path + "': " + e.what());
   }

@@ -29,9 +29,20 @@ class AssetDatabase {
   static const std::string& DefaultRoot();
   void setRoot(std::string dir) { root_ = std::move(dir); }
   const std::string& root() const { return root_; }
+  // For messages and tools: root/path (an absolute path as it is), unchecked.
   std::string fullPath(const std::string& path) const;
+  // The file an asset path names, resolved canonically (symlinks included)
+  // against the root; throws when the path is absolute or the file would lie
+  // outside the assets folder. Nothing is opened.
+  std::string resolve(const std::string& path) const;
   bool exists(const std::string& path) const;
+  // The bytes of an asset file (resolved as above; only regular files, at most
+  // kMaxFileBytes). An absolute path is read as it is: only the program names
+  // those (a scene file given on the command line), never a file's contents.
   std::string readText(const std::string& path) const;  // throws on failure
+  static constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+  // Object templates may use templates, this many deep.
+  static constexpr int kMaxTemplateDepth = 64;
 
   // Loads (or returns the cached) asset; null with an error logged on failure.
   Object* Load(const std::string& path, const TypeInfo& want);
@@ -41,6 +52,9 @@ class AssetDatabase {
   }
   // Like Load, but throws with the loader's message instead of logging.
   Object* LoadOrThrow(const std::string& path, const TypeInfo& want);
+
+  // The asset already loaded or added at `path` with type `want`; null if none.
+  Object* Find(const std::string& path, const TypeInfo& want) const;
 
   // Adds an asset made in code (tests, generated materials); the database owns it.
   Object* Add(std::unique_ptr<Object> asset, const std::string& path = "");
@@ -67,6 +81,7 @@ class AssetDatabase {
   std::vector<Entry> owned_;
   std::map<std::string, Object*> byKey_;
   std::map<std::string, std::unique_ptr<Scene>> templates_;
+  std::vector<std::string> templatesBuilding_;  // the chain being built, to find cycles
 };
 
 }  // namespace eng

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/assets/FileRead.hpp"
+#include "engine/assets/JsonText.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 
@@ -24,18 +26,19 @@ Project& Project::Current() {
 }
 
 bool Project::Load(const std::string& fullPath) {
-  std::ifstream in(fullPath);
-  if (!in) {
-    Log::Error("Project file '" + fullPath + "': cannot open");
+  FileReadFailure failure;
+  auto text = ReadRegularFile(fullPath, std::size_t{16} << 20, &failure);
+  if (!text) {
+    Log::Error("Project file '" + fullPath + "': " + failure.text);
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    Log::Error("Project file '" + fullPath + "': not a JSON object");
+  std::string why;
+  auto parsed = ParseJsonText(*text, &why);
+  if (!parsed || !parsed->is_object()) {
+    Log::Error("Project file '" + fullPath + "': not a JSON object" + (parsed ? "" : ": " + why));
     return false;
   }
+  const nlohmann::json& doc = *parsed;
   Project next = *this;
   auto strings = [&](const char* key, std::vector<std::string>& out, bool append) -> bool {
     auto it = doc.find(key);

@@ -1,6 +1,7 @@
 #include "engine/assets/SceneFile.hpp"
 
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/JsonText.hpp"
 #include "engine/assets/Project.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Engine.hpp"
@@ -16,6 +17,18 @@ struct PendingFields {
   const Json* json;
   std::vector<std::string> path;
 };
+
+// Errors from below a field (an asset that fails to load) keep the field's
+// JSON path, down to the element, instead of the component's.
+void ReadFieldAt(const FieldBase& f, Object* target, const Json& val, ReadContext& ctx) {
+  try {
+    f.read(target, val, ctx);
+  } catch (const LoadError&) {
+    throw;
+  } catch (const std::exception& e) {
+    ctx.fail(e.what());
+  }
+}
 
 struct Builder {
   Scene& scene;
@@ -48,7 +61,9 @@ struct Builder {
     }
   }
 
-  SceneObject* buildObject(const Json& o, Transform* parent) {
+  SceneObject* buildObject(const Json& o, Transform* parent, int depth) {
+    if (depth > kMaxObjectDepth)
+      ctx.fail("objects nested more than " + std::to_string(kMaxObjectDepth) + " levels deep");
     if (!o.is_object()) ctx.fail("expected an object");
     std::string name = "GameObject";
     if (auto it = o.find("name"); it != o.end()) {
@@ -115,7 +130,7 @@ struct Builder {
       if (!it->is_array()) ctx.fail("expected an array");
       for (size_t i = 0; i < it->size(); ++i) {
         PathScope pi(ctx, "[" + std::to_string(i) + "]");
-        buildObject((*it)[i], &so->transform());
+        buildObject((*it)[i], &so->transform(), depth + 1);
       }
     }
     if (auto it = o.find("active"); it != o.end()) {
@@ -137,7 +152,7 @@ struct Builder {
         const FieldBase* f = t.findField(key);
         PathScope p(ctx, key);
         if (!f || !f->stored()) ctx.fail("type " + t.name() + " has no stored field '" + key + "'");
-        f->read(pf.target, val, ctx);
+        ReadFieldAt(*f, pf.target, val, ctx);
       }
       if (auto* so = dynamic_cast<SettingsAsset*>(pf.target)) so->OnAfterDeserialize();
     }
@@ -160,7 +175,7 @@ void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets) {
     PathScope p(b.ctx, "objects");
     for (size_t i = 0; i < it->size(); ++i) {
       PathScope pi(b.ctx, "[" + std::to_string(i) + "]");
-      b.buildObject((*it)[i], nullptr);
+      b.buildObject((*it)[i], nullptr, 1);
     }
     b.readFields();
   } catch (const LoadError&) {
@@ -179,19 +194,14 @@ bool LoadSceneFile(Engine& engine, const std::string& path, Scene& into) {
     Log::Error("Scene file '" + path + "': " + e.what());
     return false;
   }
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    // Re-parse with exceptions to get the byte position.
-    try {
-      Json again = Json::parse(text);
-      (void)again;
-    } catch (const std::exception& e) {
-      Log::Error("Scene file '" + path + "': not valid JSON: " + e.what());
-    }
+  std::string why;
+  auto doc = ParseJsonText(text, &why);
+  if (!doc) {
+    Log::Error("Scene file '" + path + "': not valid JSON: " + why);
     return false;
   }
   try {
-    BuildSceneFromJson(doc, into, db);
+    BuildSceneFromJson(*doc, into, db);
   } catch (const LoadError& e) {
     Log::Error("Scene file '" + path + "': " + e.what());
     return false;
@@ -207,8 +217,10 @@ bool LoadSceneFile(Engine& engine, const std::string& path, Scene& into) {
 Engine::SceneFileLoader Engine::DefaultSceneFileLoader() { return &LoadSceneFile; }
 
 std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& path) {
-  Json doc = Json::parse(db.readText(path), nullptr, false);
-  if (doc.is_discarded()) throw std::runtime_error("not valid JSON");
+  std::string why;
+  auto parsed = ParseJsonText(db.readText(path), &why);
+  if (!parsed) throw std::runtime_error("not valid JSON: " + why);
+  const Json& doc = *parsed;
   ReadContext ctx;
   ctx.loadAsset = [&db](const std::string& p, const TypeInfo& want) { return db.LoadOrThrow(p, want); };
   try {
@@ -225,7 +237,7 @@ std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& 
         const FieldBase* f = t->findField(key);
         PathScope pk(ctx, key);
         if (!f || !f->stored()) ctx.fail("type " + t->name() + " has no stored field '" + key + "'");
-        f->read(obj.get(), val, ctx);
+        ReadFieldAt(*f, obj.get(), val, ctx);
       }
     }
     static_cast<SettingsAsset*>(obj.get())->OnAfterDeserialize();

@@ -10,6 +10,9 @@ class Engine;
 class Scene;
 class AssetDatabase;
 
+// Objects nest at most this deep (a root is level 1); deeper is a load error.
+inline constexpr int kMaxObjectDepth = 1000;
+
 // Builds the objects of `text` into `into` without running any creation step.
 // Throws LoadError (with the JSON path) on bad data.
 void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets);

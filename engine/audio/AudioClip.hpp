@@ -4,6 +4,7 @@
 // play them so that unloading a clip never cuts a sound short or frees data
 // in use.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,14 @@ namespace eng {
 
 inline constexpr int kMixRate = 48000;
 inline constexpr int kMixChannels = 2;
+
+// What a .wav file may hold: checked on the header before any decoding.
+inline constexpr int kMaxWavChannels = 8;
+inline constexpr uint32_t kMinWavRate = 1000, kMaxWavRate = 384000;
+inline constexpr int kMaxWavSeconds = 600;
+// Throws std::runtime_error unless `bytes` is a RIFF/WAVE file of PCM or float
+// samples within the limits above whose chunks all lie inside the bytes.
+void CheckWavHeader(std::string_view bytes);
 
 class AudioClip : public Asset {
   CG_OBJECT(AudioClip)

@@ -375,12 +375,26 @@ Collider2D* Physics2DWorld::OverlapPoint(Vector2 p, int layerMask) {
   return all.empty() ? nullptr : all.front();
 }
 
+namespace {
+// Enabled or not: a switched-off tap behaviour still absorbs the taps on its
+// collider, so they do not fall through to whatever lies below.
+bool ReceivesTaps(const SceneObject& o) {
+  for (auto& comp : o.components())
+    if (auto* b = dynamic_cast<const Behaviour*>(comp.get()); b && (b->type().hooks() & kHookTapped)) return true;
+  return false;
+}
+}  // namespace
+
 Collider2D* Physics2DWorld::TapTarget(Vector2 p) {
   bool hit = queriesHitTriggers;
   queriesHitTriggers = true;  // taps reach trigger colliders too
-  Collider2D* c = OverlapPoint(p, LayerMask::kAll);
+  auto all = OverlapPointAll(p, LayerMask::kAll);
   queriesHitTriggers = hit;
-  return c;
+  // A reveal mask grown over a trigger has a collider too, but nothing on it
+  // listens for taps; it must not hide the trigger.
+  for (Collider2D* c : all)
+    if (ReceivesTaps(c->gameObject())) return c;
+  return nullptr;
 }
 
 void Physics2DWorld::OnTaps(Engine& e) {

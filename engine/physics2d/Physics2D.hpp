@@ -8,7 +8,8 @@
 //
 // Taps: a pointer press over an enabled collider (world point from
 // Camera::main()) calls OnTapped on the enabled behaviours of one collider's
-// object: the topmost - colliders whose object has no SpriteRenderer
+// object. Only objects with a behaviour whose type overrides OnTapped (enabled
+// or not) compete; of those the topmost wins - colliders whose object has no SpriteRenderer
 // (invisible tap areas) first, then by sorting layer and sorting order of the
 // object's SpriteRenderer - and, among equals, the one whose centre is nearest.
 #include <memory>

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/render/gl/Gl.hpp"
+#include "engine/gl/Gl.hpp"
 
 namespace eng {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/RenderSystem.hpp"
+#include "engine/gl/RenderSystem.hpp"
 
 namespace eng {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/input/Input.hpp"
-#include "engine/render/gl/Gl.hpp"
+#include "engine/gl/Gl.hpp"
 #include "engine/runtime/Screen.hpp"
 
 namespace eng {
@@ -162,6 +162,9 @@ bool Window::PollEvents(InputSystem& in) {
         break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.Reset();
+        // A desktop screen is the window: report its new size (the safe area is the whole of it).
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !Screen::isMobilePlatform())
+          Screen::SetSize(width(), height());
         break;
       default:
         break;
@@ -169,6 +172,8 @@ bool Window::PollEvents(InputSystem& in) {
   }
   return open;
 }
+
+void Window::Resize(int w, int h) { SDL_SetWindowSize(static_cast<SDL_Window*>(window_), w, h); }
 
 void Window::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/RenderSystem.hpp"
+#include "engine/gl/RenderSystem.hpp"
 
 namespace eng {
 
@@ -30,6 +30,8 @@ class Window : public RenderOutput {
   // Queues this frame's events on `in`; false once the player closed the window.
   bool PollEvents(InputSystem& in);
   void Present();
+  // Asks for a new window size (a turned device profile); the drawable follows.
+  void Resize(int width, int height);
   // Swap interval 1 when the driver allows it.
   bool vsync() const { return vsync_; }
   // RGBA8 rows of the last drawn frame, top row first.

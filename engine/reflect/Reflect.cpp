@@ -44,7 +44,13 @@ Object* ReadObjectRef(const Json& in, const TypeInfo& want, ReadContext& ctx) {
   Object* o = nullptr;
   if (in.is_string()) {
     if (!ctx.loadAsset) ctx.fail("asset references are not allowed here");
-    o = ctx.loadAsset(in.get<std::string>(), want);
+    try {
+      o = ctx.loadAsset(in.get<std::string>(), want);
+    } catch (const LoadError&) {
+      throw;
+    } catch (const std::exception& e) {
+      ctx.fail(e.what());  // at this value's JSON path, not the component's
+    }
   } else if (in.is_number_integer()) {
     auto it = ctx.idToObject.find(in.get<int64_t>());
     if (it == ctx.idToObject.end()) ctx.fail("no object with id " + std::to_string(in.get<int64_t>()));

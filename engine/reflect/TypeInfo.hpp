@@ -25,6 +25,11 @@ enum FieldFlags : uint32_t {
   kShown = 2,   // shown to the designer
   kDefault = kStored | kShown,
   kHidden = kStored,  // stored but not shown
+  // The serialize-this-field mark: a field the type's author marked for storing
+  // (typically a private designer field). Public fields are stored without it,
+  // and copiers that honour only the mark (CopyComponent) skip them.
+  kMarked = 4,
+  kSerializeField = kDefault | kMarked,
 };
 
 // A field of a reflected type; `owner` points at the reflected object.
@@ -35,6 +40,7 @@ class FieldBase {
   const std::string& name() const { return name_; }
   bool stored() const { return flags_ & kStored; }
   bool shown() const { return flags_ & kShown; }
+  bool marked() const { return flags_ & kMarked; }
   virtual void write(const void* owner, Json& out, WriteContext& ctx) const = 0;
   virtual void read(void* owner, const Json& in, ReadContext& ctx) const = 0;
   virtual void copy(const void* src, void* dst, CloneContext& ctx) const = 0;
@@ -45,11 +51,13 @@ class FieldBase {
 };
 
 // Which engine hooks a behaviour type overrides; the frame loop only visits
-// behaviours whose type overrides the hook.
+// behaviours whose type overrides the hook, and only objects with a tap hook
+// compete for taps.
 enum HookFlags : uint32_t {
   kHookFirstFrame = 1,
   kHookFrame = 2,
   kHookPhysicsStep = 4,
+  kHookTapped = 8,
 };
 
 class TypeInfo {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/JsonText.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/render/Shader.hpp"
 #include "engine/runtime/Log.hpp"
@@ -140,8 +141,11 @@ std::unique_ptr<Material> Material::Instantiate() const {
 }
 
 std::unique_ptr<Material> Material::FromJson(const std::string& text, AssetDatabase* db) {
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("not a JSON object");
+  std::string why;
+  auto parsed = ParseJsonText(text, &why);
+  if (!parsed) throw std::runtime_error("not valid JSON: " + why);
+  const Json& doc = *parsed;
+  if (!doc.is_object()) throw std::runtime_error("not a JSON object");
   auto m = std::make_unique<Material>();
   ReadContext ctx;
   if (db) ctx.loadAsset = [db](const std::string& p, const TypeInfo& want) { return db->LoadOrThrow(p, want); };

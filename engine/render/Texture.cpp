@@ -1,12 +1,11 @@
 #include "engine/render/Texture.hpp"
 
-#include <stb/stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/FileRead.hpp"
 #include "engine/reflect/Reflect.hpp"
 
 namespace eng {
@@ -21,7 +20,7 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(math::Clamp01(
 
 [[maybe_unused]] const bool kTextureLoader = [] {
   AssetDatabase::RegisterLoader(Texture::StaticType(), [](AssetDatabase& db, const std::string& path) {
-    return std::unique_ptr<Object>(Texture::LoadFromFile(db.fullPath(path)).release());
+    return std::unique_ptr<Object>(Texture::FromPng(db.readText(path), path).release());
   });
   return true;
 }();
@@ -56,22 +55,26 @@ void Texture::SetPixels(int w, int h, std::vector<uint8_t> rgba) {
   width_ = w;
   height_ = h;
   pixels_ = std::move(rgba);
+  share_ = ImageBudgetShare();  // pixels made in code are not a decoded file's
   Apply();
 }
 
-std::unique_ptr<Texture> Texture::LoadFromFile(const std::string& fullPath) {
-  int w = 0, h = 0, n = 0;
-  stbi_uc* data = stbi_load(fullPath.c_str(), &w, &h, &n, 4);
-  if (!data) {
-    const char* why = stbi_failure_reason();
-    throw std::runtime_error("cannot read image '" + fullPath + "': " + (why ? why : "unknown error"));
-  }
+std::unique_ptr<Texture> Texture::FromPng(std::string_view bytes, const std::string& name) {
+  DecodedImage img = DecodeImage(bytes, name);
   auto t = std::make_unique<Texture>();
-  t->width_ = w;
-  t->height_ = h;
-  t->pixels_.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  stbi_image_free(data);
+  t->width_ = img.width;
+  t->height_ = img.height;
+  t->pixels_ = std::move(img.rgba);
+  t->share_ = std::move(img.share);
   return t;
+}
+
+std::unique_ptr<Texture> Texture::LoadFromFile(const std::string& fullPath) {
+  // The decoder's own limits bound the pixels; this bounds the file.
+  FileReadFailure why;
+  auto bytes = ReadRegularFile(fullPath, std::size_t{256} << 20, &why);
+  if (!bytes) throw std::runtime_error("cannot read image '" + fullPath + "': " + why.text);
+  return FromPng(*bytes, fullPath);
 }
 
 }  // namespace eng

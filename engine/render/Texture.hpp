@@ -3,10 +3,12 @@
 // row of the image). Sprite rectangles count from the bottom-left corner.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets/Asset.hpp"
 #include "engine/math/Color.hpp"
+#include "engine/render/ImageDecode.hpp"
 
 namespace eng {
 
@@ -36,13 +38,16 @@ class Texture : public Asset {
   FilterMode filterMode = FilterMode::Bilinear;
   TextureWrapMode wrapMode = TextureWrapMode::Clamp;
 
-  // Decodes a PNG (or any format stb_image reads); throws with the reason.
+  // Decodes a PNG file (through DecodeImage, which checks it first); throws
+  // with the reason. `name` names the file in messages.
+  static std::unique_ptr<Texture> FromPng(std::string_view bytes, const std::string& name);
   static std::unique_ptr<Texture> LoadFromFile(const std::string& fullPath);
 
  private:
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> pixels_;
   uint32_t revision_ = 0;
+  ImageBudgetShare share_;  // decoded pixels count against the image budget
 };
 
 }  // namespace eng

@@ -42,12 +42,19 @@ int PreloadSceneTextures(Engine& e, const std::string& scenePath, int threads) {
   for (Object* o : db.loadedObjects())
     if (auto* t = dynamic_cast<Texture*>(o)) loaded.insert(t->assetPath());
   std::vector<std::string> paths;
-  for (std::string& p : PngPaths(text))
-    if (p.find("..") == std::string::npos && !loaded.count(p) && db.exists(p)) paths.push_back(std::move(p));
+  std::vector<std::string> full;
+  for (std::string& p : PngPaths(text)) {
+    if (loaded.count(p)) continue;
+    try {
+      std::string f = db.resolve(p);  // paths outside the assets folder are left to the load to refuse
+      if (!db.exists(p)) continue;
+      full.push_back(std::move(f));
+      paths.push_back(std::move(p));
+    } catch (const std::exception&) {
+    }
+  }
   if (paths.empty()) return 0;
   std::vector<std::unique_ptr<Texture>> out(paths.size());
-  std::vector<std::string> full(paths.size());
-  for (size_t k = 0; k < paths.size(); ++k) full[k] = db.fullPath(paths[k]);
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t k; (k = next.fetch_add(1)) < paths.size();) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <stdexcept>
 
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/reflect/Reflect.hpp"
@@ -67,7 +68,7 @@ void Engine::Tick(float dt) {
   routines_.setClock(time_.time, time_.unscaledTime);
   routines_.BeginFrame(time_.frameCount);
 
-  for (auto* s : systemOrder_) s->OnInput(*this);
+  forEachSystem([&](EngineSystem* s) { s->OnInput(*this); });
 
   // Physics steps at the fixed rate, in scaled time, capped per frame.
   physicsAccumulator_ += std::min(time_.deltaTime, time_.maximumDeltaTime);
@@ -78,18 +79,18 @@ void Engine::Tick(float dt) {
       time_.fixedTime += fixed;
       time_.inFixedStep = true;
       runPhysicsHooks();
-      for (auto* s : systemOrder_) s->OnPhysicsWorldStep(*this, fixed);
+      forEachSystem([&](EngineSystem* s) { s->OnPhysicsWorldStep(*this, fixed); });
       time_.inFixedStep = false;
     }
   }
 
-  for (auto* s : systemOrder_) s->OnTaps(*this);
+  forEachSystem([&](EngineSystem* s) { s->OnTaps(*this); });
   runFirstFrames();
   runFrames();
   routines_.RunFrameAndTimed(time_.time, time_.unscaledTime);
-  for (auto* s : systemOrder_) s->OnTweens(*this);
-  for (auto* s : systemOrder_) s->OnAnimate(*this);
-  for (auto* s : systemOrder_) s->OnDraw(*this);
+  forEachSystem([&](EngineSystem* s) { s->OnTweens(*this); });
+  forEachSystem([&](EngineSystem* s) { s->OnAnimate(*this); });
+  forEachSystem([&](EngineSystem* s) { s->OnDraw(*this); });
   routines_.RunEndOfFrame();
   processDestroys();
   doPendingLoad();
@@ -298,9 +299,10 @@ void Engine::AwakeSubtree(SceneObject& root) {
 Scene& Engine::activeScene() { return *scenes_.front(); }
 
 Scene& Engine::NewScene(std::string name, int buildIndex) {
-  for (auto* s : systemOrder_)
+  forEachSystem([&](EngineSystem* s) {
     for (auto& sc : scenes_)
       if (sc.get() != persistent_) s->OnSceneUnloading(*this, *sc);
+  });
   std::vector<std::unique_ptr<Scene>> keep;
   for (auto& sc : scenes_) {
     if (sc.get() == persistent_)
@@ -321,7 +323,7 @@ void Engine::unloadScene(Scene& s) {
   for (auto& r : refs)
     if (auto* o = r.get()) destroyNow(*o);
   s.objects_.clear();
-  s.roots_.clear();
+  s.clearRoots();
 }
 
 void Engine::LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
@@ -403,6 +405,20 @@ SceneObject* Engine::Clone(const SceneObject& original, Transform* parent) {
 }
 
 SceneObject* Engine::Clone(const SceneObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
+  if (cloneRunaway_ || cloneDepth_ >= kMaxCloneDepth) {
+    // Stays set until the outermost clone returns, so the loops around the
+    // nested clones end at once instead of each trying again.
+    cloneRunaway_ = true;
+    throw std::runtime_error("cloning '" + original.name() + "': clones made while cloning nest more than " +
+                             std::to_string(kMaxCloneDepth) + " deep (an object that clones itself when created?)");
+  }
+  struct Depth {
+    Engine& e;
+    explicit Depth(Engine& en) : e(en) { ++e.cloneDepth_; }
+    ~Depth() {
+      if (--e.cloneDepth_ == 0) e.cloneRunaway_ = false;
+    }
+  } depth(*this);
   std::vector<const SceneObject*> src;
   CollectSubtree(original, src);
   CloneContext ctx;

@@ -98,6 +98,9 @@ class Engine {
   // the subtree point at the copies. Creation steps run inside the call.
   SceneObject* Clone(const SceneObject& original, Transform* parent = nullptr);
   SceneObject* Clone(const SceneObject& original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+  // Clones made while a clone is being created nest at most this deep; past
+  // it, Clone throws (and every clone until the outermost one returns).
+  static constexpr int kMaxCloneDepth = 32;
   template <class T>
   T* Clone(const T& component, Transform* parent = nullptr) {
     SceneObject* c = Clone(component.gameObject(), parent);
@@ -205,12 +208,29 @@ class Engine {
   std::unique_ptr<AssetDatabase> assets_;
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
   std::vector<EngineSystem*> systemOrder_;
+  // A phase may create a system lazily (the first tween of a frame makes the
+  // tween system), which reallocates and re-sorts the list: walk by index and
+  // find the current system again, so none runs twice and none is skipped.
+  template <class F>
+  void forEachSystem(F&& f) {
+    for (size_t i = 0; i < systemOrder_.size(); ++i) {
+      EngineSystem* s = systemOrder_[i];
+      f(s);
+      if (i >= systemOrder_.size() || systemOrder_[i] != s)
+        for (size_t j = 0; j < systemOrder_.size(); ++j)
+          if (systemOrder_[j] == s) { i = j; break; }
+    }
+  }
   std::vector<std::string> buildList_;
   std::vector<std::unique_ptr<Scene>> scenes_;  // [0] is the active scene
   Scene* persistent_ = nullptr;
   SceneFileLoader sceneLoader_;
   std::vector<std::function<void(Scene&)>> sceneLoaded_;
   int pendingLoad_ = -1;
+  // Clones made by the creation steps of a clone, nested: bounded, so an
+  // object that clones itself when created fails instead of never ending.
+  int cloneDepth_ = 0;
+  bool cloneRunaway_ = false;
   HookList frameList_, physicsList_;
   std::vector<Behaviour*> startQueue_;
   std::vector<Ref<Object>> destroyQueue_;

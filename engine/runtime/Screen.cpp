@@ -12,6 +12,7 @@ int Screen::refreshRate() { return state().refreshRate; }
 float Screen::dpi() { return state().dpi; }
 Rect Screen::safeArea() { return state().safeArea; }
 ScreenOrientation Screen::orientation() { return state().orientation; }
+bool Screen::isMobilePlatform() { return state().mobile; }
 void Screen::SetSize(int w, int h) {
   state().width = w;
   state().height = h;

@@ -6,7 +6,7 @@ namespace eng {
 
 Scene::~Scene() {
   // Children before parents is not required: objects hold no owning links.
-  roots_.clear();
+  clearRoots();
   objects_.clear();
 }
 
@@ -48,16 +48,35 @@ void Scene::adoptSubtree(SceneObject* root) {
 
 void Scene::addRoot(SceneObject* o) {
   if (o->inRootList_) return;
+  if (rootHoles_ > 64 && rootHoles_ * 2 > roots_.size()) compactRoots();
+  o->rootIndex_ = roots_.size();
   roots_.push_back(o);
   o->inRootList_ = true;
 }
 
 void Scene::removeRoot(SceneObject* o) {
   if (!o->inRootList_) return;
-  // Recent roots go first, so search from the back.
-  auto it = std::find(roots_.rbegin(), roots_.rend(), o);
-  if (it != roots_.rend()) roots_.erase(std::next(it).base());
+  roots_[o->rootIndex_] = nullptr;
+  ++rootHoles_;
   o->inRootList_ = false;
+}
+
+void Scene::compactRoots() const {
+  size_t n = 0;
+  for (SceneObject* r : roots_)
+    if (r) {
+      r->rootIndex_ = n;
+      roots_[n++] = r;
+    }
+  roots_.resize(n);
+  rootHoles_ = 0;
+}
+
+void Scene::clearRoots() {
+  for (SceneObject* r : roots_)
+    if (r) r->inRootList_ = false;
+  roots_.clear();
+  rootHoles_ = 0;
 }
 
 }  // namespace eng

@@ -26,7 +26,10 @@ class Scene {
   bool isLive() const { return kind_ != Kind::Template; }
 
   void setName(std::string n) { name_ = std::move(n); }
-  const std::vector<SceneObject*>& roots() const { return roots_; }
+  const std::vector<SceneObject*>& roots() const {
+    if (rootHoles_) compactRoots();
+    return roots_;
+  }
   const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
 
   // Engine internals (scene building): take ownership, keep the root list.
@@ -47,7 +50,12 @@ class Scene {
   Kind kind_;
   bool awakeReady_ = true;  // false while a file or a clone is being built
   std::vector<std::unique_ptr<SceneObject>> objects_;
-  std::vector<SceneObject*> roots_;
+  // Removed roots leave a hole, closed up at the next look at the list, so
+  // unlisting stays constant-time and loading or unloading n roots linear.
+  mutable std::vector<SceneObject*> roots_;
+  mutable size_t rootHoles_ = 0;
+  void compactRoots() const;
+  void clearRoots();
 };
 
 }  // namespace eng

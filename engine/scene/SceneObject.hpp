@@ -105,6 +105,7 @@ class SceneObject final : public Object {
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
   bool inRootList_ = false;  // listed in its scene's roots
+  size_t rootIndex_ = 0;     // where, while listed
   size_t sceneIndex_ = 0;  // position in the owning scene's object list
 };
 

@@ -32,9 +32,8 @@ int Transform::GetSiblingIndex() const {
   const auto& sib = parent_ ? parent_->children_ : std::vector<Transform*>{};
   if (!parent_) {
     if (Scene* s = gameObject().scene()) {
-      auto& r = s->roots();
-      for (size_t i = 0; i < r.size(); ++i)
-        if (r[i] == &gameObject()) return static_cast<int>(i);
+      s->roots();  // closes up holes, so the index is the position
+      if (gameObject().inRootList_) return static_cast<int>(gameObject().rootIndex_);
     }
     return 0;
   }
@@ -45,10 +44,13 @@ int Transform::GetSiblingIndex() const {
 void Transform::SetSiblingIndex(int index) {
   if (!parent_) {
     if (Scene* s = gameObject().scene()) {
+      if (!gameObject().inRootList_) return;
+      s->compactRoots();
       auto& r = s->roots_;
-      r.erase(std::find(r.begin(), r.end(), &gameObject()));
+      r.erase(r.begin() + static_cast<long>(gameObject().rootIndex_));
       index = std::clamp(index, 0, static_cast<int>(r.size()));
       r.insert(r.begin() + index, &gameObject());
+      for (size_t i = 0; i < r.size(); ++i) r[i]->rootIndex_ = i;
     }
     return;
   }

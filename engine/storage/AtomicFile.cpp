@@ -1,10 +1,13 @@
 #include "engine/storage/AtomicFile.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 
 namespace eng {
 namespace {
@@ -42,6 +45,51 @@ Error Failed(const std::string& path, std::string_view step, const Error& cause)
 bool IsAtomicTempName(std::string_view target, std::string_view candidate) {
   std::string prefix = TempPrefix(target);
   return candidate.size() > prefix.size() && candidate.substr(0, prefix.size()) == prefix;
+}
+
+namespace {
+
+// The writer's pid from ".NAME.tmp-PID-COUNTER-CLOCK-ATTEMPT", or 0.
+long TempWriterPid(std::string_view name) {
+  if (name.empty() || name[0] != '.') return 0;
+  auto at = name.rfind(kTempMarker);
+  if (at == std::string_view::npos || at == 0) return 0;
+  std::string_view rest = name.substr(at + kTempMarker.size());
+  long pid = 0;
+  int groups = 0;
+  bool digit = false;
+  for (std::size_t i = 0; i <= rest.size(); ++i) {
+    if (i == rest.size() || rest[i] == '-') {
+      if (!digit) return 0;
+      ++groups;
+      digit = false;
+      continue;
+    }
+    if (rest[i] < '0' || rest[i] > '9') return 0;
+    if (groups == 0) {
+      if (pid > 100000000) return 0;
+      pid = pid * 10 + (rest[i] - '0');
+    }
+    digit = true;
+  }
+  return groups == 4 ? pid : 0;
+}
+
+}  // namespace
+
+int RemoveStaleTemporaries(FileSystem& fs, const std::string& folder) {
+  std::error_code ec;
+  int removed = 0;
+  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    long pid = TempWriterPid(name);
+    if (pid <= 0 || !it->is_regular_file(ec)) continue;
+    // A live writer (this process or another) may still rename it into place.
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (fs.Remove(it->path().string())) ++removed;
+  }
+  return removed;
 }
 
 Status WriteFileAtomic(FileSystem& fs, const std::string& path, std::string_view bytes) {

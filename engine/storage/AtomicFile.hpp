@@ -21,4 +21,9 @@ Status WriteFileAtomic(FileSystem& fs, const std::string& path, std::string_view
 // a writer killed midway leaves one behind.
 bool IsAtomicTempName(std::string_view targetBaseName, std::string_view candidateBaseName);
 
+// Removes from `folder` the temporary files WriteFileAtomic names (for any
+// target) whose writing process is gone: a writer killed midway leaves one,
+// and nothing else would ever remove it. Returns how many were removed.
+int RemoveStaleTemporaries(FileSystem& fs, const std::string& folder);
+
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "engine/storage/FileSystem.hpp"
 
+#include "engine/assets/FileRead.hpp"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #endif
@@ -97,42 +99,9 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes) override {
-    int fd;
-    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) return SystemError(errno, "cannot open " + path);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-      int err = errno;
-      ::close(fd);
-      return SystemError(err, "cannot stat " + path);
-    }
-    if (!S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return SystemError(EISDIR, "cannot read " + path);
-    }
-    std::string out;
-    if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) <= maxBytes)
-      out.reserve(static_cast<std::size_t>(st.st_size));
-    // Read to end of file rather than trusting the size: the file may grow.
-    char buf[16384];
-    for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        int err = errno;
-        ::close(fd);
-        return SystemError(err, "cannot read " + path);
-      }
-      if (n == 0) break;
-      if (out.size() + static_cast<std::size_t>(n) > maxBytes) {
-        ::close(fd);
-        return SystemError(EFBIG, "cannot read " + path + " (more than " + std::to_string(maxBytes) + " bytes)");
-      }
-      out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return out;
+    FileReadFailure why;
+    if (auto bytes = ReadRegularFile(path, maxBytes, &why)) return std::move(*bytes);
+    return Error{why.code, std::move(why.text)};
   }
 
   Status Remove(const std::string& path) override {

@@ -5,6 +5,7 @@
 
 #include "engine/assets/Asset.hpp"
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/JsonText.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/scene/Behaviour.hpp"
@@ -36,12 +37,10 @@ Result<std::string> JsonSerializer::ToJson(const Object& object) {
 
 Status JsonSerializer::FromJsonOverwrite(std::string_view json, Object& object) {
   const TypeInfo& type = object.type();
-  Json doc;
-  try {
-    doc = Json::parse(json.begin(), json.end());
-  } catch (const Json::exception& e) {
-    return Invalid("not valid JSON: " + std::string(e.what()));
-  }
+  std::string why;
+  auto parsed = ParseJsonText(json, &why);
+  if (!parsed) return Invalid("not valid JSON: " + why);
+  Json doc = std::move(*parsed);
   if (!doc.is_object()) return Invalid("the JSON text is not an object");
   if (!type.instantiable())
     return Invalid("cannot read into " + TypeLabel(object) + ": the type has no default constructor");

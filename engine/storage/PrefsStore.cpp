@@ -46,6 +46,7 @@ Status PrefsStore::Load() {
   dirty_ = false;
   keepFile_.reset();
 
+  (void)RemoveStaleTemporaries(fs_, ParentFolder(path_));
   auto file = fs_.ReadFile(path_, kMaxFileBytes);
   if (!file) {
     if (file.error().code == ENOENT) return {};

@@ -9,6 +9,7 @@
 #include "engine/ui/CanvasRegistry.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "engine/ui/LayoutGroup.hpp"
 #include "engine/ui/RectTransform.hpp"
 
 namespace eng {
@@ -55,6 +56,7 @@ Rect Canvas::pixelRect() const {
 
 namespace {
 void LayoutChildren(Transform& t) {
+  if (auto* g = t.gameObject().GetComponent<HorizontalLayoutGroup>()) g->Arrange();
   for (Transform* c : t.children()) {
     if (auto* rt = c->gameObject().GetComponent<RectTransform>()) rt->ApplyLayout();
     LayoutChildren(*c);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets/Asset.hpp"
@@ -16,8 +17,11 @@ class Font : public Asset {
  public:
   static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+  static constexpr std::size_t kMaxFontBytes = std::size_t{64} << 20;
   // Reads a .ttf file; throws std::runtime_error naming the file on failure.
   static std::unique_ptr<Font> FromFile(const std::string& fullPath);
+  // The same from the file's bytes; `fullPath` names it in messages.
+  static std::unique_ptr<Font> FromBytes(std::string_view bytes, const std::string& fullPath);
   // The default font, loaded once per asset database; null with an error logged when missing.
   static Font* Default();
 

@@ -95,6 +95,58 @@ TEST_F(PlayTest, DefaultSceneReloadsFifteenSecondsAfterTheThirdTap) {
   EXPECT_GT(after.Saturation(x, y), 40);
 }
 
+// Share of pixels that could belong to the closed cloud curtain (white, pale
+// blue or its dark outline): nothing of the coloured picture shows through.
+double CurtainShare(const Picture& p, int* worst) {
+  long cloud = 0;
+  *worst = 0;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      int s = p.Saturation(x, y);
+      *worst = std::max(*worst, s);
+      if (s <= 40) ++cloud;
+    }
+  return static_cast<double>(cloud) / (static_cast<double>(p.w) * p.h);
+}
+
+TEST_F(PlayTest, TheEndingClosesTheCurtainOverTheWholeViewAndReloadsBehindIt) {
+  // The ending makes Trigger3 tappable; it lies inside Trigger0's grown mask,
+  // whose collider must not take the tap. Its tap starts a second ending,
+  // which the first one's reload cuts short.
+  Write("end.txt",
+        "1 tap @Trigger0\n"
+        "6 tap @Trigger1\n"
+        "11 tap @Trigger2\n"
+        "17 tap @Trigger3\n");
+  struct Case {
+    const char* size;
+  } cases[] = {{"180x320"}, {"135x315"}};  // 9:16 and 9:21
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    RunResult r = Colorgame({"--headless", "--size", c.size, "--dt", "0.0333333", "--seconds", "26.3", "--input",
+                             Path("end.txt"), "--log", Path("end.log"), "--screenshot", "25.9:" + Path("closed.png"),
+                             "--screenshot", "26.2:" + Path("reloaded.png")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    int loads = 0, reveals = 0;
+    for (const std::string& l : Lines("end.log")) {
+      EXPECT_EQ(l.find(" ERROR "), std::string::npos) << l;
+      EXPECT_EQ(l.find(" WARNING "), std::string::npos) << l;
+      loads += l.find("Scene loaded: Coloring (build index 1)") != std::string::npos;
+      reveals += l.find("Haptics: light impact") != std::string::npos;  // one per reveal
+    }
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(reveals, 5) << "three taps, the final reveal and the tap on Trigger3";
+    int worst = 0;
+    Picture closed = Load(Path("closed.png")), reloaded = Load(Path("reloaded.png"));
+    EXPECT_GT(CurtainShare(closed, &worst), 0.999) << "most saturated pixel " << worst;
+    ASSERT_EQ(closed.px.size(), reloaded.px.size());
+    size_t changed = 0;
+    for (size_t i = 0; i + 3 < closed.px.size(); i += 4)
+      changed += std::abs(closed.px[i] - reloaded.px[i]) > 24 || std::abs(closed.px[i + 1] - reloaded.px[i + 1]) > 24;
+    EXPECT_GT(changed, closed.px.size() / 4 / 2) << "the reloaded picture is open again";
+  }
+}
+
 TEST_F(PlayTest, ScriptErrorsStopTheRunWithACode) {
   Write("bad.txt", "0.5 tap 10 20\n1 tap\n");
   RunResult parse = Colorgame({"--headless", "--frames", "1", "--input", Path("bad.txt")});

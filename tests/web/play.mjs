@@ -135,8 +135,8 @@ async function play(page, url, log) {
   await waitLog(log, /Scene loaded: Coloring \(build index 1\)/, 'the coloring scene');
   const start = await gameTime(page);
   const screen = lines(log, /^INFO Web: screen /).pop();
-  check(screen && screen.text.includes(`screen ${W * DPR}x${H * DPR} at ${DPR}x, portrait, safe area x=0 y=0 w=${W * DPR} h=${H * DPR}`),
-        'the canvas fills the phone screen in device pixels', screen && screen.text);
+  check(screen && screen.text.includes(`screen ${W * DPR}x${H * DPR} at ${DPR}x, portrait, safe area x=0 y=0 w=${W * DPR} h=${H * DPR}, touch`),
+        'the canvas fills the phone screen in device pixels, as a touch device', screen && screen.text);
 
   // Sound waits for the first touch (browsers allow audio only after a gesture).
   const audioState = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none');

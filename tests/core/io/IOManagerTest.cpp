@@ -1,6 +1,7 @@
 #include "core/io/IOManager.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -284,4 +285,28 @@ TEST(ZipUtil, DoesNothing) {
   ZipUtil::Unzip("a.zip", "/nowhere");
   ZipUtil::Zip("a.zip", {"x"});
   EXPECT_TRUE(ZipUtil::ZipDirectoryContents("a.zip", "/").empty());
+}
+
+TEST_F(IOManagerTest, OnlyAnAbsentFileGetsTheMissingSaveWarning) {
+  std::filesystem::create_directories(data / "Scriptables");
+  ASSERT_EQ(::mkfifo(SaveFile("pipe").c_str(), 0600), 0);
+  std::filesystem::create_directories(SaveFile("folder"));
+  CounterSave c;
+  struct Case {
+    std::string name;
+    const char* error;
+  };
+  const Case cases[] = {
+      {std::string(300, 'n'), "the name is longer than 255 bytes"},
+      {"pipe", "it is a FIFO, not a regular file"},  // used to wait forever
+      {"folder", "it is a folder, not a regular file"},
+  };
+  for (const Case& k : cases) {
+    log.clear();
+    auto loaded = io.Load(k.name, c);
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.error().text.find(k.error), std::string::npos) << loaded.error().text;
+    EXPECT_EQ(log.count(LogLevel::Warning, IOManager::kMissingSave), 0) << k.error;
+    EXPECT_EQ(log.count(LogLevel::Error, k.error), 1) << k.error;
+  }
 }

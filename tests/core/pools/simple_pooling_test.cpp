@@ -47,3 +47,28 @@ TEST(SimplePooling, MissingTemplateIsOneLoggedError) {
   EXPECT_TRUE(sp->Pool.empty());
   EXPECT_EQ(log.count(LogLevel::Error, "OnEnabled"), 1);
 }
+
+TEST(SimplePooling, ATemplateThatHoldsThePoolIsRefused) {
+  Engine e;
+  LogCapture log;
+  // The pool's own object, and a parent of it: cloning either clones the pool,
+  // and each copy would fill itself with copies without end.
+  SceneObject* self = e.CreateObject("self");
+  self->SetActive(false);
+  auto* own = self->AddComponent<SimplePooling>();
+  own->template_ = self;
+  self->SetActive(true);
+  EXPECT_TRUE(own->Pool.empty());
+  EXPECT_EQ(log.count(LogLevel::Error, "the template 'self' contains the pool itself"), 1);
+  EXPECT_EQ(own->Spawn(), nullptr);
+
+  SceneObject* parent = e.CreateObject("parent");
+  SceneObject* child = e.CreateObject("child", &parent->transform());
+  parent->SetActive(false);
+  auto* inner = child->AddComponent<SimplePooling>();
+  inner->template_ = parent;
+  parent->SetActive(true);
+  EXPECT_TRUE(inner->Pool.empty());
+  EXPECT_EQ(log.count(LogLevel::Error, "the template 'parent' contains the pool itself"), 1);
+  EXPECT_EQ(e.activeScene().objects().size(), 3u) << "nothing was cloned";
+}

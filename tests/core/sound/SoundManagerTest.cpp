@@ -97,3 +97,18 @@ TEST(SoundManagerScene, TableLoadsFromSceneDataAsTwoLists) {
   EXPECT_EQ(Summary(played.plays()),
             (std::vector<std::pair<std::string, float>>{{"sounds/win.wav", 1.0f}, {"sounds/coin.wav", 0.25f}}));
 }
+
+TEST(SoundManagerScene, AMissingClipIsReportedAtItsField) {
+  core_test::DataFolder data;
+  const std::string scene = data / "sound.scene.json";
+  core_test::DataFolder::Write(scene, R"({"objects": [{"name": "Pad"}, {"id": 1, "name": "Sound", "components": [
+      {"type": "AudioSource"},
+      {"type": "SoundManager", "MusicSource": 1, "SoundEffects": {"keyData": [6, 2],
+        "valueData": [{"AudioClip": "sounds/hit.wav"}, {"AudioClip": "sounds/none.wav"}]}}]}]})");
+  eng::Engine engine;
+  engine.System<eng::AudioSystem>().UseSilent();
+  eng::LogCapture log;
+  EXPECT_FALSE(engine.LoadSceneFileNow(scene));
+  EXPECT_EQ(log.count(eng::LogLevel::Error, "objects[1].components[1].SoundEffects.valueData[1].AudioClip: cannot read"), 1)
+      << (log.lines().empty() ? "" : log.lines().back().text);
+}

@@ -177,3 +177,59 @@ TEST(SdlAudioBackend, MixesOneShotsIntoTheDevice) {
   // Each one-shot adds 0.5 x 0.5 over 4800 stereo frames, wherever it started.
   EXPECT_NEAR(std::accumulate(samples.begin(), samples.end(), 0.0), 2 * 0.25 * 9600, 1e-2);
 }
+
+namespace {
+// A RIFF/WAVE file: one "fmt " chunk and one "data" chunk of `dataClaim` bytes
+// (the header's claim) followed by `dataHave` real bytes.
+std::string Wav(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t dataClaim, uint32_t dataHave) {
+  std::string s;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  auto u16 = [&](uint16_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+  };
+  s += "RIFF";
+  u32(36 + dataHave);
+  s += "WAVEfmt ";
+  u32(16);
+  u16(tag);
+  u16(channels);
+  u32(rate);
+  u32(rate * channels * (bits / 8u));
+  u16(static_cast<uint16_t>(channels * (bits / 8u)));
+  u16(bits);
+  s += "data";
+  u32(dataClaim);
+  s += std::string(dataHave, '\0');
+  return s;
+}
+}  // namespace
+
+TEST(AudioClip, WavHeadersAreCheckedBeforeDecoding) {
+  EXPECT_NO_THROW(AudioClip::FromWav(Wav(1, 1, 22050, 16, 400, 400), "ok"));
+  struct Case {
+    std::string bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      // 417 bytes whose header asked the decoder for about 4 GB.
+      {Wav(1, 2, 44100, 16, 0xFFFFFFF0u, 373), "the data chunk claims 4294967280 bytes but 373 follow"},
+      {Wav(1, 0, 44100, 16, 4, 4), "0 channels"},
+      {Wav(1, 200, 44100, 16, 400, 400), "200 channels"},
+      {Wav(1, 1, 0, 16, 4, 4), "sample rate 0 Hz"},
+      {Wav(1, 1, 4000000, 16, 4, 4), "sample rate 4000000 Hz"},
+      {Wav(1, 1, 44100, 12, 4, 4), "12-bit samples"},
+      {Wav(2, 1, 44100, 16, 4, 4), "encoding 2 is not PCM"},
+      {Wav(1, 1, 1000, 8, 700000, 700000), "longer than ten minutes"},
+  };
+  for (const Case& c : cases) {
+    try {
+      AudioClip::FromWav(c.bytes, "bad");
+      ADD_FAILURE() << c.error;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+  }
+}

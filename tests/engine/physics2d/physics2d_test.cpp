@@ -176,6 +176,30 @@ TEST(Physics2D, TapGoesToTheTopmostCollider) {
   EXPECT_EQ(low->taps, 1);
 }
 
+TEST(Physics2D, OnlyObjectsThatTakeTapsCompete) {
+  Engine e;
+  MainCamera(e);
+  // A trigger with a drawn marker, under a grown mask (an invisible collider
+  // that would otherwise rank first) that only carries contact listeners.
+  SceneObject* trigger = e.CreateObject("trigger");
+  trigger->AddComponent<SpriteRenderer>();
+  Circle(trigger, 0.6f, false);
+  auto* probe = trigger->AddComponent<ContactProbe>();
+  SceneObject* mask = Mask(e, {0.5f, 0, 0}, 3);
+  TapAtWorld(e, {0, 0});
+  EXPECT_EQ(probe->taps, 1) << "the mask has no tap hook and does not compete";
+  EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), mask->GetComponent<CircleCollider2D>()) << "queries rank every collider";
+
+  // A switched-off tap behaviour still holds its collider's taps: the trigger
+  // below it gets none.
+  SceneObject* spent = e.CreateObject("spent");
+  Circle(spent, 1, false);
+  spent->AddComponent<ContactProbe>()->setEnabled(false);
+  TapAtWorld(e, {0, 0});
+  EXPECT_EQ(probe->taps, 1);
+  EXPECT_EQ(Physics2DWorld::Get().TapTarget({0, 0}), spent->GetComponent<CircleCollider2D>());
+}
+
 TEST(Physics2D, CircleFitsItsSpriteAndQueriesFilterByLayer) {
   Engine e;
   auto* tex = e.assets().Add(std::make_unique<Texture>(200, 100));

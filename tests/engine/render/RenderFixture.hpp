@@ -12,7 +12,7 @@
 #include "engine/platform/HeadlessContext.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Material.hpp"
-#include "engine/render/RenderSystem.hpp"
+#include "engine/gl/RenderSystem.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteMask.hpp"
 #include "engine/render/SpriteRenderer.hpp"

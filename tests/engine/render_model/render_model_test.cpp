@@ -57,14 +57,14 @@ TEST(RenderModel, PngLoadsAsTextureAndWholeTextureSprite) {
 
 TEST(RenderModel, MaterialFilesAndPropertySheet) {
   AssetDir dir;
-  dir.write("grey.mat.json", R"({"shader": "Coloring/GreyFade", "floats": {"_FadeAmount": 0.25},
+  dir.write("grey.mat.json", R"({"shader": "Unlit/Color", "floats": {"_FadeAmount": 0.25},
       "colors": {"_Color": [1, 0.5, 0, 1]}, "floatArrays": {"_ColorAnchors": [0, 1]}, "ints": {"_ColorCount": 2}})");
   dir.write("bad.mat.json", R"({"shader": "Sprites/Default", "floats": {"_FadeAmount": "x"}})");
   Engine e;
   e.assets().setRoot(dir.root.string());
   auto* m = e.assets().Load<Material>("grey.mat.json");
   ASSERT_TRUE(m);
-  EXPECT_EQ(m->shaderName(), "Coloring/GreyFade");
+  EXPECT_EQ(m->shaderName(), "Unlit/Color");
   EXPECT_TRUE(m->shader());
   EXPECT_FLOAT_EQ(m->GetFloat("_FadeAmount"), 0.25f);
   EXPECT_EQ(m->color(), (Color{1, 0.5f, 0, 1}));
@@ -82,7 +82,7 @@ TEST(RenderModel, MaterialFilesAndPropertySheet) {
 
 TEST(RenderModel, RendererOwnMaterialIsMadeOnceAndLeavesTheSharedOneAlone) {
   Engine e;
-  auto* shared = e.assets().Add(std::make_unique<Material>("Coloring/GreyFade"));
+  auto* shared = e.assets().Add(std::make_unique<Material>("Unlit/Color"));
   shared->SetFloat("_FadeAmount", 0);
   auto* a = e.CreateObject("a")->AddComponent<SpriteRenderer>();
   auto* b = e.CreateObject("b")->AddComponent<SpriteRenderer>();

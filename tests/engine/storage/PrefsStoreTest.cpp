@@ -1,6 +1,9 @@
 #include "engine/storage/PrefsStore.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -259,3 +262,28 @@ TEST(PrefsFormat, RejectsMalformedEntriesWithAValidChecksum) {
 }
 
 }  // namespace
+
+TEST_F(PrefsStoreTest, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  eng::PrefsStore s(path);
+  auto loaded = s.Load();  // used to wait forever for a writer
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(log.count(LogLevel::Error, "it is a FIFO, not a regular file"), 1);
+  EXPECT_FALSE(s.Save()) << "the unreadable file is left alone";
+}
+
+TEST_F(PrefsStoreTest, StaleTemporariesOfKilledWritersAreRemovedAtTheNextStart) {
+  // A finished child's pid stands for a writer that was killed.
+  pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string d = std::to_string(dead), me = std::to_string(::getpid());
+  const std::string names[] = {".prefs.txt.tmp-" + d + "-0-123-0", ".save.tmp-" + d + "-4-5-1",
+                               ".prefs.txt.tmp-" + me + "-0-123-0", ".prefs.txt.tmp-x-0-1-0", "prefs.txt.tmp-" + d + "-0-1-0",
+                               "notes.txt"};
+  for (const auto& n : names) WriteBytes(dir / n, "partial");
+  eng::PrefsStore s(path);
+  EXPECT_TRUE(Ok(s.Load()));
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{names[2], names[3], names[4], names[5]}));
+}

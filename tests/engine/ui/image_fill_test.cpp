@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/render/DrawGeometry.hpp"
-#include "engine/render/GlyphAtlas.hpp"
+#include "engine/ui/DrawGeometry.hpp"
+#include "engine/ui/GlyphAtlas.hpp"
 #include "engine/ui/Image.hpp"
 
 using namespace eng;

@@ -1,6 +1,6 @@
-#include "engine/render/RenderSystem.hpp"
+#include "engine/gl/RenderSystem.hpp"
 
-#include "engine/render/gl/GlRenderer.hpp"
+#include "engine/gl/GlRenderer.hpp"
 #include "engine/runtime/Screen.hpp"
 #include "engine/ui/EventSystem.hpp"
 

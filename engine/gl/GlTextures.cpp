@@ -1,10 +1,10 @@
-#include "engine/render/gl/GlTextures.hpp"
+#include "engine/gl/GlTextures.hpp"
 
 #include <algorithm>
 #include <vector>
 
 #include "engine/render/Texture.hpp"
-#include "engine/render/gl/Gl.hpp"
+#include "engine/gl/Gl.hpp"
 
 namespace eng::gl {
 

@@ -1,11 +1,12 @@
-#include "engine/render/gl/GlPrograms.hpp"
+#include "engine/gl/GlPrograms.hpp"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "engine/render/Material.hpp"
-#include "engine/render/gl/Gl.hpp"
-#include "engine/render/gl/ShaderSources.hpp"
+#include "engine/render/Shader.hpp"
+#include "engine/gl/Gl.hpp"
+#include "engine/gl/ShaderSources.hpp"
 #include "engine/runtime/Log.hpp"
 
 namespace eng::gl {
@@ -45,8 +46,9 @@ GlPrograms::~GlPrograms() {
 }
 
 const Program* GlPrograms::compile(std::string_view name, bool masked) {
-  std::string frag = FragmentSource(name, masked);
-  if (frag.empty()) return nullptr;
+  const Shader* shader = Shader::Find(name);
+  if (!shader) return nullptr;
+  std::string frag = FragmentSource(*shader, masked);
   std::string n(name);
   GLuint vs = CompileStage(GL_VERTEX_SHADER, VertexSource(), n);
   GLuint fs = 0;

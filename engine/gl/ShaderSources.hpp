@@ -1,7 +1,12 @@
 #pragma once
-// GLSL sources of the built-in shaders, by shader name.
+// The GLSL around a shader table entry: the vertex stage and the fragment
+// prelude every entry's `shade()` is wrapped in.
 #include <string>
 #include <string_view>
+
+namespace eng {
+class Shader;
+}
 
 namespace eng::gl {
 
@@ -9,12 +14,9 @@ namespace eng::gl {
 // dialect of the build's target: unchanged on desktop GL; GLSL ES 300 with
 // default precisions for WebGL 2 / OpenGL ES 3.0. Every compile goes through it.
 std::string ForTarget(std::string_view source);
-// The vertex stage shared by every built-in shader.
+// The vertex stage shared by every sprite and UI shader.
 const char* VertexSource();
-// The fragment stage of `name`, with or without the mask coverage lookup;
-// empty when the name is not built in.
-std::string FragmentSource(std::string_view name, bool masked = false);
-// Names with a fragment stage here.
-const char* const* BuiltInNames(int* count);
+// The fragment stage of `shader`, with or without the mask coverage lookup.
+std::string FragmentSource(const Shader& shader, bool masked = false);
 
 }  // namespace eng::gl

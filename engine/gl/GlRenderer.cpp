@@ -1,17 +1,18 @@
-#include "engine/render/gl/GlRenderer.hpp"
+#include "engine/gl/GlRenderer.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/assets/Project.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/render/GlyphAtlas.hpp"
+#include "engine/ui/GlyphAtlas.hpp"
 #include "engine/render/Material.hpp"
+#include "engine/render/Shader.hpp"
 #include "engine/render/RenderRegistry.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteMask.hpp"
 #include "engine/render/SpriteRenderer.hpp"
-#include "engine/render/gl/Gl.hpp"
+#include "engine/gl/Gl.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -111,17 +112,6 @@ void ClipQuad(Vector2 c[4], Rect& uv, Rect& local, const Box& clip) {
   uv = sub(uv);
   local = sub(local);
 }
-
-// Materials whose shader draws nothing at their current values.
-bool DrawsNothing(const Material* m, Color c) {
-  if (c.a <= 0) return true;
-  if (!m) return false;
-  const std::string& s = m->shaderName();
-  if (s == "Coloring/GreyFade") return m->GetFloat("_FadeAmount") >= 1;
-  if (s == "Coloring/FadeIn") return m->GetFloat("_FadeAmount") <= 0;
-  return false;
-}
-
 
 }  // namespace
 
@@ -240,6 +230,7 @@ void GlRenderer::submit(const Pass& p, const Matrix4x4& viewProj, int width, int
 
 void GlRenderer::DrawFrame(Engine& e, unsigned fbo, int width, int height) {
   stats_ = {};
+  shaderOf_.clear();
   if (width <= 0 || height <= 0) return;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, width, height);
@@ -264,6 +255,19 @@ void GlRenderer::DrawFrame(Engine& e, unsigned fbo, int width, int height) {
   if (e.time().frameCount % 120 == 0) textures_.Collect();
 }
 
+const Shader* GlRenderer::shaderOf(const Material* m) {
+  if (!m) return nullptr;
+  auto [it, added] = shaderOf_.try_emplace(m, nullptr);
+  if (added) it->second = m->shader();
+  return it->second;
+}
+
+bool GlRenderer::drawsNothing(const Material* m, Color c) {
+  if (c.a <= 0) return true;
+  const Shader* s = shaderOf(m);
+  return s && s->DrawsNothing(*m);
+}
+
 void GlRenderer::drawCamera(Engine&, Camera& cam, unsigned fbo, int width, int height) {
   ++stats_.cameras;
   Rect px = cam.pixelRect();
@@ -272,85 +276,8 @@ void GlRenderer::drawCamera(Engine&, Camera& cam, unsigned fbo, int width, int h
   if (vw <= 0 || vh <= 0) return;
   const Matrix4x4 viewProj = OrthoViewProj(cam);
 
-  // Renderers in view, with their corners, sorted for drawing.
-  items_.clear();
-  Bounds view = cam.orthographicBounds();
-  Vector3 vmin = view.min(), vmax = view.max();
-  bool anyMasked = false;
-  // Where any mask covers: renderers shown only inside masks draw nothing elsewhere.
-  Box maskBox{0, 0, 0, 0};
-  bool anyMask = false;
-  if (auto* reg = RenderRegistry::Find())
-    for (SpriteMask* m : reg->masks()) {
-      const Sprite* sp = m->sprite.get();
-      if (!m->isActiveAndEnabled() || !sp || !sp->texture) continue;
-      Vector2 c[4];
-      SpriteCorners(*sp, false, false, m->transform().localToWorldMatrix(), c);
-      Box b = BoxOf(c);
-      if (b.x1 - b.x0 <= 0 || b.y1 - b.y0 <= 0) continue;
-      maskBox = anyMask ? Box{std::min(maskBox.x0, b.x0), std::min(maskBox.y0, b.y0), std::max(maskBox.x1, b.x1),
-                              std::max(maskBox.y1, b.y1)}
-                        : b;
-      anyMask = true;
-    }
-  std::unordered_map<std::string, int> layerIndex;
-  const std::string* lastLayerName = nullptr;
-  int lastLayer = 0;
-  const Project& project = Project::Current();
-  if (auto* reg = RenderRegistry::Find()) {
-    for (Renderer* r : reg->renderers()) {
-      auto* sr = dynamic_cast<const SpriteRenderer*>(r);
-      if (!sr || !sr->isActiveAndEnabled()) continue;
-      const Sprite* sp = sr->sprite.get();
-      if (!sp || !sp->texture) continue;
-      if (!(cam.cullingMask & (1 << (sr->gameObject().layer() & 31)))) continue;
-      const Material* mat = sr->sharedMaterial();
-      if (DrawsNothing(mat, sr->color)) continue;
-      bool inside = sr->maskInteraction == SpriteMaskInteraction::VisibleInsideMask;
-      if (inside && !anyMask) continue;
-      SortItem it;
-      Matrix4x4 m = sr->transform().localToWorldMatrix();
-      SpriteCorners(*sp, sr->flipX, sr->flipY, m, it.corners);
-      Box box = BoxOf(it.corners);
-      if (cam.orthographic && !box.overlaps({vmin.x, vmin.y, vmax.x, vmax.y})) continue;
-      it.uv = sp->uvRect();
-      it.local = {0, 0, 1, 1};
-      it.maskMode = static_cast<int>(sr->maskInteraction);
-      if (inside) {
-        if (!box.overlaps(maskBox)) continue;
-        ClipQuad(it.corners, it.uv, it.local, maskBox);
-      } else if (it.maskMode != 0 && (!anyMask || !box.overlaps(maskBox))) {
-        it.maskMode = 0;  // no coverage anywhere under it: draws as if unmasked, without the lookup
-      }
-      // Neighbouring renderers mostly share a layer name: skip the map for a repeat.
-      if (!lastLayerName || *lastLayerName != sr->sortingLayerName) {
-        auto li = layerIndex.find(sr->sortingLayerName);
-        if (li == layerIndex.end())
-          li = layerIndex.emplace(sr->sortingLayerName, project.SortingLayerIndex(sr->sortingLayerName)).first;
-        lastLayer = li->second;
-        lastLayerName = &li->first;
-      }
-      it.layer = lastLayer;
-      it.order = sr->sortingOrder;
-      it.z = m.at(2, 3);
-      it.material = mat ? mat->instanceId() : 0;
-      it.texture = sp->texture->instanceId();
-      it.id = sr->instanceId();
-      it.renderer = sr;
-      if (it.maskMode != 0) anyMasked = true;
-      items_.push_back(it);
-    }
-  }
-  // Sorting layer, order, then farther first; material and texture keep batches together.
-  std::sort(items_.begin(), items_.end(), [](const SortItem& a, const SortItem& b) {
-    if (a.layer != b.layer) return a.layer < b.layer;
-    if (a.order != b.order) return a.order < b.order;
-    if (a.z != b.z) return a.z > b.z;
-    if (a.material != b.material) return a.material < b.material;
-    if (a.texture != b.texture) return a.texture < b.texture;
-    return a.id < b.id;
-  });
-
+  bool anyMasked = collectSprites(cam);
+  sortSprites();
   unsigned maskTex = textures_.Black();
   if (anyMasked && drawMasks(cam, viewProj, width, height)) maskTex = maskTex_;
 
@@ -363,11 +290,107 @@ void GlRenderer::drawCamera(Engine&, Camera& cam, unsigned fbo, int width, int h
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
 
-  pass_.clear();
-  pass_.verts.reserve(items_.size() * 4);
-  pass_.indices.reserve(items_.size() * 6);
+  batchSprites(pass_);
+  submit(pass_, viewProj, width, height, maskTex);
+  glViewport(0, 0, width, height);
+}
+
+// The union of every drawable mask's world box: renderers shown only inside
+// masks draw nothing outside it, and masked renderers away from it need no lookup.
+static bool MaskCover(Box* cover) {
+  bool any = false;
+  if (auto* reg = RenderRegistry::Find())
+    for (SpriteMask* m : reg->masks()) {
+      const Sprite* sp = m->sprite.get();
+      if (!m->isActiveAndEnabled() || !sp || !sp->texture) continue;
+      Vector2 c[4];
+      SpriteCorners(*sp, false, false, m->transform().localToWorldMatrix(), c);
+      Box b = BoxOf(c);
+      if (b.x1 - b.x0 <= 0 || b.y1 - b.y0 <= 0) continue;
+      *cover = any ? Box{std::min(cover->x0, b.x0), std::min(cover->y0, b.y0), std::max(cover->x1, b.x1),
+                         std::max(cover->y1, b.y1)}
+                   : b;
+      any = true;
+    }
+  return any;
+}
+
+bool GlRenderer::collectSprites(const Camera& cam) {
+  items_.clear();
+  Bounds view = cam.orthographicBounds();
+  Vector3 vmin = view.min(), vmax = view.max();
+  Box maskBox{0, 0, 0, 0};
+  const bool anyMask = MaskCover(&maskBox);
+  bool anyMasked = false;
+  std::unordered_map<std::string, int> layerIndex;
+  const std::string* lastLayerName = nullptr;
+  int lastLayer = 0;
+  const Project& project = Project::Current();
+  auto* reg = RenderRegistry::Find();
+  if (!reg) return false;
+  for (Renderer* r : reg->renderers()) {
+    auto* sr = dynamic_cast<const SpriteRenderer*>(r);
+    if (!sr || !sr->isActiveAndEnabled()) continue;
+    const Sprite* sp = sr->sprite.get();
+    if (!sp || !sp->texture) continue;
+    if (!(cam.cullingMask & (1 << (sr->gameObject().layer() & 31)))) continue;
+    const Material* mat = sr->sharedMaterial();
+    if (drawsNothing(mat, sr->color)) continue;
+    bool inside = sr->maskInteraction == SpriteMaskInteraction::VisibleInsideMask;
+    if (inside && !anyMask) continue;
+    SortItem it;
+    Matrix4x4 m = sr->transform().localToWorldMatrix();
+    SpriteCorners(*sp, sr->flipX, sr->flipY, m, it.corners);
+    Box box = BoxOf(it.corners);
+    if (cam.orthographic && !box.overlaps({vmin.x, vmin.y, vmax.x, vmax.y})) continue;
+    it.uv = sp->uvRect();
+    it.local = {0, 0, 1, 1};
+    it.maskMode = static_cast<int>(sr->maskInteraction);
+    if (inside) {
+      if (!box.overlaps(maskBox)) continue;
+      ClipQuad(it.corners, it.uv, it.local, maskBox);
+    } else if (it.maskMode != 0 && (!anyMask || !box.overlaps(maskBox))) {
+      it.maskMode = 0;  // no coverage anywhere under it: draws as if unmasked, without the lookup
+    }
+    // Neighbouring renderers mostly share a layer name: skip the map for a repeat.
+    if (!lastLayerName || *lastLayerName != sr->sortingLayerName) {
+      auto li = layerIndex.find(sr->sortingLayerName);
+      if (li == layerIndex.end())
+        li = layerIndex.emplace(sr->sortingLayerName, project.SortingLayerIndex(sr->sortingLayerName)).first;
+      lastLayer = li->second;
+      lastLayerName = &li->first;
+    }
+    it.layer = lastLayer;
+    it.order = sr->sortingOrder;
+    it.z = m.at(2, 3);
+    it.material = mat ? mat->instanceId() : 0;
+    it.texture = sp->texture->instanceId();
+    it.id = sr->instanceId();
+    it.renderer = sr;
+    if (it.maskMode != 0) anyMasked = true;
+    items_.push_back(it);
+  }
+  return anyMasked;
+}
+
+void GlRenderer::sortSprites() {
+  // Sorting layer, order, then farther first; material and texture keep batches together.
+  std::sort(items_.begin(), items_.end(), [](const SortItem& a, const SortItem& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    if (a.z != b.z) return a.z > b.z;
+    if (a.material != b.material) return a.material < b.material;
+    if (a.texture != b.texture) return a.texture < b.texture;
+    return a.id < b.id;
+  });
+}
+
+void GlRenderer::batchSprites(Pass& p) {
+  p.clear();
+  p.verts.reserve(items_.size() * 4);
+  p.indices.reserve(items_.size() * 6);
   const Material* lastMat = nullptr;
-  const Program* prog = &programs_.Get("Sprites/Default");
+  const Program* prog = nullptr;
   const Texture* lastTex = nullptr;
   unsigned tex = 0;
   bool first = true, lastMasked = false;
@@ -386,14 +409,11 @@ void GlRenderer::drawCamera(Engine&, Camera& cam, unsigned fbo, int width, int h
       tex = textures_.Get(*lastTex);
     }
     first = false;
-    addState(pass_, *prog, mat, tex, it.maskMode);
-    PushQuad(pass_.verts, pass_.indices, it.corners, it.uv, sr.color, it.local);
-    pass_.commands.back().count += 6;
+    addState(p, *prog, mat, tex, it.maskMode);
+    PushQuad(p.verts, p.indices, it.corners, it.uv, sr.color, it.local);
+    p.commands.back().count += 6;
     ++stats_.sprites;
   }
-  glViewport(vx, vy, vw, vh);
-  submit(pass_, viewProj, width, height, maskTex);
-  glViewport(0, 0, width, height);
 }
 
 bool GlRenderer::drawMasks(Camera& cam, const Matrix4x4& viewProj, int width, int height) {

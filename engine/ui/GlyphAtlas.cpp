@@ -1,4 +1,4 @@
-#include "engine/render/GlyphAtlas.hpp"
+#include "engine/ui/GlyphAtlas.hpp"
 
 #include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/DrawGeometry.hpp"
+#include "engine/ui/DrawGeometry.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/ui/Font.hpp"
 

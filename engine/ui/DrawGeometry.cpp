@@ -1,4 +1,4 @@
-#include "engine/render/DrawGeometry.hpp"
+#include "engine/ui/DrawGeometry.hpp"
 
 #include <algorithm>
 #include <cmath>

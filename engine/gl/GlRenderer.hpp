@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "engine/math/Matrix4x4.hpp"
-#include "engine/render/DrawGeometry.hpp"
-#include "engine/render/RenderSystem.hpp"
-#include "engine/render/gl/GlPrograms.hpp"
-#include "engine/render/gl/GlTextures.hpp"
+#include "engine/gl/RenderSystem.hpp"
+#include "engine/ui/DrawGeometry.hpp"
+#include "engine/gl/GlPrograms.hpp"
+#include "engine/gl/GlTextures.hpp"
 
 namespace eng {
 class Engine;
 class Camera;
 class Material;
+class Shader;
 class Font;
 class GlyphAtlas;
 class Graphic;
@@ -59,7 +60,15 @@ class GlRenderer {
   void addState(Pass& p, const Program& prog, const Material* m, unsigned tex, int maskMode);
   void emit(Pass& p, const LocalMesh& mesh, const Matrix4x4& toWorld, Color c);
   void submit(const Pass& p, const Matrix4x4& viewProj, int width, int height, unsigned maskTex);
+  // A camera's world sprites: collect the drawable ones (culled, masks
+  // resolved), sort them into drawing order, batch equal state into commands,
+  // submit the commands.
   void drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int height);
+  bool collectSprites(const Camera& cam);  // true when any item reads the mask coverage
+  void sortSprites();
+  void batchSprites(Pass& p);
+  const Shader* shaderOf(const Material* m);
+  bool drawsNothing(const Material* m, Color c);
   bool drawMasks(Camera& cam, const Matrix4x4& viewProj, int width, int height);
   void drawCanvases(Engine& e, unsigned fbo, int width, int height);
   void drawGraphic(Graphic& g, Pass& p);
@@ -90,6 +99,7 @@ class GlRenderer {
     Rect uv, local;
   };
   std::vector<SortItem> items_;
+  std::unordered_map<const Material*, const Shader*> shaderOf_;  // this frame's lookups
 };
 
 }  // namespace eng::gl

@@ -1,0 +1,17 @@
+#pragma once
+// Parsing JSON text that comes from files. The JSON library's lexer takes a
+// NUL byte for the end of input, so "{...}\0junk" would be accepted: every
+// file-borne JSON text is parsed through ParseJsonText, which refuses NUL.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/reflect/TypeInfo.hpp"
+
+namespace eng {
+
+// The parsed document, or nullopt with `why` set ("byte 12: a NUL byte ...",
+// or the parser's message with its position).
+std::optional<Json> ParseJsonText(std::string_view text, std::string* why = nullptr);
+
+}  // namespace eng

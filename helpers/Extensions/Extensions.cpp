@@ -1,0 +1,121 @@
+#include "engine/reflect/Reflect.hpp"
+#include "engine/runtime/Random.hpp"
+#include "helpers/Extensions/BehaviourExtensions.hpp"
+#include "helpers/Extensions/SceneObjectExtensions.hpp"
+#include "helpers/Extensions/TransformExtensions.hpp"
+#include "helpers/Extensions/VectorExtensions.hpp"
+
+using eng::Transform;
+using eng::Vector3;
+
+// ---- SceneObjectExtensions ----
+
+Transform* SceneObjectExtensions::GetChild(const eng::SceneObject& GO, int childIndex) {
+  return GO.transform().GetChild(childIndex);
+}
+
+Transform* SceneObjectExtensions::GetChild(const eng::SceneObject& GO, std::span<const int> childrenIndex) {
+  return TransformExtensions::GetChild(GO.transform(), childrenIndex);
+}
+
+eng::Component* SceneObjectExtensions::CopyComponent(eng::SceneObject& destination, const eng::Component& original) {
+  const eng::TypeInfo& type = original.type();
+  eng::Component* copy = destination.AddComponent(type);
+  if (!copy) return nullptr;
+  eng::CloneContext ctx;  // references are copied as they are: the copy points where the original does
+  type.forEachField([&](const eng::FieldBase& f) {
+    if (f.marked()) f.copy(&original, copy, ctx);
+  });
+  return copy;
+}
+
+// ---- TransformExtensions ----
+
+Transform* TransformExtensions::GetChild(Transform& trans, std::span<const int> childrenIndex) {
+  Transform* t = &trans;
+  for (int i : childrenIndex) t = t->GetChild(i);
+  return t;
+}
+
+namespace {
+template <int Axis>
+Vector3 With(Vector3 v, float value) {
+  (Axis == 0 ? v.x : Axis == 1 ? v.y : v.z) = value;
+  return v;
+}
+}  // namespace
+
+void TransformExtensions::setPosX(Transform& t, float x) { t.setPosition(With<0>(t.position(), x)); }
+void TransformExtensions::setPosY(Transform& t, float y) { t.setPosition(With<1>(t.position(), y)); }
+void TransformExtensions::setPosZ(Transform& t, float z) { t.setPosition(With<2>(t.position(), z)); }
+void TransformExtensions::setPosLocX(Transform& t, float x) { t.setLocalPosition(With<0>(t.localPosition(), x)); }
+void TransformExtensions::setPosLocY(Transform& t, float y) { t.setLocalPosition(With<1>(t.localPosition(), y)); }
+void TransformExtensions::setPosLocZ(Transform& t, float z) { t.setLocalPosition(With<2>(t.localPosition(), z)); }
+void TransformExtensions::setRotX(Transform& t, float x) { t.setEulerAngles(With<0>(t.eulerAngles(), x)); }
+void TransformExtensions::setRotY(Transform& t, float y) { t.setEulerAngles(With<1>(t.eulerAngles(), y)); }
+void TransformExtensions::setRotZ(Transform& t, float z) { t.setEulerAngles(With<2>(t.eulerAngles(), z)); }
+void TransformExtensions::setRotLocX(Transform& t, float x) { t.setLocalEulerAngles(With<0>(t.localEulerAngles(), x)); }
+void TransformExtensions::setRotLocY(Transform& t, float y) { t.setLocalEulerAngles(With<1>(t.localEulerAngles(), y)); }
+void TransformExtensions::setRotLocZ(Transform& t, float z) { t.setLocalEulerAngles(With<2>(t.localEulerAngles(), z)); }
+void TransformExtensions::setScaleX(Transform& t, float x) { t.setLocalScale(With<0>(t.localScale(), x)); }
+void TransformExtensions::setScaleY(Transform& t, float y) { t.setLocalScale(With<1>(t.localScale(), y)); }
+void TransformExtensions::setScaleZ(Transform& t, float z) { t.setLocalScale(With<2>(t.localScale(), z)); }
+
+void TransformExtensions::ResetTransformation(Transform& t) {
+  t.setPosition(Vector3{0, 0, 0});
+  t.setLocalRotation(eng::Quaternion::identity());
+  t.setLocalScale(Vector3{1, 1, 1});
+}
+
+// ---- TransformDeepChildExtension ----
+
+Transform* TransformDeepChildExtension::FindDeepChildBreadth(Transform& aParent, std::string_view aName) {
+  // A vector with a read index is the first-in-first-out queue: appends only,
+  // and its storage is kept between calls on the same thread.
+  thread_local std::vector<Transform*> queue;
+  queue.clear();
+  queue.push_back(&aParent);
+  for (size_t head = 0; head < queue.size(); ++head) {
+    Transform* t = queue[head];
+    if (t->name() == aName) return t;
+    const auto& kids = t->children();
+    queue.insert(queue.end(), kids.begin(), kids.end());
+  }
+  return nullptr;
+}
+
+Transform* TransformDeepChildExtension::FindDeepChildDepth(Transform& aParent, std::string_view aName) {
+  for (Transform* child : aParent.children()) {
+    if (child->name() == aName) return child;
+    if (Transform* found = FindDeepChildDepth(*child, aName)) return found;
+  }
+  return nullptr;
+}
+
+// ---- VectorExtensions ----
+
+Vector3 VectorExtensions::RandomVector3(Vector3, float X, float Y, float Z) {
+  const float x = eng::Random::Range(-X, X);
+  const float y = eng::Random::Range(-Y, Y);
+  const float z = eng::Random::Range(-Z, Z);
+  return {x, y, z};
+}
+
+Vector3 VectorExtensions::RandomVector3(Vector3, float minX, float maxX, float minY, float maxY, float minZ,
+                                        float maxZ) {
+  const float x = eng::Random::Range(minX, maxX);
+  const float y = eng::Random::Range(minY, maxY);
+  const float z = eng::Random::Range(minZ, maxZ);
+  return {x, y, z};
+}
+
+// ---- BehaviourExtensions ----
+
+void BehaviourExtensions::Invoke(eng::Behaviour& me, std::function<void()> theDelegate, float time) {
+  me.StartRoutine(ExecuteAfterTime(std::move(theDelegate), time));
+}
+
+eng::Routine BehaviourExtensions::ExecuteAfterTime(std::function<void()> theDelegate, float time) {
+  co_await eng::WaitSeconds{time};
+  theDelegate();
+}
