@@ -42,9 +42,10 @@ function(cg_module name)
   endif()
 endfunction()
 
-# cg_tests(NAME DIR <dir> [EXCLUDE <regex>] DEPS ...): one GoogleTest binary for a test folder.
+# cg_tests(NAME DIR <dir> [EXCLUDE <regex>] [WEB_SKIP <gtest patterns>] DEPS ...): one
+# GoogleTest binary for a test folder; WEB_SKIP names cases the web build does not run.
 function(cg_tests name)
-  cmake_parse_arguments(T "" "DIR;EXCLUDE" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "DIR;EXCLUDE;WEB_SKIP" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
   if(T_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${T_EXCLUDE}")
@@ -59,7 +60,11 @@ function(cg_tests name)
   if(EMSCRIPTEN)
     # One Node run per program: a run per test case would mostly start Node.
     target_link_options(${name} PRIVATE ${CG_WEB_NODE_LINK})
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set(filter)
+    if(T_WEB_SKIP)
+      set(filter "--gtest_filter=-${T_WEB_SKIP}")
+    endif()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 ${filter})
     set_tests_properties(${name} PROPERTIES TIMEOUT 900)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "CG_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

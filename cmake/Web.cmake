@@ -57,7 +57,7 @@ target_include_directories(PkgConfig::SPNG SYSTEM INTERFACE "${CG_WEB_PREFIX}/in
 target_link_libraries(PkgConfig::SPNG INTERFACE "${CG_WEB_PREFIX}/lib/libspng_static.a" "${CG_WEB_PREFIX}/lib/libz.a")
 add_library(PkgConfig::FREETYPE INTERFACE IMPORTED)
 target_include_directories(PkgConfig::FREETYPE SYSTEM INTERFACE "${CG_WEB_PREFIX}/include/freetype2")
-target_link_libraries(PkgConfig::FREETYPE INTERFACE "${CG_WEB_PREFIX}/lib/libfreetype.a")
+target_link_libraries(PkgConfig::FREETYPE INTERFACE "${CG_WEB_PREFIX}/lib/libfreetype.a" "${CG_WEB_PREFIX}/lib/libz.a")
 # GL and EGL are emscripten's own libraries (WebGL 2 underneath).
 add_library(PkgConfig::GL INTERFACE IMPORTED)
 add_library(PkgConfig::EGL INTERFACE IMPORTED)
