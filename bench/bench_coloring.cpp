@@ -12,6 +12,7 @@
 #include "coloring/RevealTriggers.hpp"
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/Project.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/physics2d/Physics2D.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/runtime/Engine.hpp"
@@ -104,6 +105,7 @@ void BM_SceneStartToFirstFrame(benchmark::State& state) {
     state.PauseTiming();
     {
       eng::Engine e;
+      eng::InstallSceneFileLoader(e);
       Prepare(e);
       state.ResumeTiming();
       e.LoadSceneNow(0);
@@ -123,6 +125,7 @@ void BM_SceneStartUntilCollidersReady(benchmark::State& state) {
     state.PauseTiming();
     {
       eng::Engine e;
+      eng::InstallSceneFileLoader(e);
       Prepare(e);
       state.ResumeTiming();
       e.LoadSceneNow(0);
@@ -141,6 +144,7 @@ BENCHMARK(BM_SceneStartUntilCollidersReady)->Unit(benchmark::kMillisecond)->Iter
 void BM_FrameWhileMaskGrows(benchmark::State& state) {
   eng::Log::SetConsoleEnabled(false);
   eng::Engine e;
+  eng::InstallSceneFileLoader(e);
   Prepare(e);
   e.LoadSceneNow(0);
   for (int i = 0; i < 5; ++i) e.Tick(0.02f);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/assets/Project.hpp"
 #include "engine/platform/HeadlessContext.hpp"
 #include "engine/render/Camera.hpp"
@@ -44,6 +45,7 @@ struct Game {
       return false;
     }
     engine = std::make_unique<eng::Engine>();
+    eng::InstallSceneFileLoader(*engine);
     eng::Project::Current().Apply(*engine);
     eng::Screen::SetSize(kW, kH);
     engine->System<eng::RenderSystem>().Attach(ctx.get());

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/reflect/FieldError.hpp"
 #include "engine/reflect/TypeInfo.hpp"
 #include "engine/scene/Object.hpp"
 
@@ -99,12 +100,19 @@ class SerializedDictionary {
     }
   }
   // A missing value stops with an index error, a null object key with an
-  // argument error; entries set before the failure stay.
+  // argument error; entries set before the failure stay. The value is read
+  // before the key is checked, so a null key without a value is an index error.
   void OnAfterDeserialize() {
     Clear();
     for (size_t i = 0; i < keyData.size(); ++i) {
-      if (detail::IsNullKey(keyData[i])) throw std::invalid_argument("Key cannot be null at index " + std::to_string(i));
-      if (i >= valueData.size()) throw std::out_of_range("Index was out of range: no value for key index " + std::to_string(i));
+      const std::string index = std::to_string(i);
+      if (i >= valueData.size())
+        throw eng::FieldError<std::out_of_range>(
+            "valueData", "Index was out of range: key " + index + " has no value (" +
+                             std::to_string(valueData.size()) + " values for " + std::to_string(keyData.size()) +
+                             " keys)");
+      if (detail::IsNullKey(keyData[i]))
+        throw eng::FieldError<std::invalid_argument>("keyData[" + index + "]", "Key cannot be null at index " + index);
       Set(keyData[i], valueData[i]);
     }
   }

@@ -45,7 +45,7 @@ class Singleton : public SingletonBase<Singleton<T>>, public ISingelton {
       eng::Log::Warning("[Singleton] IsQuitting Instance '" + typeName + "' is null, returning.");
       return nullptr;
     }
-    eng::SceneObject* go = engine.CreateObject("");
+    eng::SceneObject* go = engine.CreateObject();
     T* created = go->AddComponent<T>();  // its creation step registers it
     s_Instance = created;
     go->setName("[Singleton] " + typeName);
@@ -92,7 +92,8 @@ class Singleton : public SingletonBase<Singleton<T>>, public ISingelton {
   bool m_IsSingletonLogsEnabled = false;
   std::string emptyTitle = "";
   inline static eng::Ref<T> s_Instance;
-  inline static const int _lock = 0;
+  struct LockObject {};  // a plain object; nothing takes it (everything runs on the main thread)
+  inline static const LockObject _lock{};
 };
 
 namespace SorvelLibrary::Core {
@@ -104,6 +105,8 @@ class MonoSingleton : public eng::Behaviour {
     if (!_instance) eng::Log::Error(T::StaticType().name() + " is NULL");
     return _instance.get();
   }
+  // Whether no live instance is registered; unlike Instance, never logs.
+  static bool IsInstanceNull() { return !_instance; }
   void OnCreate() final {
     _instance = static_cast<T*>(this);
     Init();

@@ -149,6 +149,12 @@ void ProgressDots::OnFirstFrame() {
 void ProgressDots::InitDots() {
   for (int i = 0; i < numberDot; ++i) {
     eng::SceneObject* copy = eng::Engine::Current().Clone(*m_goDotInstanciate, &transform());
+    // Placed relative to the new parent: the template's local pose, whatever
+    // the canvas scale (a world-pose clone would undo it).
+    const eng::Transform& from = m_goDotInstanciate->transform();
+    copy->transform().setLocalPosition(from.localPosition());
+    copy->transform().setLocalRotation(from.localRotation());
+    copy->transform().setLocalScale(from.localScale());
     copy->setName("dot_" + std::to_string(i));
     Dot* dot = copy->AddComponent<Dot>();
     dot->Init();

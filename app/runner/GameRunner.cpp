@@ -13,9 +13,11 @@
 
 #include "app/runner/InputScript.hpp"
 #include "app/runner/Options.hpp"
+#include "app/runner/Session.hpp"
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/assets/Project.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/DeviceProfile.hpp"
 #include "engine/platform/HeadlessContext.hpp"
@@ -27,6 +29,7 @@
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/runtime/Screen.hpp"
+#include "engine/runtime/Time.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -92,6 +95,71 @@ void SetAutoPlay(eng::Engine& e, eng::Scene& scene) {
   });
   if (n == 0 && !handsOver) eng::Log::Warning("--auto: the scene '" + scene.name() + "' has no CameraScript");
 }
+
+// A scene without a camera draws nothing of itself; say so once it loads.
+void WarnWithoutCamera(eng::Engine& e, eng::Scene& scene) {
+  bool camera = false;
+  e.visitObjectsOf(scene, true, [&](eng::SceneObject& o) {
+    camera = o.GetComponent<eng::Camera>() != nullptr;
+    return !camera;
+  });
+  if (!camera) eng::Log::Warning("Scene '" + scene.name() + "' has no camera: nothing of it is drawn");
+}
+
+// Scene loads that fail after the start (the start-up scene's hand-over, a
+// restart), with the loader's error.
+class LoadWatch {
+ public:
+  LoadWatch() {
+    id_ = eng::Log::AddSink([this](eng::LogLevel level, std::string_view msg) {
+      if (level == eng::LogLevel::Error) lastError_ = std::string(msg);
+    });
+  }
+  ~LoadWatch() { eng::Log::RemoveSink(id_); }
+  void Install(eng::Engine& e) {
+    e.setSceneFileLoader([this](eng::Engine& en, const std::string& path, eng::Scene& into) {
+      eng::PreloadSceneTextures(en, path);
+      bool ok = eng::LoadSceneFile(en, path, into);
+      if (!ok) failed_ = true;
+      return ok;
+    });
+  }
+  // The failure since the last call, if any.
+  std::optional<std::string> TakeFailure() {
+    if (!failed_) return std::nullopt;
+    failed_ = false;
+    return lastError_.empty() ? std::string("the scene file could not be read") : lastError_;
+  }
+
+ private:
+  int id_ = -1;
+  bool failed_ = false;
+  std::string lastError_;
+};
+
+// Pause (P, or the window losing focus): scaled time stops, audio holds.
+class Pause {
+ public:
+  explicit Pause(eng::Engine& e) : e_(e) {}
+  bool on() const { return on_; }
+  void Set(bool on, const char* why) {
+    if (on == on_) return;
+    on_ = on;
+    if (on) {
+      scale_ = eng::Time::timeScale();
+      eng::Time::setTimeScale(0);
+    } else {
+      eng::Time::setTimeScale(scale_);
+    }
+    e_.System<eng::AudioSystem>().backend().SetPaused(on);
+    eng::Log::Info(on ? std::string("Paused (") + why + "): time scale 0, audio paused" : std::string("Resumed"));
+  }
+
+ private:
+  eng::Engine& e_;
+  bool on_ = false;
+  float scale_ = 1;
+};
 
 bool IsIndex(const std::string& s) {
   return !s.empty() && s.size() < 6 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -279,22 +347,30 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
     window = eng::Window::Create(o.width, o.height, "colorgame", &why);
     if (!window) {
       err << "colorgame: cannot open a window (" << why
-          << "); to play without a display run: colorgame --headless --seconds 20 --screenshot 10:shot.png\n";
+          << "); to play without a display, from the repository's root: build/default/app/colorgame --headless --seconds 27 --input examples/taps.txt --screenshot 25.9:closed.png\n";
       return 3;
     }
+    // Portrait phones run from 9:16 to 9:21; a wider (landscape) or taller
+    // desktop window shows the game in the middle with bars, never beyond the
+    // picture. A mobile device profile's screen is the device's own.
+    if (!(device && device->mobile)) window->setAspectRange(9.0f / 21.0f, 9.0f / 16.0f);
     output = window.get();
   }
 
   int result = 0;
+  bool pausedByFocus = false;
   {
     eng::Engine engine;
+    eng::InstallSceneFileLoader(engine);
     eng::Project::Current().Apply(engine);
     eng::Screen::SetSize(output->width(), output->height());
     if (device) eng::Device::Use(*device);
     engine.System<eng::InputSystem>();
     if (o.headless) engine.System<eng::AudioSystem>().UseSilent();  // headless runs make no sound
     engine.System<eng::RenderSystem>().Attach(output);
-    eng::InstallTexturePreload(engine);
+    LoadWatch loads;
+    loads.Install(engine);
+    engine.sceneLoadedCallbacks().push_back([&engine](eng::Scene& s) { WarnWithoutCamera(engine, s); });
     if (o.autoPlay) engine.sceneLoadedCallbacks().push_back([&engine](eng::Scene& s) { SetAutoPlay(engine, s); });
     if (!LoadFirstScene(engine, o, err)) {
       err << "colorgame: the scene could not be loaded (see the log)\n";
@@ -310,6 +386,60 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
       resize = [&](int w, int h) { window->Resize(w, h); };
     Player player(engine, o, std::move(script), read, 0, 0, resize);
     const double limit = o.frames >= 0 ? -1 : o.seconds >= 0 ? o.seconds : (o.headless ? 10.0 : -1);
+    const double runEnd = o.frames >= 0 ? (o.headless ? static_cast<double>(o.frames) * o.dt : -1) : limit;
+    for (const ScreenshotAt& at : o.screenshots)
+      if (runEnd >= 0 && at.seconds > runEnd + 1e-9)
+        err << "colorgame: warning: --screenshot at " << at.seconds << " s comes after the end of the run ("
+            << runEnd << " s); it will not be taken\n";
+    Pause pause(engine);
+    Overlay counter, message;
+    double frameMs = 0;
+    // The session keys and a failed hand-over, after each frame; false ends the run.
+    auto afterFrame = [&](double dt) {
+      if (auto failure = loads.TakeFailure()) {
+        if (o.headless) {
+          err << "colorgame: the scene could not be loaded: " << *failure << "\n";
+          result = 1;
+          return false;
+        }
+        // The window stays open on the error until the player closes it.
+        message.Show(engine, "The scene could not be loaded\n\n" + WrapText(*failure, 40), true);
+        result = 1;
+      }
+      auto& in = engine.System<eng::InputSystem>();
+      SessionKeys keys = SessionKeys::Read(in);
+      if (keys.quit) {
+        eng::Log::Info("Quit (Escape or Ctrl+Q)");
+        return false;
+      }
+      if (keys.pause) pause.Set(!pause.on(), "P");
+      if (window) {
+        if (!window->focused()) pause.Set(true, "the window lost focus");
+        if (keys.fullscreen) window->ToggleFullscreen();
+      }
+      if (keys.restart) {
+        pause.Set(false, "");
+        eng::Scene& s = engine.activeScene();
+        eng::Log::Info("Restart: " + s.name());
+        if (s.buildIndex() >= 0)
+          engine.LoadScene(s.buildIndex());
+        else
+          LoadFirstScene(engine, o, err);
+      }
+      if (keys.frameCounter) {
+        if (counter.shown())
+          counter.Hide();
+        else
+          counter.Show(engine, "", false);
+      }
+      if (counter.shown()) {
+        frameMs = frameMs <= 0 ? dt * 1000 : frameMs * 0.9 + dt * 100;  // smoothed over about ten frames
+        char text[48];
+        std::snprintf(text, sizeof text, "%.1f ms (%.0f fps)", frameMs, frameMs > 0 ? 1000 / frameMs : 0);
+        counter.Show(engine, text, false);
+      }
+      return true;
+    };
     uint64_t frame = 0;
     double elapsed = 0;
     if (o.headless) {
@@ -324,6 +454,7 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
         elapsed += o.dt;
         ++frame;
         if (!player.Shots(elapsed, frame)) result = 5;
+        if (!afterFrame(o.dt)) break;
       }
     } else {
       using Clock = std::chrono::steady_clock;
@@ -331,6 +462,10 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
       auto& in = engine.System<eng::InputSystem>();
       while (window->PollEvents(in)) {
         if ((o.frames >= 0 && frame >= static_cast<uint64_t>(o.frames)) || (limit >= 0 && elapsed >= limit)) break;
+        if (window->focused() && pause.on() && pausedByFocus) {
+          pause.Set(false, "");
+          pausedByFocus = false;
+        }
         if (!player.FeedInput(elapsed)) {
           result = 4;
           break;
@@ -343,10 +478,14 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
         elapsed += dt;
         ++frame;
         if (!player.Shots(elapsed, frame)) result = 5;
+        const bool wasOn = pause.on();
+        if (!afterFrame(dt)) break;
+        if (!wasOn && pause.on() && !window->focused()) pausedByFocus = true;
         window->Present();
-        // Without vsync, keep to the target frame rate instead of spinning.
+        // Without vsync (or while the window is in the background), keep to
+        // the target frame rate instead of spinning.
         int target = eng::Time::targetFrameRate();
-        if (!window->vsync()) {
+        if (!window->vsync() || !window->focused()) {
           double want = 1.0 / (target > 0 ? target : 60);
           double spent = std::chrono::duration<double>(Clock::now() - now).count();
           if (spent < want) std::this_thread::sleep_for(std::chrono::duration<double>(want - spent));

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/platform/DeviceProfile.hpp"
@@ -23,6 +26,21 @@ bool ParseNumber(const std::string& s, double* out) {
 }
 
 }  // namespace
+
+bool IsKeyName(const std::string& k) {
+  // The window's names for keys (lower case), the ones a script can press.
+  static const std::set<std::string> named = {
+      "space", "escape", "return", "tab", "backspace", "delete", "insert", "home", "end", "page up", "page down",
+      "left", "right", "up", "down", "left shift", "right shift", "left ctrl", "right ctrl", "left alt", "right alt",
+      "left gui", "right gui", "caps lock", "menu", "keypad enter", "-", "=", "[", "]", "\\", ";", "'", ",", ".",
+      "/", "`"};
+  if (k.size() == 1 && std::isalnum(static_cast<unsigned char>(k[0]))) return true;
+  if (k.size() >= 2 && k.size() <= 3 && k[0] == 'f') {
+    int n = std::atoi(k.c_str() + 1);
+    if (n >= 1 && n <= 12 && std::to_string(n) == k.substr(1)) return true;
+  }
+  return named.count(k) > 0;
+}
 
 std::optional<InputScript> ParseInputScript(const std::string& text, const std::string& source, std::string* error) {
   InputScript script;
@@ -52,6 +70,9 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
       // Names like "left shift" are two words.
       for (size_t i = 2; i < words.size(); ++i) ev.key += (i > 2 ? " " : "") + words[i];
       std::transform(ev.key.begin(), ev.key.end(), ev.key.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (!IsKeyName(ev.key))
+        return fail("unknown key '" + ev.key + "' (letters, digits, f1..f12, space, escape, return, left, right, up, "
+                    "down, left shift, left ctrl, left alt, ...)");
     } else if (kind == "down" || kind == "move" || kind == "up" || kind == "tap") {
       ev.kind = kind == "down"   ? InputEvent::Kind::Down
                 : kind == "move" ? InputEvent::Kind::Move
@@ -93,6 +114,11 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
 }
 
 std::optional<InputScript> LoadInputScript(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = path + ": is a directory, not an input script";
+    return std::nullopt;
+  }
   std::ifstream in(path);
   if (!in) {
     if (error) *error = path + ": cannot open the input script";

@@ -32,5 +32,7 @@ struct InputScript {
 // "<source>:<line>: <what>".
 std::optional<InputScript> ParseInputScript(const std::string& text, const std::string& source, std::string* error);
 std::optional<InputScript> LoadInputScript(const std::string& path, std::string* error);
+// Whether `key` (lower case) names a key the window reports.
+bool IsKeyName(const std::string& key);
 
 }  // namespace colorgame

@@ -64,18 +64,22 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   app.add_option("--device", o.device,
                  "Device profile: phone-notch, phone, tablet, desktop, or WxH[:X,Y,W,H] (a phone of that size and "
                  "safe area); sets the screen size, safe area and orientation (wins over --size)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    *exitCode = app.exit(e, out, err);
-    return std::nullopt;
-  }
   auto bad = [&](const std::string& what) -> std::optional<Options> {
     err << "colorgame: " << what << "\n";
     *exitCode = 2;
     return std::nullopt;
   };
-  if (!ParseSize(size, &o.width, &o.height)) return bad("--size '" + size + "': expected WxH, for example 720x1280");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    *exitCode = app.exit(e, out, err);
+    return std::nullopt;
+  } catch (const CLI::ParseError& e) {
+    // One exit code for every command-line error, as documented.
+    return bad(std::string(e.what()) + " (see colorgame --help)");
+  }
+  if (!ParseSize(size, &o.width, &o.height))
+    return bad("--size '" + size + "': expected WxH with each side from 16 to 8192 pixels, for example 720x1280");
   if (!o.device.empty()) {
     std::string why;
     auto p = eng::ParseDeviceProfile(o.device, &why);

@@ -82,13 +82,15 @@ void ApplyViewport(WebGame& g, const Viewport& v) {
   g.window->SetSize(static_cast<int>(std::lround(v.cssWidth)), static_cast<int>(std::lround(v.cssHeight)));
   // SDL rounds the ratio its own way; the drawing buffer is exactly the CSS size in device pixels.
   emscripten_set_canvas_element_size("#canvas", w, h);
-  eng::Screen::SetSize(w, h);
+  // The game's view is the window's (the whole canvas unless an aspect range letterboxes it).
+  const int vw = g.window->width(), vh = g.window->height();
+  eng::Screen::SetSize(vw, vh);
   auto px = [&](double css) { return static_cast<float>(std::round(css * v.ratio)); };
   const float top = px(v.insets[0]), right = px(v.insets[1]), bottom = px(v.insets[2]), left = px(v.insets[3]);
-  const float sw = std::max(0.0f, static_cast<float>(w) - left - right);
-  const float sh = std::max(0.0f, static_cast<float>(h) - top - bottom);
-  eng::Screen::state().safeArea = eng::Rect(std::min(left, static_cast<float>(w)), std::min(bottom, static_cast<float>(h)),
-                                            sw, sh);
+  const float sw = std::max(0.0f, static_cast<float>(vw) - left - right);
+  const float sh = std::max(0.0f, static_cast<float>(vh) - top - bottom);
+  eng::Screen::state().safeArea =
+      eng::Rect(std::min(left, static_cast<float>(vw)), std::min(bottom, static_cast<float>(vh)), sw, sh);
   eng::Screen::state().dpi = static_cast<float>(96.0 * v.ratio);
   eng::Screen::state().mobile = v.touch;  // a phone or tablet: the page is used with fingers
   char line[160];

@@ -6,7 +6,7 @@
 #include "engine/scene/SceneObject.hpp"
 
 CG_DEFINE_TYPE(SceneCue, eng::Behaviour, "SceneCue") {
-  b.field("source", &SceneCue::source);
+  b.field("sources", &SceneCue::sources);
   b.field("watch", &SceneCue::watch);
   b.field("invert", &SceneCue::invert);
   b.field("animator", &SceneCue::animator);
@@ -15,8 +15,8 @@ CG_DEFINE_TYPE(SceneCue, eng::Behaviour, "SceneCue") {
   b.field("haptic", &SceneCue::haptic);
 }
 
-bool SceneCue::Value() const {
-  const eng::SceneObject& o = source ? *source : gameObject();
+namespace {
+bool Flag(const eng::SceneObject& o, const std::string& watch) {
   bool v = false;
   if (watch == "active") {
     v = o.activeInHierarchy();
@@ -31,6 +31,13 @@ bool SceneCue::Value() const {
         break;
       }
   }
+  return v;
+}
+}  // namespace
+
+bool SceneCue::Value() const {
+  bool v = sources.empty() && Flag(gameObject(), watch);
+  for (const auto& s : sources) v = v || (s && Flag(*s, watch));
   return v != invert;
 }
 

@@ -13,7 +13,10 @@
 CG_DEFINE_TYPE(CameraManager, eng::Behaviour, "CameraManager") {
   Singleton<CameraManager>::ReflectSingleton(b);
   b.field("CameraDatas", &CameraManager::CameraDatas, eng::kHidden);
-  b.field("CameraPositions", &CameraManager::CameraPositions);
+  // Through the live list, so that a stored manager writes the list it reads.
+  b.property<std::vector<CameraData>>(
+      "CameraPositions", [](const CameraManager& m) { return m.CameraPositions(); },
+      [](CameraManager& m, const std::vector<CameraData>& v) { m.CameraPositions() = v; });
   b.field("GameCamera", &CameraManager::GameCamera);
   b.field("CanvasCamera", &CameraManager::CanvasCamera);
   b.field("m_Holder", &CameraManager::m_Holder);
@@ -45,16 +48,29 @@ void CameraManager::OnDisabled() {
   GameManager::OnGameStateChange.Remove(this, &CameraManager::ApplyPositionGameState);
 }
 
-const std::vector<CameraData>& CameraManager::Positions() const {
+std::vector<CameraData>& CameraManager::CameraPositions() {
   if (m_PositionsFromAsset && CameraDatas) return CameraDatas->CameraPositions;
-  return CameraPositions;
+  return m_StoredPositions;
+}
+
+const std::vector<CameraData>& CameraManager::CameraPositions() const {
+  return const_cast<CameraManager*>(this)->CameraPositions();
 }
 
 // ---------------------------------------------------------------- follow
+GameManager* CameraManager::FollowedGameManager() {
+  if (GameManager::IsInstanceNull()) {
+    if (!m_GameManagerMissing) GameManager::Instance();  // logs "GameManager is NULL"
+    m_GameManagerMissing = true;
+    return nullptr;
+  }
+  m_GameManagerMissing = false;
+  return GameManager::Instance();
+}
+
 void CameraManager::OnPhysicsStep() {
-  if (!Target) return;
-  GameManager* gm = GameManager::Instance();
-  if (!gm || gm->GameState() == GameStates::GameComplete) return;  // the rig freezes on completion
+  GameManager* gm = FollowedGameManager();
+  if (!gm || gm->GameState() == GameStates::GameComplete || !Target) return;  // the rig freezes on completion
   float rate = m_Smoothness * eng::Time::fixedDeltaTime();
   float t = eng::math::Clamp01(rate);
   eng::Transform& holder = *m_Holder;
@@ -79,17 +95,17 @@ void CameraManager::SetCameraState(CameraStates value) {
 }
 
 const CameraData* CameraManager::CurrentCameraPositionByCameraState() const {
-  return CameraDictExtensions::GetByKey(Positions(), m_CameraState);
+  return CameraDictExtensions::GetByKey(CameraPositions(), m_CameraState);
 }
 
 const CameraData* CameraManager::CurrentCameraPositionByGameState() const {
   GameManager* gm = GameManager::Instance();
-  return gm ? CameraDictExtensions::GetByKey(Positions(), gm->GameState()) : nullptr;
+  return gm ? CameraDictExtensions::GetByKey(CameraPositions(), gm->GameState()) : nullptr;
 }
 
 void CameraManager::ApplyPosition() {
   if (!CameraDictExtensions::ContainsKey(CameraDatas->CameraPositions, m_CameraState)) return;
-  ApplyPose(CameraDictExtensions::GetByKey(Positions(), m_CameraState),
+  ApplyPose(CameraDictExtensions::GetByKey(CameraPositions(), m_CameraState),
             "camera state " + std::to_string(static_cast<int>(m_CameraState)));
 }
 
@@ -98,7 +114,7 @@ void CameraManager::ApplyPositionGameState() {
   if (!gm) return;
   GameStates state = gm->GameState();
   if (!CameraDictExtensions::ContainsKey(CameraDatas->CameraPositions, state)) return;
-  ApplyPose(CameraDictExtensions::GetByKey(Positions(), state),
+  ApplyPose(CameraDictExtensions::GetByKey(CameraPositions(), state),
             "game state " + std::to_string(static_cast<int>(state)));
 }
 

@@ -12,11 +12,12 @@
 #include "engine/render/Camera.hpp"
 #include "engine/runtime/Routine.hpp"
 
+class GameManager;
+
 class CameraManager : public Singleton<CameraManager> {
   CG_OBJECT(CameraManager)
  public:
   eng::Ref<::CameraDatas> CameraDatas;
-  std::vector<CameraData> CameraPositions;  // stored copy; the asset's list once enabled
   eng::Ref<eng::Camera> GameCamera;
   eng::Ref<eng::Camera> CanvasCamera;
   eng::Ref<eng::Transform> m_Holder;   // follows Target
@@ -28,6 +29,13 @@ class CameraManager : public Singleton<CameraManager> {
   bool m_isFollow_Rotation = false;
   bool IsShakeAllowed = true;
   CameraShakeData ShakeData;
+
+  // The pose list. It is the stored copy until the end of the enable step,
+  // which re-points it at the pose asset's list: from then on it is that
+  // list, and edits through either name take effect. (Should the asset be
+  // destroyed, the stored copy is used again.)
+  std::vector<CameraData>& CameraPositions();
+  const std::vector<CameraData>& CameraPositions() const;
 
   CameraStates CameraState() const { return m_CameraState; }
   void SetCameraState(CameraStates value);
@@ -49,9 +57,6 @@ class CameraManager : public Singleton<CameraManager> {
   // For the designer: the holder is not on its target.
   bool m_ShowWarningBox() const;
 
-  // The list the rig reads poses from.
-  const std::vector<CameraData>& Positions() const;
-
   void OnEnabled() override;
   void OnDisabled() override;
   void OnPhysicsStep() override;
@@ -65,6 +70,9 @@ class CameraManager : public Singleton<CameraManager> {
   void ApplyPosition();
   void ApplyPositionGameState();
   void ApplyPose(const CameraData* pose, const std::string& key);
+  // The game manager the follow step reads, or null. Its absence is logged
+  // once per stretch of physics steps without one, not on every step.
+  GameManager* FollowedGameManager();
   // `other` is a shake record of the caller's, copied; without it the
   // manager's own ShakeData is read live.
   eng::Routine ShakeRoutine(std::optional<CameraShakeData> other);
@@ -73,6 +81,8 @@ class CameraManager : public Singleton<CameraManager> {
 
   CameraStates m_CameraState = CameraStates::Custom1;
   float m_ZoomValue = 0;
+  std::vector<CameraData> m_StoredPositions;  // stored as "CameraPositions"
   bool m_PositionsFromAsset = false;
+  bool m_GameManagerMissing = false;
   eng::RoutineHandle m_ShakeRoutine;
 };

@@ -7,14 +7,18 @@
 class GameManager : public SorvelLibrary::Core::MonoSingleton<GameManager> {
   CG_OBJECT(GameManager)
  public:
-  using GameEvent = eng::Event<>;
+  // A level-event handler: no arguments, nothing returned; an object and one
+  // of its operations, or a free function.
+  using GameEvent = eng::Event<>::Handler;
+  // The ordered handler list of one level event.
+  using GameEventList = eng::Event<>;
 
   // Each list starts with one do-nothing handler and is never reset.
-  inline static GameEvent OnGameStateChange = GameEvent::WithDoNothing();
-  inline static GameEvent OnLevelLoaded = GameEvent::WithDoNothing();
-  inline static GameEvent OnLevelComplete = GameEvent::WithDoNothing();
-  inline static GameEvent OnLevelFailed = GameEvent::WithDoNothing();
-  inline static GameEvent OnLevelStarted = GameEvent::WithDoNothing();
+  inline static GameEventList OnGameStateChange = GameEventList::WithDoNothing();
+  inline static GameEventList OnLevelLoaded = GameEventList::WithDoNothing();
+  inline static GameEventList OnLevelComplete = GameEventList::WithDoNothing();
+  inline static GameEventList OnLevelFailed = GameEventList::WithDoNothing();
+  inline static GameEventList OnLevelStarted = GameEventList::WithDoNothing();
 
   GameStates initGameState = GameStates::Idle;
 

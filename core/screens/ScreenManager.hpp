@@ -28,10 +28,13 @@ class ScreenManager : public Singleton<ScreenManager> {
   void OpenScreen(ScreenBase& i_Screen);
   void CloseScreen(ScreenBase& i_Screen);
 
+  // Waits i_Delay seconds of real time (at least one frame), then activates
+  // the screen and clears the remembered handle.
+  eng::Routine OpenScreenRoutine(float i_Delay, eng::Ref<ScreenBase> i_Screen);
+
   // The most recently started open routine; cleared when any open routine ends.
   eng::RoutineHandle openRoutine() const { return m_OpenRoutine; }
 
  private:
-  eng::Routine OpenScreenRoutine(float i_Delay, eng::Ref<ScreenBase> i_Screen);
   eng::RoutineHandle m_OpenRoutine;
 };

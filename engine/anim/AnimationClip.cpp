@@ -61,24 +61,27 @@ namespace {
 [[maybe_unused]] const bool kClipLoader = [] {
   AssetDatabase::RegisterLoader(AnimationClip::StaticType(), [](AssetDatabase& db, const std::string& path) {
     if (!path.ends_with(".anim.json")) throw std::runtime_error("animation clips are *.anim.json files");
-    std::string why;
-    auto parsed = ParseJsonText(db.readText(path), &why);
-    if (!parsed) throw std::runtime_error("not valid JSON: " + why);
-    const Json& doc = *parsed;
-    auto clip = std::make_unique<AnimationClip>();
-    ReadContext ctx;
-    try {
-      Codec<AnimationClipData>::read(clip->data, doc, ctx);
-    } catch (const LoadError& e) {
-      throw std::runtime_error(e.what());
-    }
-    for (size_t i = 0; i < clip->data.tracks.size(); ++i)
-      if (std::string p = clip->data.tracks[i].Problem(); !p.empty())
-        throw std::runtime_error("tracks[" + std::to_string(i) + "]: " + p);
-    return std::unique_ptr<Object>(clip.release());
+    return std::unique_ptr<Object>(AnimationClip::FromJsonText(db.readText(path)).release());
   });
   return true;
 }();
 }  // namespace
+
+std::unique_ptr<AnimationClip> AnimationClip::FromJsonText(std::string_view text) {
+  std::string why;
+  auto parsed = ParseJsonText(text, &why);
+  if (!parsed) throw std::runtime_error("not valid JSON: " + why);
+  auto clip = std::make_unique<AnimationClip>();
+  ReadContext ctx;
+  try {
+    Codec<AnimationClipData>::read(clip->data, *parsed, ctx);
+  } catch (const LoadError& e) {
+    throw std::runtime_error(e.what());
+  }
+  for (size_t i = 0; i < clip->data.tracks.size(); ++i)
+    if (std::string p = clip->data.tracks[i].Problem(); !p.empty())
+      throw std::runtime_error("tracks[" + std::to_string(i) + "]: " + p);
+  return clip;
+}
 
 }  // namespace eng

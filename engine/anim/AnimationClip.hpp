@@ -7,7 +7,9 @@
 //   {"length": 2, "loop": true, "tracks": [{"path": "", "property": "position",
 //    "relative": true, "times": [0, 1, 2], "values": [0,0,0, 0,0.2,0, 0,0,0]}]})
 // or stored inline on an animator state.
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets/Asset.hpp"
@@ -47,6 +49,8 @@ class AnimationClip : public Asset {
   CG_OBJECT(AnimationClip)
  public:
   AnimationClipData data;
+  // A clip file's text; throws std::runtime_error with the JSON path of what is wrong.
+  static std::unique_ptr<AnimationClip> FromJsonText(std::string_view text);
 };
 
 }  // namespace eng

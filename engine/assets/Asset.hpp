@@ -2,7 +2,8 @@
 // Assets: objects owned by the asset database, referenced by path.
 #include <string>
 
-#include "engine/scene/Object.hpp"
+#include "engine/identity/Object.hpp"
+#include "engine/reflect/TypeInfo.hpp"
 
 namespace eng {
 

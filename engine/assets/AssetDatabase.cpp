@@ -10,6 +10,7 @@
 #include "engine/assets/JsonText.hpp"
 #include "engine/assets/SceneFile.hpp"
 #include "engine/reflect/Reflect.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/Scene.hpp"
 
@@ -41,6 +42,12 @@ void AssetDatabase::SetDefaultRoot(std::string dir) { DefaultRootRef() = std::mo
 const std::string& AssetDatabase::DefaultRoot() { return DefaultRootRef(); }
 
 AssetDatabase::AssetDatabase() : root_(DefaultRootRef()) {}
+
+// The engine keeps its database as an AssetStore, and only this layer makes one.
+AssetDatabase& Engine::assets() {
+  if (!assets_) assets_ = std::make_unique<AssetDatabase>();
+  return static_cast<AssetDatabase&>(*assets_);
+}
 AssetDatabase::~AssetDatabase() {
   templates_.clear();
   owned_.clear();

@@ -8,13 +8,14 @@
 
 #include "engine/assets/Asset.hpp"
 #include "engine/reflect/TypeInfo.hpp"
+#include "engine/runtime/AssetStore.hpp"
 
 namespace eng {
 
 class SceneObject;
 class Scene;
 
-class AssetDatabase {
+class AssetDatabase final : public AssetStore {
  public:
   // Makes an asset of (a subtype of) the registered type from a file.
   // Throws std::exception with a clear message on failure.
@@ -22,7 +23,7 @@ class AssetDatabase {
   static void RegisterLoader(const TypeInfo& type, Loader loader);
 
   AssetDatabase();
-  ~AssetDatabase();
+  ~AssetDatabase() override;
 
   // Defaults to the source tree's assets/ folder; the app and tests may change it.
   static void SetDefaultRoot(std::string dir);
@@ -62,8 +63,8 @@ class AssetDatabase {
   T* Add(std::unique_ptr<T> asset, const std::string& path = "") {
     return static_cast<T*>(Add(std::unique_ptr<Object>(std::move(asset)), path));
   }
-  void Unload(Object* asset);
-  std::vector<Object*> loadedObjects() const;
+  void Unload(Object* asset) override;
+  std::vector<Object*> loadedObjects() const override;
   std::string pathOf(const Object* o) const;
 
   // Every settings asset of `type` under resources/<folder>, in path order.

@@ -162,10 +162,14 @@ struct Builder {
 
 }  // namespace
 
-void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets) {
+void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, const std::string& file) {
   Builder b{into, assets, {}, {}};
   b.ctx.loadAsset = [&assets](const std::string& path, const TypeInfo& want) {
     return assets.LoadOrThrow(path, want);
+  };
+  // Designer data: one bad table must not cost the whole scene.
+  b.ctx.afterLoadFailed = [label = file.empty() ? into.name() : file](const LoadError& e) {
+    Log::Error("Scene file '" + label + "': " + e.what() + " (the entries rebuilt before it are kept)");
   };
   try {
     if (!doc.is_object()) b.ctx.fail("expected a scene object");
@@ -201,7 +205,7 @@ bool LoadSceneFile(Engine& engine, const std::string& path, Scene& into) {
     return false;
   }
   try {
-    BuildSceneFromJson(*doc, into, db);
+    BuildSceneFromJson(*doc, into, db, path);
   } catch (const LoadError& e) {
     Log::Error("Scene file '" + path + "': " + e.what());
     return false;
@@ -214,7 +218,11 @@ bool LoadSceneFile(Engine& engine, const std::string& path, Scene& into) {
   return true;
 }
 
-Engine::SceneFileLoader Engine::DefaultSceneFileLoader() { return &LoadSceneFile; }
+void InstallSceneFileLoader(Engine& engine) { engine.setSceneFileLoader(&LoadSceneFile); }
+
+namespace {
+[[maybe_unused]] const bool kDefaultLoader = (Engine::SetDefaultSceneFileLoader(&LoadSceneFile), true);
+}  // namespace
 
 std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& path) {
   std::string why;
@@ -223,6 +231,9 @@ std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& 
   const Json& doc = *parsed;
   ReadContext ctx;
   ctx.loadAsset = [&db](const std::string& p, const TypeInfo& want) { return db.LoadOrThrow(p, want); };
+  ctx.afterLoadFailed = [&path](const LoadError& e) {
+    Log::Error("Asset '" + path + "': " + e.what() + " (the entries rebuilt before it are kept)");
+  };
   try {
     if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string())
       ctx.fail("a settings asset needs a \"type\" string");

@@ -53,6 +53,12 @@ void SdlAudioBackend::PlayOneShot(const AudioClip& clip, float gain) {
   SDL_UnlockAudioDevice(device_);
 }
 
+void SdlAudioBackend::SetPaused(bool paused) {
+  AudioBackend::SetPaused(paused);
+  // SDL stops calling the mixer, so the voices keep their places.
+  SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 std::size_t SdlAudioBackend::voiceCount() const {
   SDL_LockAudioDevice(device_);
   std::size_t n = mixer_.voiceCount();

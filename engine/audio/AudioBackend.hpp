@@ -17,6 +17,12 @@ class AudioBackend {
   // Starts `clip` once at `gain`, over whatever is already playing.
   virtual void PlayOneShot(const AudioClip& clip, float gain) = 0;
   virtual const char* name() const = 0;
+  // A paused output holds its voices where they are until it resumes.
+  virtual void SetPaused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
+
+ private:
+  bool paused_ = false;
 };
 
 // Plays nothing and remembers every request.
@@ -48,6 +54,7 @@ class SdlAudioBackend final : public AudioBackend {
 
   void PlayOneShot(const AudioClip& clip, float gain) override;
   const char* name() const override { return "sdl"; }
+  void SetPaused(bool paused) override;
   // The driver SDL chose ("pulseaudio", "alsa", "disk", ...).
   const std::string& driver() const { return driver_; }
   std::size_t voiceCount() const;

@@ -503,11 +503,13 @@ void GlRenderer::drawGraphic(Graphic& g, Pass& p) {
     }
     BuildImageMesh(*img, rect, uv, scratch_);
   } else if (auto* txt = dynamic_cast<Text*>(&g)) {
-    const Font* font = txt->font ? txt->font.get() : Font::Default();
+    // A damaged font, or one that cannot be baked, falls back to the default.
+    const Font* font = txt->font && !txt->font->damaged() ? txt->font.get() : Font::Default();
     if (!font || txt->text.empty() || txt->fontSize <= 0) return;
     float scale = std::fabs(txt->transform().lossyScale().y);
     int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(txt->fontSize) * scale)));
     GlyphAtlas* a = atlas(*font, px, &tex);
+    if (const Font* fallback = Font::Default(); !a && fallback && fallback != font) a = atlas(*fallback, px, &tex);
     if (!a) return;
     a->Layout(txt->text, rect, txt->alignment, txt->lineSpacing,
               static_cast<float>(txt->fontSize) / static_cast<float>(a->pixelSize()), scratch_);

@@ -1,5 +1,6 @@
 #include "engine/gl/RenderSystem.hpp"
 
+#include "engine/gl/FrameFences.hpp"
 #include "engine/gl/GlRenderer.hpp"
 #include "engine/runtime/Screen.hpp"
 #include "engine/ui/EventSystem.hpp"
@@ -16,13 +17,16 @@ RenderSystem::~RenderSystem() = default;
 void RenderSystem::Attach(RenderOutput* out) {
   output_ = out;
   if (!out) {
+    fences_.reset();
     gl_.reset();
     return;
   }
   if (!gl_) gl_ = std::make_unique<gl::GlRenderer>();
+  if (!fences_) fences_ = std::make_unique<gl::FrameFences>();
 }
 
 const RenderStats& RenderSystem::stats() const { return gl_ ? gl_->stats() : kNoStats; }
+unsigned long RenderSystem::fencedFrames() const { return fences_ ? fences_->frames() : 0; }
 
 void RenderSystem::DrawNow(Engine& e) {
   if (!output_ || !gl_) return;
@@ -30,6 +34,7 @@ void RenderSystem::DrawNow(Engine& e) {
   if (Screen::width() != w || Screen::height() != h) Screen::SetSize(w, h);
   LayoutAllCanvases(e);
   gl_->DrawFrame(e, output_->framebuffer(), w, h);
+  fences_->EndFrame();
 }
 
 void RenderSystem::OnDraw(Engine& e) {
@@ -40,6 +45,7 @@ void RenderSystem::OnDraw(Engine& e) {
     LayoutAllCanvases(e);
   }
   gl_->DrawFrame(e, output_->framebuffer(), w, h);
+  fences_->EndFrame();
 }
 
 }  // namespace eng

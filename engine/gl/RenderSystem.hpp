@@ -10,6 +10,7 @@ namespace eng {
 
 namespace gl {
 class GlRenderer;
+class FrameFences;
 }
 
 // What the last drawn frame held.
@@ -41,6 +42,8 @@ class RenderSystem : public EngineSystem {
   // Draws the current state now (outside the frame loop: a first picture, tests).
   void DrawNow(Engine& e);
   const RenderStats& stats() const;
+  // Frames drawn and fenced since Attach (the fence bounds frames in flight).
+  unsigned long fencedFrames() const;
 
   void OnDraw(Engine& e) override;
   int order() const override { return 100; }  // after the UI layout
@@ -48,6 +51,7 @@ class RenderSystem : public EngineSystem {
  private:
   RenderOutput* output_ = nullptr;
   std::unique_ptr<gl::GlRenderer> gl_;
+  std::unique_ptr<gl::FrameFences> fences_;  // frames in flight, window and headless alike
 };
 
 }  // namespace eng

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/math/Color.hpp"
-#include "engine/reflect/TypeInfo.hpp"
 
 namespace eng {
 
@@ -54,16 +53,6 @@ class Gradient {
  private:
   std::vector<GradientColorKey> colorKeys_;
   std::vector<GradientAlphaKey> alphaKeys_;
-};
-
-// Stored-field support. A bad value leaves the gradient as it was.
-template <class T, class>
-struct Codec;
-template <>
-struct Codec<Gradient, void> {
-  static void write(const Gradient& g, Json& out, WriteContext& ctx);
-  static void read(Gradient& g, const Json& in, ReadContext& ctx);
-  static void copy(const Gradient& s, Gradient& d, CloneContext& ctx);
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstring>
 
@@ -86,21 +87,75 @@ std::unique_ptr<Window> Window::Create(int width, int height, const std::string&
 }
 
 Window::~Window() {
+  if (fbo_) {
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteRenderbuffers(1, &color_);
+    glDeleteRenderbuffers(1, &depth_);
+  }
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-int Window::width() const {
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
-  return w;
+void Window::drawableSize(int* w, int* h) const {
+  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), w, h);
 }
 
-int Window::height() const {
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
-  return h;
+void Window::setAspectRange(float minAspect, float maxAspect) {
+  minAspect_ = minAspect;
+  maxAspect_ = maxAspect;
+}
+
+Window::Viewport Window::viewport() const {
+  int dw = 0, dh = 0;
+  drawableSize(&dw, &dh);
+  Viewport v{0, 0, std::max(dw, 1), std::max(dh, 1)};
+  const float a = static_cast<float>(v.w) / static_cast<float>(v.h);
+  if (maxAspect_ > 0 && a > maxAspect_) {
+    v.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.h) * maxAspect_)));
+  } else if (minAspect_ > 0 && a < minAspect_) {
+    v.h = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.w) / minAspect_)));
+  }
+  v.x = (std::max(dw, 1) - v.w) / 2;
+  v.y = (std::max(dh, 1) - v.h) / 2;
+  return v;
+}
+
+bool Window::letterboxed() const {
+  int dw = 0, dh = 0;
+  drawableSize(&dw, &dh);
+  Viewport v = viewport();
+  return v.w != dw || v.h != dh;
+}
+
+int Window::width() const { return viewport().w; }
+int Window::height() const { return viewport().h; }
+
+unsigned Window::framebuffer() const {
+  if (!letterboxed()) return 0;
+  Viewport v = viewport();
+  if (fbo_ && (fboW_ != v.w || fboH_ != v.h)) {
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteRenderbuffers(1, &color_);
+    glDeleteRenderbuffers(1, &depth_);
+    fbo_ = color_ = depth_ = 0;
+  }
+  if (!fbo_) {
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glGenRenderbuffers(1, &color_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, v.w, v.h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, v.w, v.h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    fboW_ = v.w;
+    fboH_ = v.h;
+  }
+  return fbo_;
 }
 
 void Window::SetSize(int width, int height) { SDL_SetWindowSize(static_cast<SDL_Window*>(window_), width, height); }
@@ -109,11 +164,15 @@ bool Window::PollEvents(InputSystem& in) {
   auto* win = static_cast<SDL_Window*>(window_);
   int ww = 1, wh = 1;
   SDL_GetWindowSize(win, &ww, &wh);
-  const float dw = static_cast<float>(width()), dh = static_cast<float>(height());
-  // Window points (y down) to drawable pixels (y up).
+  int idw = 1, idh = 1;
+  drawableSize(&idw, &idh);
+  const float dw = static_cast<float>(idw), dh = static_cast<float>(idh);
+  const Viewport v = viewport();
+  const float vx = static_cast<float>(v.x), vy = static_cast<float>(v.y);
+  // Window points (y down) to pixels of the game's view (y up).
   auto toScreen = [&](float x, float y, float* sx, float* sy) {
-    *sx = x * dw / static_cast<float>(std::max(ww, 1));
-    *sy = dh - y * dh / static_cast<float>(std::max(wh, 1));
+    *sx = x * dw / static_cast<float>(std::max(ww, 1)) - vx;
+    *sy = dh - y * dh / static_cast<float>(std::max(wh, 1)) - vy;
   };
   bool open = true;
   SDL_Event ev;
@@ -140,8 +199,8 @@ bool Window::PollEvents(InputSystem& in) {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        x = ev.tfinger.x * dw;
-        y = dh - ev.tfinger.y * dh;
+        x = ev.tfinger.x * dw - vx;
+        y = dh - ev.tfinger.y * dh - vy;
         auto id = static_cast<int64_t>(ev.tfinger.fingerId);
         if (ev.type == SDL_FINGERDOWN && finger_ < 0) {
           finger_ = id;
@@ -161,7 +220,12 @@ bool Window::PollEvents(InputSystem& in) {
         in.QueueKeyUp(KeyName(ev.key.keysym.sym));
         break;
       case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.Reset();
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          in.Reset();
+          focused_ = false;
+        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          focused_ = true;
+        }
         // A desktop screen is the window: report its new size (the safe area is the whole of it).
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !Screen::isMobilePlatform())
           Screen::SetSize(width(), height());
@@ -173,15 +237,37 @@ bool Window::PollEvents(InputSystem& in) {
   return open;
 }
 
+void Window::ToggleFullscreen() {
+  auto* w = static_cast<SDL_Window*>(window_);
+  bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(static_cast<SDL_Window*>(window_), title.c_str()); }
+
 void Window::Resize(int w, int h) { SDL_SetWindowSize(static_cast<SDL_Window*>(window_), w, h); }
 
-void Window::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+void Window::Present() {
+  if (fbo_ && letterboxed()) {
+    // The bars are black; the view is copied pixel for pixel into the middle.
+    Viewport v = viewport();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBlitFramebuffer(0, 0, v.w, v.h, v.x, v.y, v.x + v.w, v.y + v.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
 
 std::vector<uint8_t> Window::ReadPixels() const {
   const int w = width(), h = height();
   std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glReadBuffer(GL_BACK);
+  const bool offscreen = fbo_ && letterboxed();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen ? fbo_ : 0);
+  glReadBuffer(offscreen ? GL_COLOR_ATTACHMENT0 : GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   const size_t row = static_cast<size_t>(w) * 4;

@@ -21,12 +21,23 @@ class Window : public RenderOutput {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  unsigned framebuffer() const override { return 0; }
-  int width() const override;   // drawable pixels
+  // The game's view: the whole drawable, or the centred rectangle that the
+  // aspect range allows (see setAspectRange), drawn offscreen and copied in.
+  unsigned framebuffer() const override;
+  int width() const override;   // pixels of the game's view
   int height() const override;
 
   // The window's size in points (the web build's page resizes its canvas).
   void SetSize(int width, int height);
+  // Keeps the game's view between these aspects (width / height): a wider
+  // window gets bars left and right, a taller one above and below. 0 lifts a limit.
+  void setAspectRange(float minAspect, float maxAspect);
+  struct Viewport {
+    int x = 0, y = 0, w = 0, h = 0;  // drawable pixels, bottom-left origin
+    bool operator==(const Viewport&) const = default;
+  };
+  Viewport viewport() const;
+
   // Queues this frame's events on `in`; false once the player closed the window.
   bool PollEvents(InputSystem& in);
   void Present();
@@ -36,6 +47,11 @@ class Window : public RenderOutput {
   bool vsync() const { return vsync_; }
   // RGBA8 rows of the last drawn frame, top row first.
   std::vector<uint8_t> ReadPixels() const;
+  // Whether the window has the keyboard focus (false once another window took it).
+  bool focused() const { return focused_; }
+  // Desktop-sized fullscreen and back.
+  void ToggleFullscreen();
+  void setTitle(const std::string& title);
 
  private:
   Window() = default;
@@ -43,6 +59,13 @@ class Window : public RenderOutput {
   void* context_ = nullptr;
   bool vsync_ = false;
   int64_t finger_ = -1;  // the touch that acts as the primary pointer
+  bool focused_ = true;
+  float minAspect_ = 0, maxAspect_ = 0;
+  bool letterboxed() const;
+  void drawableSize(int* w, int* h) const;
+  // The offscreen view while letterboxed, remade when its size changes.
+  mutable unsigned fbo_ = 0, color_ = 0, depth_ = 0;
+  mutable int fboW_ = 0, fboH_ = 0;
 };
 
 }  // namespace eng

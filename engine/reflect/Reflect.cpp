@@ -1,7 +1,6 @@
 #include "engine/reflect/Reflect.hpp"
 
-#include "engine/scene/Component.hpp"
-#include "engine/scene/SceneObject.hpp"
+#include "engine/reflect/FieldError.hpp"
 
 namespace eng {
 
@@ -12,6 +11,15 @@ std::string ReadContext::jsonPath() const {
     p += s;
   }
   return p.empty() ? "$" : p;
+}
+
+void AfterDeserializeFailed(const std::exception& e, ReadContext& ctx) {
+  std::string path = ctx.jsonPath();
+  if (auto* info = dynamic_cast<const FieldErrorInfo*>(&e); info && !info->field.empty())
+    path += (info->field[0] == '[' ? "" : ".") + info->field;
+  LoadError error(path, e.what());
+  if (!ctx.afterLoadFailed) throw error;
+  ctx.afterLoadFailed(error);
 }
 
 void ReadRecordFields(const TypeInfo& t, void* rec, const Json& in, ReadContext& ctx) {
@@ -63,14 +71,9 @@ Object* ReadObjectRef(const Json& in, const TypeInfo& want, ReadContext& ctx) {
   }
   if (!o) return nullptr;
   if (o->type().isA(want)) return o;
-  // A reference to a scene object stands for its component of the wanted type.
-  if (auto* so = dynamic_cast<SceneObject*>(o)) {
-    for (auto& c : so->components())
-      if (c->type().isA(want)) return c.get();
-    ctx.fail("object '" + so->name() + "' has no component of type " + want.name());
-  }
-  if (auto* comp = dynamic_cast<Component*>(o); comp && want.isA(SceneObject::StaticType()))
-    return &comp->gameObject();
+  std::string whyNot;
+  if (Object* alt = o->referenceAs(want, whyNot)) return alt;
+  if (!whyNot.empty()) ctx.fail(whyNot);
   ctx.fail("object '" + o->name() + "' is a " + o->type().name() + ", not a " + want.name());
 }
 
@@ -86,8 +89,7 @@ void WriteObjectRef(const Object* o, Json& out, WriteContext& ctx) {
       return;
     }
   }
-  const Object* key = o;
-  if (auto* c = dynamic_cast<const Component*>(o)) key = &c->gameObject();
+  const Object* key = o->referenceKey();
   auto it = ctx.objectToId.find(key);
   if (it != ctx.objectToId.end()) {
     out = it->second;

@@ -14,10 +14,11 @@
 
 #include "engine/math/Bounds.hpp"
 #include "engine/math/Color.hpp"
+#include "engine/math/Gradient.hpp"
 #include "engine/math/Quaternion.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/reflect/TypeInfo.hpp"
-#include "engine/scene/Object.hpp"
+#include "engine/identity/Object.hpp"
 
 namespace eng {
 
@@ -37,6 +38,10 @@ struct ReadContext {
   // Instance ids (save files written with instance ids) back to live objects.
   bool resolveInstanceIds = false;
   std::vector<std::string> pathStack;
+  // A record whose after-load step fails (a dictionary whose lists do not
+  // pair up). Unset, the read fails with the field's JSON path; a loader that
+  // keeps what the step rebuilt before the error reports it here instead.
+  std::function<void(const LoadError&)> afterLoadFailed;
   std::string jsonPath() const;
   [[noreturn]] void fail(const std::string& what) const { throw LoadError(jsonPath(), what); }
 };
@@ -93,6 +98,19 @@ template <class T>
 void CallAfterDeserialize(T& v) {
   if constexpr (requires { v.OnAfterDeserialize(); }) v.OnAfterDeserialize();
 }
+// Turns the step's error into a LoadError at the record's path (plus the field
+// the error names) and hands it to ctx.afterLoadFailed, or throws it.
+void AfterDeserializeFailed(const std::exception& e, ReadContext& ctx);
+template <class T>
+void CallAfterDeserialize(T& v, ReadContext& ctx) {
+  try {
+    CallAfterDeserialize(v);
+  } catch (const LoadError&) {
+    throw;
+  } catch (const std::exception& e) {
+    AfterDeserializeFailed(e, ctx);
+  }
+}
 
 template <class T>
 struct Codec<T, std::enable_if_t<ReflectedRecord<T>>> {
@@ -104,7 +122,7 @@ struct Codec<T, std::enable_if_t<ReflectedRecord<T>>> {
   static void read(T& v, const Json& in, ReadContext& ctx) {
     if (!in.is_object()) ctx.fail("expected an object");
     ReadRecordFields(T::StaticType(), &v, in, ctx);
-    CallAfterDeserialize(v);
+    CallAfterDeserialize(v, ctx);
   }
   static void copy(const T& s, T& d, CloneContext& ctx) {
     CallBeforeSerialize(const_cast<T&>(s));
@@ -207,6 +225,14 @@ template <> struct Codec<Quaternion> : FloatTupleCodec<Quaternion, 4> {};
 template <> struct Codec<Color> : FloatTupleCodec<Color, 4> {};
 template <> struct Codec<Rect> : FloatTupleCodec<Rect, 4> {};
 template <> struct Codec<Bounds> : FloatTupleCodec<Bounds, 6> {};
+
+// Gradients (GradientCodec.cpp). A bad value leaves the gradient as it was.
+template <>
+struct Codec<Gradient> {
+  static void write(const Gradient& g, Json& out, WriteContext& ctx);
+  static void read(Gradient& g, const Json& in, ReadContext& ctx);
+  static void copy(const Gradient& s, Gradient& d, CloneContext& ctx);
+};
 
 // References: assets by path, scene objects by scene-local id (or instance id).
 Object* ReadObjectRef(const Json& in, const TypeInfo& want, ReadContext& ctx);
@@ -329,8 +355,6 @@ class PropertyField final : public FieldBase {
   Set s_;
 };
 
-class Behaviour;
-
 template <class T>
 class TypeBuilder {
  public:
@@ -363,7 +387,8 @@ class TypeBuilder {
         t->setFactory([]() -> Object* { return new T(); });
       }
       if (base) t->setOrder(base->executionOrder());
-      t->setHooks(DetectHooks());
+      // Types that own hooks (behaviours) say which ones T overrides.
+      if constexpr (requires { T::template HooksOverriddenBy<T>(); }) t->setHooks(T::template HooksOverriddenBy<T>());
     } else {
       t->setRecord(true);
     }
@@ -374,25 +399,7 @@ class TypeBuilder {
   }
 
  private:
-  static uint32_t DetectHooks();
   TypeInfo& t_;
 };
 
 }  // namespace eng
-
-// Hook detection needs Behaviour's definition.
-#include "engine/scene/Behaviour.hpp"
-
-template <class T>
-uint32_t eng::TypeBuilder<T>::DetectHooks() {
-  if constexpr (std::is_base_of_v<Behaviour, T>) {
-    uint32_t h = 0;
-    if (!std::is_same_v<decltype(&T::OnFirstFrame), void (Behaviour::*)()>) h |= kHookFirstFrame;
-    if (!std::is_same_v<decltype(&T::OnFrame), void (Behaviour::*)()>) h |= kHookFrame;
-    if (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Behaviour::*)()>) h |= kHookPhysicsStep;
-    if (!std::is_same_v<decltype(&T::OnTapped), void (Behaviour::*)()>) h |= kHookTapped;
-    return h;
-  } else {
-    return 0;
-  }
-}

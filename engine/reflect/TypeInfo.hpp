@@ -50,16 +50,6 @@ class FieldBase {
   uint32_t flags_;
 };
 
-// Which engine hooks a behaviour type overrides; the frame loop only visits
-// behaviours whose type overrides the hook, and only objects with a tap hook
-// compete for taps.
-enum HookFlags : uint32_t {
-  kHookFirstFrame = 1,
-  kHookFrame = 2,
-  kHookPhysicsStep = 4,
-  kHookTapped = 8,
-};
-
 class TypeInfo {
  public:
   TypeInfo(std::string name, const TypeInfo* base) : name_(std::move(name)), base_(base) {}
@@ -75,6 +65,8 @@ class TypeInfo {
   }
   const FieldBase* findField(std::string_view name) const;
   int executionOrder() const { return order_; }
+  // Bits of the hooks the type overrides; their meaning belongs to the type
+  // that declares the hooks (see Behaviour).
   uint32_t hooks() const { return hooks_; }
   bool instantiable() const { return static_cast<bool>(factory_); }
   // Creates a default-constructed instance (components, assets); null for abstract types.

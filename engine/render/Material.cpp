@@ -150,8 +150,8 @@ std::unique_ptr<Material> Material::FromJson(const std::string& text, AssetDatab
   ReadContext ctx;
   if (db) ctx.loadAsset = [db](const std::string& p, const TypeInfo& want) { return db->LoadOrThrow(p, want); };
   try {
-    for (auto& item : doc.items()) {
-      // Named, not a structured binding: older clang cannot capture bindings in a lambda.
+    for (const auto& item : doc.items()) {
+      // Plain references: a lambda may not capture a structured binding before C++20 in every compiler.
       const std::string& key = item.key();
       const Json& val = item.value();
       PathScope ps(ctx, key);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/runtime/Engine.hpp"
 
@@ -82,9 +83,11 @@ int PreloadSceneTextures(Engine& e, const std::string& scenePath, int threads) {
 }
 
 void InstallTexturePreload(Engine& e) {
-  e.setSceneFileLoader([](Engine& eng, const std::string& path, Scene& into) {
+  Engine::SceneFileLoader load = e.sceneFileLoader();
+  if (!load) load = &LoadSceneFile;
+  e.setSceneFileLoader([load](Engine& eng, const std::string& path, Scene& into) {
     PreloadSceneTextures(eng, path);
-    return Engine::DefaultSceneFileLoader()(eng, path, into);
+    return load(eng, path, into);
   });
 }
 

@@ -4,7 +4,6 @@
 #include <cassert>
 #include <stdexcept>
 
-#include "engine/assets/AssetDatabase.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/runtime/Screen.hpp"
@@ -12,13 +11,22 @@
 namespace eng {
 
 namespace {
-Engine* g_engine = nullptr;
+// Live engines in construction order, and the engines inside Tick (innermost
+// last). Both only ever hold live engines: a destructor takes itself out.
+std::vector<Engine*>& LiveEngines() {
+  static std::vector<Engine*> v;
+  return v;
 }
+std::vector<Engine*>& TickingEngines() {
+  static std::vector<Engine*> v;
+  return v;
+}
+void Forget(std::vector<Engine*>& v, Engine* e) { v.erase(std::remove(v.begin(), v.end(), e), v.end()); }
+}  // namespace
 
-Engine::Engine() : assets_(std::make_unique<AssetDatabase>()) {
-  previous_ = g_engine;
-  g_engine = this;
-  scenes_.push_back(std::make_unique<Scene>("Untitled", -1));
+Engine::Engine() {
+  LiveEngines().push_back(this);
+  scenes_.push_back(makeScene("Untitled", -1));
 }
 
 Engine::~Engine() {
@@ -29,16 +37,30 @@ Engine::~Engine() {
   systemOrder_.clear();
   systems_.clear();
   assets_.reset();
-  if (g_engine == this) g_engine = previous_;
+  Forget(LiveEngines(), this);
+  Forget(TickingEngines(), this);
 }
 
 Engine& Engine::Current() {
-  assert(g_engine && "no Engine exists");
-  return *g_engine;
+  Engine* e = CurrentOrNull();
+  assert(e && "no Engine exists");
+  return *e;
 }
-Engine* Engine::CurrentOrNull() { return g_engine; }
 
-AssetDatabase& Engine::assets() { return *assets_; }
+Engine* Engine::CurrentOrNull() {
+  if (!TickingEngines().empty()) return TickingEngines().back();
+  return LiveEngines().empty() ? nullptr : LiveEngines().back();
+}
+
+Engine* Engine::Of(const SceneObject& o) {
+  return dynamic_cast<Engine*>(o.events());
+}
+
+std::unique_ptr<Scene> Engine::makeScene(std::string name, int buildIndex, Scene::Kind kind) {
+  auto s = std::make_unique<Scene>(std::move(name), buildIndex, kind);
+  s->setEvents(this);
+  return s;
+}
 
 void Engine::addSystem(std::type_index t, std::unique_ptr<EngineSystem> s) {
   EngineSystem* raw = s.get();
@@ -59,7 +81,15 @@ void Engine::LogHookError(const Object& where, const char* hook, const char* wha
 // ---------------------------------------------------------------- frame loop
 void Engine::Tick(float dt) {
   if (dt < 0 || !(dt == dt)) dt = 0;
-  ticking_ = true;
+  TickingEngines().push_back(this);
+  struct EndTick {
+    Engine* e;
+    ~EndTick() {
+      auto& t = TickingEngines();
+      auto it = std::find(t.rbegin(), t.rend(), e);
+      if (it != t.rend()) t.erase(std::next(it).base());
+    }
+  } endTick{this};
   time_.frameCount++;
   time_.unscaledDeltaTime = dt;
   time_.deltaTime = dt * time_.timeScale;
@@ -94,91 +124,27 @@ void Engine::Tick(float dt) {
   routines_.RunEndOfFrame();
   processDestroys();
   doPendingLoad();
-  ticking_ = false;
 }
 
 void Engine::runPhysicsHooks() {
-  listMerge(physicsList_, &Behaviour::physicsSlot_);
-  auto& items = physicsList_.items;
-  for (size_t i = 0; i < items.size(); ++i) {
-    Behaviour* b = items[i];
-    if (!b) continue;
-    Guard(*b, "OnPhysicsStep", [&] { b->OnPhysicsStep(); });
-  }
+  physicsSteps_.Run([&](Behaviour& b) { Guard(b, "OnPhysicsStep", [&] { b.OnPhysicsStep(); }); });
 }
 
 void Engine::runFirstFrames() {
-  if (startQueue_.empty()) return;
-  std::vector<Behaviour*> q;
-  q.swap(startQueue_);
-  // Behaviours queued now wait for the next frame.
-  for (Behaviour* b : q) {
-    if (!b) continue;
-    b->startSlot_ = -1;
-    if (!b->live_ || b->started_) continue;
-    b->started_ = true;
-    if (b->type().hooks() & kHookFirstFrame) {
-      Guard(*b, "OnFirstFrame", [&] { b->OnFirstFrame(); });
+  // Behaviours enabled during this pass wait for the next frame.
+  firstFrames_.RunOnce([&](Behaviour& b) {
+    if (!b.live_ || b.started_) return;
+    b.started_ = true;
+    if (b.type().hooks() & kHookFirstFrame) Guard(b, "OnFirstFrame", [&] { b.OnFirstFrame(); });
+    if (b.live_) {
+      if (b.type().hooks() & kHookFrame) frames_.Add(b);
+      if (b.type().hooks() & kHookPhysicsStep) physicsSteps_.Add(b);
     }
-    if (b->live_) {
-      if (b->type().hooks() & kHookFrame) listAdd(frameList_, *b, b->frameSlot_);
-      if (b->type().hooks() & kHookPhysicsStep) listAdd(physicsList_, *b, b->physicsSlot_);
-    }
-  }
-  // Entries removed while running were nulled in q, not startQueue_.
+  });
 }
 
 void Engine::runFrames() {
-  listMerge(frameList_, &Behaviour::frameSlot_);
-  auto& items = frameList_.items;
-  for (size_t i = 0; i < items.size(); ++i) {
-    Behaviour* b = items[i];
-    if (!b) continue;
-    Guard(*b, "OnFrame", [&] { b->OnFrame(); });
-  }
-}
-
-// Lists keep behaviours sorted by execution order; additions wait in
-// `pending` until the next merge so that a running loop never sees them.
-void Engine::listAdd(HookList& l, Behaviour& b, int32_t& slot) {
-  if (slot != -1) return;
-  slot = -2 - static_cast<int32_t>(l.pending.size());
-  l.pending.push_back(&b);
-}
-
-void Engine::listRemove(HookList& l, int32_t& slot) {
-  if (slot >= 0) {
-    l.items[static_cast<size_t>(slot)] = nullptr;
-    l.dirty = true;
-  } else if (slot <= -2) {
-    l.pending[static_cast<size_t>(-2 - slot)] = nullptr;
-  }
-  slot = -1;
-}
-
-void Engine::listMerge(HookList& l, int32_t Behaviour::*slotMember) {
-  if (l.pending.empty() && !l.dirty) return;
-  std::vector<Behaviour*> add;
-  add.reserve(l.pending.size());
-  for (Behaviour* b : l.pending)
-    if (b) add.push_back(b);
-  l.pending.clear();
-  std::stable_sort(add.begin(), add.end(), [](Behaviour* a, Behaviour* b) {
-    return a->type().executionOrder() < b->type().executionOrder();
-  });
-  std::vector<Behaviour*> merged;
-  merged.reserve(l.items.size() + add.size());
-  size_t j = 0;
-  for (Behaviour* b : l.items) {
-    if (!b) continue;
-    int o = b->type().executionOrder();
-    while (j < add.size() && add[j]->type().executionOrder() < o) merged.push_back(add[j++]);
-    merged.push_back(b);
-  }
-  while (j < add.size()) merged.push_back(add[j++]);
-  for (size_t i = 0; i < merged.size(); ++i) merged[i]->*slotMember = static_cast<int32_t>(i);
-  l.items.swap(merged);
-  l.dirty = false;
+  frames_.Run([&](Behaviour& b) { Guard(b, "OnFrame", [&] { b.OnFrame(); }); });
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -194,25 +160,19 @@ void Engine::enableBehaviour(Behaviour& b) {
   Guard(b, "OnEnabled", [&] { b.OnEnabled(); });
   if (!b.live_) return;  // disabled itself
   if (!b.started_) {
-    if (b.startSlot_ == -1) {
-      b.startSlot_ = static_cast<int32_t>(startQueue_.size());
-      startQueue_.push_back(&b);
-    }
+    firstFrames_.Add(b);
   } else {
-    if (b.type().hooks() & kHookFrame) listAdd(frameList_, b, b.frameSlot_);
-    if (b.type().hooks() & kHookPhysicsStep) listAdd(physicsList_, b, b.physicsSlot_);
+    if (b.type().hooks() & kHookFrame) frames_.Add(b);
+    if (b.type().hooks() & kHookPhysicsStep) physicsSteps_.Add(b);
   }
 }
 
 void Engine::disableBehaviour(Behaviour& b) {
   if (!b.live_) return;
   b.live_ = false;
-  listRemove(frameList_, b.frameSlot_);
-  listRemove(physicsList_, b.physicsSlot_);
-  if (b.startSlot_ >= 0 && static_cast<size_t>(b.startSlot_) < startQueue_.size() &&
-      startQueue_[static_cast<size_t>(b.startSlot_)] == &b)
-    startQueue_[static_cast<size_t>(b.startSlot_)] = nullptr;
-  b.startSlot_ = -1;
+  frames_.Remove(b);
+  physicsSteps_.Remove(b);
+  firstFrames_.Remove(b);
   Guard(b, "OnDisabled", [&] { b.OnDisabled(); });
 }
 
@@ -282,19 +242,6 @@ void Engine::AwakeObjects(const std::vector<SceneObject*>& objs) {
   }
 }
 
-void Engine::AwakeSubtree(SceneObject& root) {
-  std::vector<SceneObject*> objs;
-  std::vector<SceneObject*> stack{&root};
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    objs.push_back(o);
-    auto& ch = o->transform().children();
-    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
-  }
-  AwakeObjects(objs);
-}
-
 // ---------------------------------------------------------------- scenes
 Scene& Engine::activeScene() { return *scenes_.front(); }
 
@@ -311,20 +258,18 @@ Scene& Engine::NewScene(std::string name, int buildIndex) {
       unloadScene(*sc);
   }
   scenes_.clear();
-  scenes_.push_back(std::make_unique<Scene>(std::move(name), buildIndex));
+  scenes_.push_back(makeScene(std::move(name), buildIndex));
   for (auto& k : keep) scenes_.push_back(std::move(k));
   return *scenes_.front();
 }
 
-void Engine::unloadScene(Scene& s) {
-  // Disable everything first, then destroy: an OnDisabled may still look at siblings.
-  auto roots = s.roots();
-  std::vector<Ref<SceneObject>> refs(roots.begin(), roots.end());
-  for (auto& r : refs)
-    if (auto* o = r.get()) destroyNow(*o);
-  s.objects_.clear();
-  s.clearRoots();
+void Engine::unloadScene(Scene& s) { SceneGraph::DestroyAll(s); }
+
+Engine::SceneFileLoader& Engine::DefaultSceneFileLoader() {
+  static SceneFileLoader loader;
+  return loader;
 }
+void Engine::SetDefaultSceneFileLoader(SceneFileLoader l) { DefaultSceneFileLoader() = std::move(l); }
 
 void Engine::LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
 
@@ -339,9 +284,12 @@ bool Engine::LoadSceneNow(int buildIndex) {
 }
 
 bool Engine::LoadSceneFileNow(const std::string& path, int buildIndex) {
-  if (!sceneLoader_) sceneLoader_ = DefaultSceneFileLoader();
+  if (!sceneLoader_) {
+    Log::Error("Scene '" + path + "' couldn't be loaded because no scene-file loader is installed.");
+    return false;
+  }
   // Parse into a staging scene first, so a broken file leaves the current scenes alone.
-  auto staging = std::make_unique<Scene>("", buildIndex);
+  auto staging = makeScene("", buildIndex);
   staging->awakeReady_ = false;
   staging->setPath(path);
   if (!sceneLoader_(*this, path, *staging)) return false;
@@ -378,7 +326,7 @@ void Engine::DontDestroyOnLoad(SceneObject& o) {
     return;
   }
   if (!persistent_) {
-    scenes_.push_back(std::make_unique<Scene>("DontDestroyOnLoad", -1, Scene::Kind::Persistent));
+    scenes_.push_back(makeScene("DontDestroyOnLoad", -1, Scene::Kind::Persistent));
     persistent_ = scenes_.back().get();
   }
   persistent_->adoptSubtree(&o);
@@ -392,13 +340,6 @@ SceneObject* Engine::CreateObject(std::string name, Transform* parent) {
   if (parent) o->transform().SetParent(parent, false);
   return o;
 }
-
-namespace {
-void CollectSubtree(const SceneObject& root, std::vector<const SceneObject*>& out) {
-  out.push_back(&root);
-  for (Transform* c : root.transform().children()) CollectSubtree(c->gameObject(), out);
-}
-}  // namespace
 
 SceneObject* Engine::Clone(const SceneObject& original, Transform* parent) {
   return Clone(original, original.transform().position(), original.transform().rotation(), parent);
@@ -419,85 +360,11 @@ SceneObject* Engine::Clone(const SceneObject& original, Vector3 position, Quater
       if (--e.cloneDepth_ == 0) e.cloneRunaway_ = false;
     }
   } depth(*this);
-  std::vector<const SceneObject*> src;
-  CollectSubtree(original, src);
-  CloneContext ctx;
-  ctx.remap.reserve(src.size() * 3);
-  std::vector<SceneObject*> dst;
-  dst.reserve(src.size());
   Scene& scene = parent && parent->gameObject().scene() ? *parent->gameObject().scene() : activeScene();
-  bool wasReady = scene.awakeReady_;
-  scene.awakeReady_ = false;  // no creation steps until every field is copied
-
-  // Pass 1: objects and empty components, and the old -> new map.
-  for (const SceneObject* s : src) {
-    auto* d = new SceneObject(s == &original ? s->name() + "(Clone)" : s->name());
-    d->tag_ = s->tag_;
-    d->layer_ = s->layer_;
-    d->activeSelf_ = s->activeSelf_;
-    d->setHideFlags(s->hideFlags());
-    scene.adopt(d);
-    ctx.remap[s] = d;
-    ctx.remap[s->transform_] = d->transform_;
-    for (size_t i = 1; i < s->components_.size(); ++i) {
-      const Component* sc = s->components_[i].get();
-      if (sc->destroyPending()) continue;
-      Object* nc = sc->type().create();
-      if (!nc) continue;
-      auto* comp = static_cast<Component*>(nc);
-      comp->owner_ = d;
-      d->components_.emplace_back(comp);
-      ctx.remap[sc] = comp;
-    }
-    dst.push_back(d);
-  }
-  // Hierarchy in sibling order.
-  for (size_t i = 0; i < src.size(); ++i) {
-    for (Transform* c : src[i]->transform().children()) {
-      auto* nc = static_cast<SceneObject*>(ctx.remap[&c->gameObject()]);
-      nc->transform_->parent_ = dst[i]->transform_;
-      dst[i]->transform_->children_.push_back(nc->transform_);
-    }
-  }
-  // Pass 2: stored fields, with references into the subtree remapped.
-  for (size_t i = 0; i < src.size(); ++i) {
-    const SceneObject* s = src[i];
-    SceneObject* d = dst[i];
-    Transform::StaticType().forEachField([&](const FieldBase& f) {
-      if (f.stored()) f.copy(s->transform_, d->transform_, ctx);
-    });
-    for (size_t k = 1; k < s->components_.size(); ++k) {
-      const Component* sc = s->components_[k].get();
-      auto it = ctx.remap.find(sc);
-      if (it == ctx.remap.end()) continue;
-      Object* dc = it->second;
-      sc->type().forEachField([&](const FieldBase& f) {
-        if (f.stored()) f.copy(sc, dc, ctx);
-      });
-    }
-  }
-  SceneObject* root = dst.front();
-  scene.addRoot(root);
-  root->transform_->localScale_ = original.transform().localScale();
-  root->transform_->localPosition_ = position;
-  root->transform_->localRotation_ = rotation;
-  if (parent) root->transform().SetParent(parent, true);
-  // Active-in-hierarchy flags of the copies.
-  for (size_t i = 0; i < dst.size(); ++i) {
-    Transform* p = dst[i]->transform_->parent_;
-    dst[i]->activeInHierarchy_ = dst[i]->activeSelf_ && (p ? p->gameObject().activeInHierarchy_ : true);
-  }
-  scene.awakeReady_ = wasReady;
-  if (scene.isLive() && wasReady) AwakeObjects(dst);
-  return root;
-}
-
-Component* Engine::counterpart(const Component& original, SceneObject& copyRoot) const {
-  // The copy's root stands for the original's own object; same component index.
-  const auto& comps = original.gameObject().components();
-  for (size_t i = 0; i < comps.size(); ++i)
-    if (comps[i].get() == &original) return i < copyRoot.components().size() ? copyRoot.components()[i].get() : nullptr;
-  return nullptr;
+  const bool ready = scene.awakeReady_;
+  std::vector<SceneObject*> copies = SceneGraph::Copy(original, scene, position, rotation, parent);
+  if (scene.isLive() && ready) AwakeObjects(copies);
+  return copies.front();
 }
 
 void Engine::Destroy(Object* o, float delay) {
@@ -519,10 +386,10 @@ void Engine::Destroy(Object* o, float delay) {
 void Engine::DestroyImmediate(Object* o) {
   if (!o) return;
   if (auto* so = dynamic_cast<SceneObject*>(o)) {
-    destroyNow(*so);
+    SceneGraph::DestroyNow(*so);
   } else if (auto* c = dynamic_cast<Component*>(o)) {
-    destroyComponentNow(*c);
-  } else {
+    SceneGraph::DestroyNow(*c);
+  } else if (assets_) {
     assets_->Unload(o);
   }
 }
@@ -545,88 +412,50 @@ void Engine::processDestroys() {
   }
 }
 
-void Engine::destroyComponentNow(Component& c) {
-  if (dynamic_cast<Transform*>(&c)) return;
-  SceneObject& o = c.gameObject();
+void Engine::OnComponentDestroying(Component& c) {
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     disableBehaviour(*b);
     routines_.StopAll(*b);
     if (b->created_) Guard(*b, "OnDestroyed", [&] { b->OnDestroyed(); });
   }
-  auto& v = o.components_;
-  for (auto it = v.begin(); it != v.end(); ++it)
-    if (it->get() == &c) {
-      std::unique_ptr<Component> dead = std::move(*it);
-      v.erase(it);
-      break;
-    }
 }
 
-void Engine::destroyNow(SceneObject& root) {
-  std::vector<SceneObject*> subtree;
-  std::vector<SceneObject*> stack{&root};
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    subtree.push_back(o);
-    o->destroyPending_ = true;
-    for (Transform* c : o->transform().children()) stack.push_back(&c->gameObject());
-  }
+void Engine::OnSubtreeDestroying(const std::vector<SceneObject*>& subtree) {
   // Disable hooks and routines, then destroy hooks, parents before children.
   for (SceneObject* o : subtree)
-    for (auto& c : o->components_)
+    for (auto& c : o->components())
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
         disableBehaviour(*b);
         routines_.StopAll(*b);
       }
   for (SceneObject* o : subtree)
-    for (auto& c : o->components_)
+    for (auto& c : o->components())
       if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->created_) {
         Guard(*b, "OnDestroyed", [&] { b->OnDestroyed(); });
         routines_.StopAll(*b);  // a destroy step may have started one
       }
-  // Unlink from the parent, then free the subtree.
-  Transform& t = root.transform();
-  if (t.parent_) {
-    auto& ch = t.parent_->children_;
-    ch.erase(std::find(ch.begin(), ch.end(), &t));
-    t.parent_ = nullptr;
-  }
-  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-    SceneObject* o = *it;
-    if (Scene* s = o->scene()) {
-      auto owned = s->release(o);  // deleted here
-    } else {
-      delete o;
-    }
-  }
 }
+
+RoutineHandle Engine::StartRoutine(Behaviour& owner, Routine&& routine) {
+  if (!routine) return {};
+  if (!owner.gameObject().activeInHierarchy()) {
+    Log::Error("Coroutine couldn't be started because the game object '" + owner.gameObject().name() +
+               "' is inactive!");
+    return {};
+  }
+  return routines_.Start(owner, std::move(routine));
+}
+
+void Engine::StopRoutine(RoutineHandle h) { routines_.Stop(h); }
+void Engine::StopAllRoutines(Behaviour& owner) { routines_.StopAll(owner); }
 
 // ---------------------------------------------------------------- finding
 void Engine::visitObjectsOf(const Scene& s, bool includeInactive, const std::function<bool(SceneObject&)>& f) const {
-  std::vector<SceneObject*> stack;
-  const auto& roots = s.roots();
-  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    if (o->destroyPending_) continue;
-    if (!includeInactive && !o->activeInHierarchy()) continue;
-    if (!f(*o)) return;
-    auto& ch = o->transform().children();
-    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
-  }
+  SceneGraph::Visit(s, includeInactive, f);
 }
 
 void Engine::visitObjects(bool includeInactive, const std::function<bool(SceneObject&)>& f) const {
-  bool go = true;
-  for (auto& s : scenes_) {
-    if (!go) return;
-    visitObjectsOf(*s, includeInactive, [&](SceneObject& o) {
-      go = f(o);
-      return go;
-    });
-  }
+  SceneGraph::Visit(scenes_, includeInactive, f);
 }
 
 void Engine::visitComponents(bool includeInactive, const std::function<bool(Component&)>& f) const {
@@ -670,6 +499,8 @@ SceneObject* Engine::Find(std::string_view name) const {
   return r;
 }
 
-std::vector<Object*> Engine::allLoadedAssets() const { return assets_->loadedObjects(); }
+std::vector<Object*> Engine::allLoadedAssets() const {
+  return assets_ ? assets_->loadedObjects() : std::vector<Object*>{};
+}
 
 }  // namespace eng

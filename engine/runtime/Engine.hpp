@@ -1,8 +1,10 @@
 #pragma once
 // The engine: scenes, objects, the frame loop, time, routines and systems.
 //
-// One Engine is current at a time (the last one constructed); static helpers
-// such as Time and the finders reach it through Engine::Current().
+// Scenes know their engine (it is their SceneEvents); scene objects and
+// components never ask a global. For the static facades (Time, Screen, engine
+// random, the toolkit's host) Engine::Current() names the engine that is
+// ticking, else the most recently built live one, and null once none is left.
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,9 +13,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/runtime/AssetStore.hpp"
+#include "engine/runtime/HookList.hpp"
 #include "engine/runtime/RoutineScheduler.hpp"
 #include "engine/runtime/Time.hpp"
 #include "engine/scene/Scene.hpp"
+#include "engine/scene/SceneEvents.hpp"
+#include "engine/scene/SceneGraph.hpp"
 
 namespace eng {
 
@@ -37,7 +43,7 @@ class EngineSystem {
   virtual int order() const { return 0; }
 };
 
-class Engine {
+class Engine final : public SceneEvents {
  public:
   Engine();
   ~Engine();
@@ -46,6 +52,9 @@ class Engine {
 
   static Engine& Current();
   static Engine* CurrentOrNull();
+  // The engine running the scene `o` is in; null outside any engine.
+  static Engine* Of(const SceneObject& o);
+  static Engine* Of(const Component& c) { return Of(c.gameObject()); }
 
   // One frame: input; physics steps (physics-step hooks, world step, contacts);
   // taps; first-frame then every-frame hooks; routines; tweens; animators;
@@ -54,6 +63,7 @@ class Engine {
 
   TimeState& time() { return time_; }
   RoutineScheduler& routines() { return routines_; }
+  // The asset database; defined by the assets layer, made on first use.
   AssetDatabase& assets();
 
   // ---- systems ----
@@ -83,10 +93,15 @@ class Engine {
   // Loads now; returns false and logs when the index or the file is bad.
   bool LoadSceneNow(int buildIndex);
   bool LoadSceneFileNow(const std::string& path, int buildIndex = -1);
-  // Loader for scene files; installed by the assets layer.
+  // Loader for scene files; the composition root installs one
+  // (InstallSceneFileLoader in assets/SceneFile.hpp); new engines start with the default below.
   using SceneFileLoader = std::function<bool(Engine&, const std::string& path, Scene& into)>;
   void setSceneFileLoader(SceneFileLoader l) { sceneLoader_ = std::move(l); }
-  static SceneFileLoader DefaultSceneFileLoader();  // the JSON scene format
+  // The loader every new engine starts with. The assets layer registers its
+  // scene-file reader here when it is linked in (as asset loaders register),
+  // so an engine built anywhere, a test's included, can read scene files.
+  static void SetDefaultSceneFileLoader(SceneFileLoader l);
+  const SceneFileLoader& sceneFileLoader() const { return sceneLoader_; }
   bool pendingSceneLoad() const { return pendingLoad_ >= 0; }
   void DontDestroyOnLoad(SceneObject& root);
   // Runs after each completed scene load.
@@ -104,7 +119,7 @@ class Engine {
   template <class T>
   T* Clone(const T& component, Transform* parent = nullptr) {
     SceneObject* c = Clone(component.gameObject(), parent);
-    return CloneCounterpart(component, *c);
+    return static_cast<T*>(SceneGraph::Counterpart(component, *c));
   }
   // Deferred to the end of the frame (or after `delay` seconds of scaled time).
   void Destroy(Object* o, float delay = 0);
@@ -154,13 +169,17 @@ class Engine {
   void visitObjects(bool includeInactive, const std::function<bool(SceneObject&)>& f) const;
   void visitObjectsOf(const Scene& s, bool includeInactive, const std::function<bool(SceneObject&)>& f) const;
 
-  // ---- engine internals used by scene objects ----
-  void OnComponentAttached(Component& c);
-  void OnObjectActivated(SceneObject& o);    // became active in hierarchy
-  void OnObjectDeactivated(SceneObject& o);  // became inactive in hierarchy
-  void OnBehaviourEnabledChanged(Behaviour& b);
-  // Runs the creation and enable steps of the subtree (scene load, clone).
-  void AwakeSubtree(SceneObject& root);
+  // ---- scene events (engine internals used by scene objects) ----
+  void OnComponentAttached(Component& c) override;
+  void OnObjectActivated(SceneObject& o) override;
+  void OnObjectDeactivated(SceneObject& o) override;
+  void OnBehaviourEnabledChanged(Behaviour& b) override;
+  void OnSubtreeDestroying(const std::vector<SceneObject*>& subtree) override;
+  void OnComponentDestroying(Component& c) override;
+  RoutineHandle StartRoutine(Behaviour& owner, Routine&& routine) override;
+  void StopRoutine(RoutineHandle h) override;
+  void StopAllRoutines(Behaviour& owner) override;
+  // Runs the creation and enable steps of the objects (scene load, clone).
   void AwakeObjects(const std::vector<SceneObject*>& objs);
   // Calls f, logging any error at error level (with `where` as context).
   template <class F>
@@ -177,35 +196,22 @@ class Engine {
   Scene* persistentScene() const { return persistent_; }
 
  private:
-  template <class T>
-  static T* CloneCounterpart(const T& original, SceneObject& copyRoot);
-  Component* counterpart(const Component& original, SceneObject& copyRoot) const;
+  std::unique_ptr<Scene> makeScene(std::string name, int buildIndex, Scene::Kind kind = Scene::Kind::Regular);
   void addSystem(std::type_index t, std::unique_ptr<EngineSystem> s);
   std::vector<Object*> allLoadedAssets() const;
   void runCreate(Behaviour& b);
   void enableBehaviour(Behaviour& b);
   void disableBehaviour(Behaviour& b);
-  void destroyNow(SceneObject& o);
-  void destroyComponentNow(Component& c);
   void unloadScene(Scene& s);
   void doPendingLoad();
   void processDestroys();
   void runFirstFrames();
   void runFrames();
   void runPhysicsHooks();
-  void compactLists();
-  struct HookList {
-    std::vector<Behaviour*> items;
-    std::vector<Behaviour*> pending;
-    bool dirty = false;
-  };
-  void listAdd(HookList& l, Behaviour& b, int32_t& slot);
-  void listRemove(HookList& l, int32_t& slot);
-  void listMerge(HookList& l, int32_t Behaviour::*slotMember);
 
   TimeState time_;
   RoutineScheduler routines_;
-  std::unique_ptr<AssetDatabase> assets_;
+  std::unique_ptr<AssetStore> assets_;
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
   std::vector<EngineSystem*> systemOrder_;
   // A phase may create a system lazily (the first tween of a frame makes the
@@ -224,15 +230,18 @@ class Engine {
   std::vector<std::string> buildList_;
   std::vector<std::unique_ptr<Scene>> scenes_;  // [0] is the active scene
   Scene* persistent_ = nullptr;
-  SceneFileLoader sceneLoader_;
+  SceneFileLoader sceneLoader_ = DefaultSceneFileLoader();
+  static SceneFileLoader& DefaultSceneFileLoader();
   std::vector<std::function<void(Scene&)>> sceneLoaded_;
   int pendingLoad_ = -1;
   // Clones made by the creation steps of a clone, nested: bounded, so an
   // object that clones itself when created fails instead of never ending.
   int cloneDepth_ = 0;
   bool cloneRunaway_ = false;
-  HookList frameList_, physicsList_;
-  std::vector<Behaviour*> startQueue_;
+  // Behaviours waiting for their first frame, then the every-frame and physics lists.
+  HookList firstFrames_{HookListId::FirstFrame, HookList::Order::Arrival};
+  HookList frames_{HookListId::Frame, HookList::Order::Execution};
+  HookList physicsSteps_{HookListId::PhysicsStep, HookList::Order::Execution};
   std::vector<Ref<Object>> destroyQueue_;
   struct DelayedDestroy {
     Ref<Object> object;
@@ -240,13 +249,6 @@ class Engine {
   };
   std::vector<DelayedDestroy> delayedDestroys_;
   double physicsAccumulator_ = 0;
-  Engine* previous_ = nullptr;
-  bool ticking_ = false;
 };
-
-template <class T>
-T* Engine::CloneCounterpart(const T& original, SceneObject& copyRoot) {
-  return static_cast<T*>(Current().counterpart(original, copyRoot));
-}
 
 }  // namespace eng

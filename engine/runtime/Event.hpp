@@ -15,6 +15,33 @@ class Event {
  public:
   using Fn = void (*)(Args...);
 
+  // One subscription: a free function, or an object and one of its operations.
+  class Handler {
+   public:
+    Handler(Fn f) : fn_(f), thunk_([](const Handler& self, Args... a) { self.fn_(a...); }) {}  // NOLINT: implicit
+    template <class T>
+    Handler(T* obj, void (T::*m)(Args...)) : obj_(obj) {
+      static_assert(sizeof(m) <= sizeof(method_));
+      std::memcpy(method_, &m, sizeof(m));
+      thunk_ = [](const Handler& self, Args... a) {
+        void (T::*mm)(Args...);
+        std::memcpy(&mm, self.method_, sizeof(mm));
+        (static_cast<T*>(const_cast<void*>(self.obj_))->*mm)(a...);
+      };
+    }
+    void operator()(Args... a) const { thunk_(*this, a...); }
+    // The same object and operation (or the same function).
+    bool operator==(const Handler& o) const {
+      return obj_ == o.obj_ && fn_ == o.fn_ && thunk_ == o.thunk_ && std::memcmp(method_, o.method_, sizeof(method_)) == 0;
+    }
+
+   private:
+    const void* obj_ = nullptr;
+    alignas(void*) unsigned char method_[2 * sizeof(void*)] = {};
+    Fn fn_ = nullptr;
+    void (*thunk_)(const Handler&, Args...) = nullptr;
+  };
+
   Event() = default;
   // Starts the list with one handler that does nothing, so raising never tests for emptiness.
   static Event WithDoNothing() {
@@ -23,62 +50,31 @@ class Event {
     return e;
   }
 
-  void Add(Fn f) { handlers_.push_back(Handler::Free(f)); }
+  void Add(Handler h) { handlers_.push_back(h); }
   template <class T>
   void Add(T* obj, void (T::*m)(Args...)) {
-    handlers_.push_back(Handler::Member(obj, m));
+    Add(Handler(obj, m));
   }
-  void Remove(Fn f) { removeLast(Handler::Free(f)); }
+  void Remove(const Handler& h) {
+    for (auto it = handlers_.rbegin(); it != handlers_.rend(); ++it)
+      if (*it == h) {
+        handlers_.erase(std::next(it).base());
+        return;
+      }
+  }
   template <class T>
   void Remove(T* obj, void (T::*m)(Args...)) {
-    removeLast(Handler::Member(obj, m));
+    Remove(Handler(obj, m));
   }
   void Invoke(Args... args) const {
     auto snapshot = handlers_;
-    for (auto& h : snapshot) h.call(args...);
+    for (auto& h : snapshot) h(args...);
   }
   size_t count() const { return handlers_.size(); }
   void Clear() { handlers_.clear(); }
 
  private:
   static void DoNothing(Args...) {}
-  struct Handler {
-    const void* obj = nullptr;
-    alignas(void*) unsigned char method[2 * sizeof(void*)] = {};
-    void (*thunk)(const Handler&, Args...) = nullptr;
-    Fn fn = nullptr;
-
-    static Handler Free(Fn f) {
-      Handler h;
-      h.fn = f;
-      h.thunk = [](const Handler& self, Args... a) { self.fn(a...); };
-      return h;
-    }
-    template <class T>
-    static Handler Member(T* obj, void (T::*m)(Args...)) {
-      static_assert(sizeof(m) <= sizeof(method));
-      Handler h;
-      h.obj = obj;
-      std::memcpy(h.method, &m, sizeof(m));
-      h.thunk = [](const Handler& self, Args... a) {
-        void (T::*mm)(Args...);
-        std::memcpy(&mm, self.method, sizeof(mm));
-        (static_cast<T*>(const_cast<void*>(self.obj))->*mm)(a...);
-      };
-      return h;
-    }
-    bool same(const Handler& o) const {
-      return obj == o.obj && fn == o.fn && thunk == o.thunk && std::memcmp(method, o.method, sizeof(method)) == 0;
-    }
-    void call(Args... a) const { thunk(*this, a...); }
-  };
-  void removeLast(const Handler& h) {
-    for (auto it = handlers_.rbegin(); it != handlers_.rend(); ++it)
-      if (it->same(h)) {
-        handlers_.erase(std::next(it).base());
-        return;
-      }
-  }
   std::vector<Handler> handlers_;
 };
 

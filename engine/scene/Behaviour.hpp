@@ -1,6 +1,7 @@
 #pragma once
 // Behaviours: components with an enabled flag whose hooks the engine calls.
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "engine/scene/Component.hpp"
@@ -18,6 +19,24 @@ struct RoutineHandle {
   explicit operator bool() const { return generation != 0; }
   bool operator==(const RoutineHandle&) const = default;
 };
+
+// Which hooks a behaviour type overrides; the frame loop only visits
+// behaviours whose type overrides the hook, and only objects with a tap hook
+// compete for taps.
+enum HookFlags : uint32_t {
+  kHookFirstFrame = 1,
+  kHookFrame = 2,
+  kHookPhysicsStep = 4,
+  kHookTapped = 8,
+};
+
+// Where a behaviour sits in one of the engine's hook lists (runtime/HookList).
+struct HookSlot {
+  enum class State : uint8_t { Absent, Pending, Listed };
+  State state = State::Absent;
+  uint32_t index = 0;  // into the list's pending or listed entries, by state
+};
+enum class HookListId : uint8_t { FirstFrame, Frame, PhysicsStep, Count };
 
 class Behaviour : public Component {
   CG_OBJECT(Behaviour)
@@ -43,7 +62,7 @@ class Behaviour : public Component {
   virtual void OnPointerClick(PointerEventData& /*e*/) {}
 
   // Timed routines hosted by this behaviour. The first step runs inside the call.
-  RoutineHandle StartRoutine(Routine routine);
+  RoutineHandle StartRoutine(Routine&& routine);
   void StopRoutine(RoutineHandle h);
   void StopAllRoutines();
 
@@ -51,14 +70,26 @@ class Behaviour : public Component {
   bool enabledHooksRan() const { return live_; }
   bool started() const { return started_; }
 
+  // The hooks T overrides (HookFlags); read once when T is registered.
+  template <class T>
+  static constexpr uint32_t HooksOverriddenBy() {
+    uint32_t h = 0;
+    if (!std::is_same_v<decltype(&T::OnFirstFrame), void (Behaviour::*)()>) h |= kHookFirstFrame;
+    if (!std::is_same_v<decltype(&T::OnFrame), void (Behaviour::*)()>) h |= kHookFrame;
+    if (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Behaviour::*)()>) h |= kHookPhysicsStep;
+    if (!std::is_same_v<decltype(&T::OnTapped), void (Behaviour::*)()>) h |= kHookTapped;
+    return h;
+  }
+
  private:
   friend class Engine;
+  friend class HookList;
   friend class SceneObject;
   friend class RoutineScheduler;
   bool enabled_ = true;
   bool live_ = false;     // OnEnabled ran and OnDisabled has not
   bool started_ = false;  // OnFirstFrame ran
-  int32_t frameSlot_ = -1, physicsSlot_ = -1, startSlot_ = -1;
+  HookSlot hookSlots_[static_cast<size_t>(HookListId::Count)];
   std::vector<RoutineHandle> routines_;
 };
 

@@ -2,7 +2,8 @@
 // Components live on scene objects; the scene object owns them.
 #include <vector>
 
-#include "engine/scene/Object.hpp"
+#include "engine/identity/Object.hpp"
+#include "engine/reflect/TypeInfo.hpp"
 
 namespace eng {
 
@@ -36,12 +37,16 @@ class Component : public Object {
   virtual void OnDisabled() {}
   virtual void OnDestroyed() {}
 
+  Object* referenceAs(const TypeInfo& want, std::string& whyNot) override;
+  const Object* referenceKey() const override;
+
   // Engine bookkeeping.
   bool created() const { return created_; }
   bool destroyPending() const { return destroyPending_; }
 
  private:
   friend class SceneObject;
+  friend class SceneGraph;
   friend class Engine;
   SceneObject* owner_ = nullptr;
   bool created_ = false;

@@ -8,6 +8,8 @@
 
 namespace eng {
 
+class SceneEvents;
+
 class Scene {
  public:
   enum class Kind { Regular, Persistent, Template };
@@ -26,6 +28,9 @@ class Scene {
   bool isLive() const { return kind_ != Kind::Template; }
 
   void setName(std::string n) { name_ = std::move(n); }
+  // The engine that runs this scene (set by the engine); null for templates.
+  SceneEvents* events() const { return events_; }
+  void setEvents(SceneEvents* e) { events_ = e; }
   const std::vector<SceneObject*>& roots() const {
     if (rootHoles_) compactRoots();
     return roots_;
@@ -42,12 +47,14 @@ class Scene {
 
  private:
   friend class Engine;
+  friend class SceneGraph;
   friend class SceneObject;
   friend class Transform;
 
   std::string name_, path_;
   int buildIndex_;
   Kind kind_;
+  SceneEvents* events_ = nullptr;
   bool awakeReady_ = true;  // false while a file or a clone is being built
   std::vector<std::unique_ptr<SceneObject>> objects_;
   // Removed roots leave a hole, closed up at the next look at the list, so

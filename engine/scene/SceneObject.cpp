@@ -1,8 +1,8 @@
 #include "engine/scene/SceneObject.hpp"
 
 #include "engine/reflect/Reflect.hpp"
-#include "engine/runtime/Engine.hpp"
 #include "engine/scene/Scene.hpp"
+#include "engine/scene/SceneEvents.hpp"
 
 namespace eng {
 
@@ -20,10 +20,19 @@ SceneObject::~SceneObject() {
   for (auto it = components_.rbegin(); it != components_.rend(); ++it) it->reset();
 }
 
+SceneEvents* SceneObject::events() const { return scene_ ? scene_->events() : nullptr; }
+
+Object* SceneObject::referenceAs(const TypeInfo& want, std::string& whyNot) {
+  for (auto& c : components_)
+    if (c->type().isA(want)) return c.get();
+  whyNot = "object '" + name() + "' has no component of type " + want.name();
+  return nullptr;
+}
+
 void SceneObject::attach(Component* c) {
   c->owner_ = this;
   components_.emplace_back(c);
-  if (auto* e = Engine::CurrentOrNull()) e->OnComponentAttached(*c);
+  if (auto* e = events()) e->OnComponentAttached(*c);
 }
 
 Component* SceneObject::AddComponent(const TypeInfo& type) {
@@ -46,8 +55,7 @@ void SceneObject::updateActiveInHierarchy(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
-  Engine* e = Engine::CurrentOrNull();
-  if (e) {
+  if (SceneEvents* e = events()) {
     if (now)
       e->OnObjectActivated(*this);
     else

@@ -11,6 +11,7 @@
 namespace eng {
 
 class Scene;
+class SceneEvents;
 
 class SceneObject final : public Object {
   CG_OBJECT(SceneObject)
@@ -20,6 +21,8 @@ class SceneObject final : public Object {
 
   Transform& transform() const { return *transform_; }
   Scene* scene() const { return scene_; }
+  // The engine events of the scene this object is in; null outside any engine.
+  SceneEvents* events() const;
 
   const std::string& tag() const { return tag_; }
   void setTag(std::string t) { tag_ = std::move(t); }
@@ -89,9 +92,12 @@ class SceneObject final : public Object {
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+  Object* referenceAs(const TypeInfo& want, std::string& whyNot) override;
+
  private:
   friend class Engine;
   friend class Scene;
+  friend class SceneGraph;
   friend class Transform;
   void attach(Component* c);
   void updateActiveInHierarchy(bool parentActive);

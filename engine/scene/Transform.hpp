@@ -64,6 +64,7 @@ class Transform : public Component {
 
  private:
   friend class SceneObject;
+  friend class SceneGraph;
   friend class Engine;
   Vector3 localPosition_{};
   Quaternion localRotation_{};

@@ -38,9 +38,12 @@ struct TweenOptions {
   bool snapping = false;  // values are rounded to whole numbers
 };
 
+// Handle to a tween; stays valid (and harmless) after the tween ends, like
+// routine handles: a slot and the generation the slot had.
 struct TweenHandle {
-  uint32_t id = 0;
-  explicit operator bool() const { return id != 0; }
+  uint32_t slot = 0;
+  uint32_t generation = 0;  // 0: no tween
+  explicit operator bool() const { return generation != 0; }
   bool operator==(const TweenHandle&) const = default;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/render/Camera.hpp"
 #include "engine/runtime/Log.hpp"
@@ -24,8 +23,8 @@ void Drop(LifeToken* t) {
 TweenSystem::TweenSystem() { kinds_.reserve(16); }
 
 TweenSystem::~TweenSystem() {
-  for (auto& e : entries_) release(e);
-  for (auto& e : incoming_) release(e);
+  for (size_t i = 0; i < entries_.size(); ++i) retire(entries_[i], entrySlots_[i]);
+  for (size_t i = 0; i < incoming_.size(); ++i) retire(incoming_[i], incomingSlots_[i]);
   if (g_cachedSystem == this) g_cachedEngine = nullptr, g_cachedSystem = nullptr;
 }
 
@@ -54,161 +53,141 @@ uint16_t TweenSystem::kindOf3(Tween::Getter3 g, Tween::Setter3 s) {
   return static_cast<uint16_t>(kinds_.size() - 1);
 }
 
-TweenHandle TweenSystem::push(Entry e) {
-  uint32_t id = nextId_++;
-  if (nextId_ == 0) nextId_ = 1;
-  if (updating_) {
-    incoming_.push_back(e);
-    incomingIds_.push_back(id);
+TweenHandle TweenSystem::push(const Entry& e) {
+  uint32_t slot;
+  if (!freeHandles_.empty()) {
+    slot = freeHandles_.back();
+    freeHandles_.pop_back();
   } else {
-    entries_.push_back(e);
-    ids_.push_back(id);
+    slot = static_cast<uint32_t>(handles_.size());
+    handles_.emplace_back();
   }
-  return {id};
+  HandleSlot& h = handles_[slot];
+  auto& list = updating_ ? incoming_ : entries_;
+  auto& slots = updating_ ? incomingSlots_ : entrySlots_;
+  h.where = updating_ ? HandleSlot::Where::Incoming : HandleSlot::Where::Running;
+  h.index = static_cast<uint32_t>(list.size());
+  list.push_back(e);
+  slots.push_back(slot);
+  return {slot, h.generation};
 }
 
-namespace {
-void FillTiming(double now, float duration, const TweenOptions& o, double& start, float& inv, uint8_t& flags) {
-  float delay = std::isfinite(o.delay) && o.delay > 0 ? o.delay : 0.0f;
-  start = now + delay;
-  if (!(duration > 0) || !std::isfinite(duration)) {
-    inv = 0;
-    flags |= 4;  // kInstant
-  } else {
-    inv = 1.0f / duration;
+TweenSystem::Entry* TweenSystem::find(TweenHandle h) {
+  if (!h || h.slot >= handles_.size()) return nullptr;
+  const HandleSlot& s = handles_[h.slot];
+  if (s.generation != h.generation) return nullptr;
+  switch (s.where) {
+    case HandleSlot::Where::Running:
+      return &entries_[s.index];
+    case HandleSlot::Where::Incoming:
+      return &incoming_[s.index];
+    case HandleSlot::Where::Free:
+      break;
   }
+  return nullptr;
 }
-}  // namespace
+
+void TweenSystem::retire(const Entry& e, uint32_t handleSlot) {
+  if (e.vector) freeVectors_.push_back(e.vectorSlot);
+  if (e.onTarget) Drop(static_cast<LifeToken*>(e.ptr));
+  HandleSlot& h = handles_[handleSlot];
+  h.where = HandleSlot::Where::Free;
+  if (++h.generation == 0) h.generation = 1;  // 0 means "no tween"
+  freeHandles_.push_back(handleSlot);
+}
+
+TweenSystem::Entry TweenSystem::makeEntry(double now, float duration, const TweenOptions& o, uint16_t kind, void* ptr,
+                                          bool onTarget) {
+  Entry e{};
+  const float delay = std::isfinite(o.delay) && o.delay > 0 ? o.delay : 0.0f;
+  e.start = now + delay;
+  e.instant = !(duration > 0) || !std::isfinite(duration);
+  e.invDuration = e.instant ? 0.0f : 1.0f / duration;
+  e.ease = o.ease;
+  e.snap = o.snapping;
+  e.relative = o.relative;
+  e.kind = kind;
+  e.ptr = ptr;
+  e.onTarget = onTarget;
+  return e;
+}
 
 TweenHandle TweenSystem::AddFloat(Tween::Getter g, Tween::Setter s, void* ctx, LifeToken* token, float end,
                                   float duration, const TweenOptions& o) {
-  Entry e{};
-  uint8_t flags = 0;
-  FillTiming(engine_ ? engine_->time().time : 0, duration, o, e.start, e.invDuration, flags);
-  if (token) {
-    Retain(token);
-    flags |= kToken;
-    e.ptr = token;
-  } else {
-    e.ptr = ctx;
-  }
-  if (o.snapping) flags |= kSnap;
-  if (o.relative) flags |= kRelative;
-  e.flags = flags;
-  e.ease = static_cast<uint8_t>(o.ease);
-  e.kind = kindOf(g, s);
+  if (token) Retain(token);
+  Entry e = makeEntry(engine_ ? engine_->time().time : 0, duration, o, kindOf(g, s),
+                      token ? static_cast<void*>(token) : ctx, token != nullptr);
   e.end = end;
   return push(e);
 }
 
 uint32_t TweenSystem::vecSlot(Vector3 end) {
-  if (!freeVec_.empty()) {
-    uint32_t i = freeVec_.back();
-    freeVec_.pop_back();
-    vec_[i] = {{}, end};
+  if (!freeVectors_.empty()) {
+    uint32_t i = freeVectors_.back();
+    freeVectors_.pop_back();
+    vectors_[i] = {{}, end};
     return i;
   }
-  vec_.push_back({{}, end});
-  return static_cast<uint32_t>(vec_.size() - 1);
+  vectors_.push_back({{}, end});
+  return static_cast<uint32_t>(vectors_.size() - 1);
 }
 
 TweenHandle TweenSystem::AddVector(Tween::Getter3 g, Tween::Setter3 s, LifeToken* token, Vector3 end, float duration,
                                    const TweenOptions& o) {
-  Entry e{};
-  uint8_t flags = kVector | kToken;
-  FillTiming(engine_ ? engine_->time().time : 0, duration, o, e.start, e.invDuration, flags);
   Retain(token);
-  e.ptr = token;
-  if (o.snapping) flags |= kSnap;
-  if (o.relative) flags |= kRelative;
-  e.flags = flags;
-  e.ease = static_cast<uint8_t>(o.ease);
-  e.kind = kindOf3(g, s);
-  uint32_t slot = vecSlot(end);
-  static_assert(sizeof(slot) == sizeof(e.from));
-  std::memcpy(&e.from, &slot, sizeof(slot));
+  Entry e = makeEntry(engine_ ? engine_->time().time : 0, duration, o, kindOf3(g, s), token, true);
+  e.vector = true;
+  e.vectorSlot = vecSlot(end);
   return push(e);
 }
 
-void TweenSystem::release(const Entry& e) {
-  if (e.flags & kVector) {
-    uint32_t slot;
-    std::memcpy(&slot, &e.from, sizeof(slot));
-    freeVec_.push_back(slot);
-  }
-  if (e.flags & kToken) Drop(static_cast<LifeToken*>(e.ptr));
+bool TweenSystem::Matches(const Entry& e, const void* target) {
+  if (e.dead) return false;
+  if (e.onTarget) return static_cast<LifeToken*>(e.ptr)->object == target;
+  return e.ptr == target;
 }
 
-bool TweenSystem::Matches(const Entry& e, const void* target) {
-  if (e.flags & kDead) return false;
-  if (e.flags & kToken) return static_cast<LifeToken*>(e.ptr)->object == target;
-  return e.ptr == target;
+template <class F>
+void TweenSystem::forEachEntry(F&& f) {
+  // While updating, [kept, cursor_) holds copies already moved further down.
+  const size_t kept = updating_ ? cursor_ - removed_ : entries_.size();
+  const size_t from = updating_ ? cursor_ : entries_.size();
+  for (size_t i = 0; i < kept; ++i) f(entries_[i]);
+  for (size_t i = from; i < entries_.size(); ++i) f(entries_[i]);
+  for (auto& e : incoming_) f(e);
 }
 
 int TweenSystem::Kill(const void* target) {
   if (!target) return 0;
   int n = 0;
-  for (auto* list : {&entries_, &incoming_})
-    for (auto& e : *list)
-      if (Matches(e, target)) e.flags |= kDead, ++n;
+  forEachEntry([&](Entry& e) {
+    if (Matches(e, target)) e.dead = true, ++n;
+  });
   return n;
 }
 
-bool TweenSystem::findIndex(uint32_t id, size_t& out) const {
-  if (updating_) {
-    // The array is being squeezed: copies may sit twice, so look at every entry.
-    return false;
-  }
-  auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
-  if (it == ids_.end() || *it != id) return false;
-  out = static_cast<size_t>(it - ids_.begin());
+bool TweenSystem::Kill(TweenHandle h) {
+  Entry* e = find(h);
+  if (!e || e->dead) return false;
+  e->dead = true;
   return true;
 }
 
-bool TweenSystem::Kill(TweenHandle h) {
-  if (!h) return false;
-  bool hit = false;
-  size_t i;
-  if (findIndex(h.id, i)) {
-    if (!(entries_[i].flags & kDead)) entries_[i].flags |= kDead, hit = true;
-  } else if (updating_) {
-    for (size_t k = 0; k < entries_.size(); ++k)
-      if (ids_[k] == h.id && !(entries_[k].flags & kDead)) entries_[k].flags |= kDead, hit = true;
-  }
-  for (size_t k = 0; k < incoming_.size(); ++k)
-    if (incomingIds_[k] == h.id && !(incoming_[k].flags & kDead)) incoming_[k].flags |= kDead, hit = true;
-  return hit;
-}
-
 bool TweenSystem::IsActive(TweenHandle h) const {
-  if (!h) return false;
-  auto alive = [](const Entry& e) {
-    return !(e.flags & kDead) && (!(e.flags & kToken) || static_cast<LifeToken*>(e.ptr)->object);
-  };
-  size_t i;
-  if (findIndex(h.id, i)) return alive(entries_[i]);
-  if (updating_)
-    for (size_t k = 0; k < entries_.size(); ++k)
-      if (ids_[k] == h.id && alive(entries_[k])) return true;
-  for (size_t k = 0; k < incoming_.size(); ++k)
-    if (incomingIds_[k] == h.id) return alive(incoming_[k]);
-  return false;
+  const Entry* e = find(h);
+  return e && Alive(*e);
 }
 
 size_t TweenSystem::activeCount() const {
   size_t n = 0;
-  for (auto* list : {&entries_, &incoming_})
-    for (auto& e : *list)
-      if (!(e.flags & kDead) && (!(e.flags & kToken) || static_cast<LifeToken*>(e.ptr)->object)) ++n;
+  const_cast<TweenSystem*>(this)->forEachEntry([&](const Entry& e) { n += Alive(e) ? 1 : 0; });
   return n;
 }
 
 void TweenSystem::startVector(Entry& e, void* ctx) {
-  uint32_t slot;
-  std::memcpy(&slot, &e.from, sizeof(slot));
-  Vec& v = vec_[slot];
+  Vec& v = vectors_[e.vectorSlot];
   v.from = kinds_[e.kind].get3(ctx);
-  if (e.flags & kRelative) v.end = v.from + v.end;
+  if (e.relative) v.end = v.from + v.end;
 }
 
 void TweenSystem::OnTweens(Engine& e) {
@@ -220,69 +199,61 @@ void TweenSystem::OnTweens(Engine& e) {
 // the first update, the last one, vectors, snapping. Returns whether to keep.
 bool TweenSystem::stepSlow(Entry& en, double now) {
   void* ctx = en.ptr;
-  if (en.flags & kDead) return false;
-  if (en.flags & kToken) {
+  if (en.dead) return false;
+  if (en.onTarget) {
     ctx = static_cast<LifeToken*>(en.ptr)->object;
     if (!ctx) return false;  // target destroyed: end silently
   }
   double elapsed = now - en.start;
   if (elapsed < 0) return true;  // still waiting out its delay
   const Kind& k = kinds_[en.kind];
-  if (!(en.flags & kStarted)) {
-    en.flags |= kStarted;
-    if (en.flags & kVector) {
+  if (!en.started) {
+    en.started = true;
+    if (en.vector) {
       startVector(en, ctx);
     } else {
       en.from = k.get(ctx);
-      if (en.flags & kRelative) en.end += en.from;
+      if (en.relative) en.end += en.from;
     }
   }
-  float t = (en.flags & kInstant) ? 1.0f : static_cast<float>(elapsed) * en.invDuration;
+  float t = en.instant ? 1.0f : static_cast<float>(elapsed) * en.invDuration;
   bool done = t >= 1.0f;
-  if (!(en.flags & kVector)) {
-    float v = done ? en.end : en.from + (en.end - en.from) * EaseValue(static_cast<Ease>(en.ease), t);
-    if (en.flags & kSnap) v = std::round(v);
+  if (!en.vector) {
+    float v = done ? en.end : en.from + (en.end - en.from) * EaseValue(en.ease, t);
+    if (en.snap) v = std::round(v);
     k.set(ctx, v);
   } else {
-    uint32_t slot;
-    std::memcpy(&slot, &en.from, sizeof(slot));
-    const Vec vv = vec_[slot];
-    Vector3 v = done ? vv.end : Vector3::LerpUnclamped(vv.from, vv.end, EaseValue(static_cast<Ease>(en.ease), t));
-    if (en.flags & kSnap) v = {std::round(v.x), std::round(v.y), std::round(v.z)};
+    const Vec vv = vectors_[en.vectorSlot];
+    Vector3 v = done ? vv.end : Vector3::LerpUnclamped(vv.from, vv.end, EaseValue(en.ease, t));
+    if (en.snap) v = {std::round(v.x), std::round(v.y), std::round(v.z)};
     k.set3(ctx, v);
   }
   // A setter may have killed this very tween.
-  return !done && !(en.flags & kDead);
+  return !done && !en.dead;
 }
 
 void TweenSystem::run(double now) {
   Entry* E = entries_.data();
-  uint32_t* I = ids_.data();
+  uint32_t* S = entrySlots_.data();
   const size_t n = entries_.size();
   size_t r = cursor_, w = cursor_ - removed_;
   const Kind* kinds = kinds_.data();
   for (; r < n; ++r) {
-    // Setters may add tweens (to incoming_) but never reallocate entries_ or kinds_.
+    // Setters may add tweens (to incoming_ and handles_) but never
+    // reallocate entries_ or kinds_.
     Entry& en = E[r];
     cursor_ = r;  // where to carry on should a setter throw
     bool keep;
-    const uint8_t f = en.flags;
     float t = static_cast<float>(now - en.start) * en.invDuration;
-    if ((f & (kStarted | kDead | kVector | kSnap | kToken)) == kStarted && t < 1.0f) {
-      // The plain running step of a float tween without a target.
-      const Ease ease = static_cast<Ease>(en.ease);
-      float e = ease == Ease::OutQuad ? t * (2 - t) : EaseValue(ease, t);
-      kinds[en.kind].set(en.ptr, en.from + (en.end - en.from) * e);
-      keep = !(en.flags & kDead);
-    } else if ((f & (kStarted | kDead | kVector | kSnap | kToken)) == (kStarted | kToken) && t < 1.0f) {
-      void* obj = static_cast<LifeToken*>(en.ptr)->object;
+    if (en.plainRunning() && t < 1.0f) {
+      void* obj = en.onTarget ? static_cast<LifeToken*>(en.ptr)->object : en.ptr;
       if (obj) {
-        const Ease ease = static_cast<Ease>(en.ease);
+        const Ease ease = en.ease;
         float e = ease == Ease::OutQuad ? t * (2 - t) : EaseValue(ease, t);
         kinds[en.kind].set(obj, en.from + (en.end - en.from) * e);
-        keep = !(en.flags & kDead);
+        keep = !en.dead;
       } else {
-        keep = false;
+        keep = false;  // target destroyed: end silently
       }
     } else {
       keep = stepSlow(en, now);
@@ -290,11 +261,12 @@ void TweenSystem::run(double now) {
     if (keep) {
       if (w != r) {
         E[w] = en;
-        I[w] = I[r];
+        S[w] = S[r];
+        handles_[S[w]].index = static_cast<uint32_t>(w);
       }
       ++w;
     } else {
-      release(en);
+      retire(en, S[r]);
       ++removed_;
     }
   }
@@ -311,21 +283,24 @@ void TweenSystem::Update(double now) {
     } catch (const std::exception& ex) {
       // A getter or setter that throws (a missing reference) ends its tween only.
       Log::Error(std::string("Tween ended by an error: ") + ex.what());
-      release(entries_[cursor_]);
+      retire(entries_[cursor_], entrySlots_[cursor_]);
       ++cursor_;
       ++removed_;
     }
   }
   const size_t kept = entries_.size() - removed_;
   entries_.resize(kept);
-  ids_.resize(kept);
+  entrySlots_.resize(kept);
   updating_ = false;
-  if (!incoming_.empty()) {
-    entries_.insert(entries_.end(), incoming_.begin(), incoming_.end());
-    ids_.insert(ids_.end(), incomingIds_.begin(), incomingIds_.end());
-    incoming_.clear();
-    incomingIds_.clear();
+  for (size_t k = 0; k < incoming_.size(); ++k) {
+    HandleSlot& h = handles_[incomingSlots_[k]];
+    h.where = HandleSlot::Where::Running;
+    h.index = static_cast<uint32_t>(entries_.size());
+    entries_.push_back(incoming_[k]);
+    entrySlots_.push_back(incomingSlots_[k]);
   }
+  incoming_.clear();
+  incomingSlots_.clear();
 }
 
 // ---------------------------------------------------------------- facade

@@ -34,25 +34,27 @@ class TweenSystem : public EngineSystem {
   static TweenSystem& Current();
 
  private:
-  enum Flags : uint8_t {
-    kToken = 1,    // ptr is a LifeToken: the target object
-    kStarted = 2,  // the getter has been read
-    kInstant = 4,  // duration 0
-    kVector = 8,   // a 3-vector: values live in vec_[aux]
-    kDead = 16,    // killed; dropped at the next update
-    kSnap = 32,
-    kRelative = 64,
-  };
   // 32 bytes: two per cache line.
   struct Entry {
     double start;  // scaled time at which the tween starts (after its delay)
     float invDuration;
-    float from;  // scalar tweens: start value (read at start)
-    float end;   // scalar tweens: end value (relative: the offset until start)
-    uint8_t ease;
-    uint8_t flags;
+    union {
+      float from;           // scalar tweens: the start value (read at start)
+      uint32_t vectorSlot;  // vector tweens: their values in vectors_
+    };
+    float end;  // scalar tweens: the end value (relative: the offset until start)
+    Ease ease;
+    bool onTarget : 1;  // ptr is the target's LifeToken, else the plain context
+    bool started : 1;   // the getter has been read
+    bool instant : 1;   // duration 0
+    bool vector : 1;
+    bool dead : 1;  // killed; dropped at the next update
+    bool snap : 1;
+    bool relative : 1;
     uint16_t kind;  // index into kinds_
-    void* ptr;      // LifeToken* (kToken) or the plain context
+    void* ptr;
+    // Running, started, a float, not rounded: the loop's fast step.
+    bool plainRunning() const { return started && !dead && !vector && !snap; }
   };
   static_assert(sizeof(Entry) == 32);
   struct Kind {
@@ -64,29 +66,41 @@ class TweenSystem : public EngineSystem {
   struct Vec {
     Vector3 from, end;
   };
+  // Handle slot -> where its tween is; the update pass keeps `index` current
+  // as it squeezes the array, so finding a tween by handle is one lookup.
+  struct HandleSlot {
+    enum class Where : uint8_t { Free, Running, Incoming };
+    uint32_t index = 0;  // into entries_ or incoming_
+    uint32_t generation = 1;
+    Where where = Where::Free;
+  };
 
+  Entry makeEntry(double now, float duration, const TweenOptions& o, uint16_t kind, void* ptr, bool onTarget);
   uint16_t kindOf(Tween::Getter g, Tween::Setter s);
   uint16_t kindOf3(Tween::Getter3 g, Tween::Setter3 s);
-  TweenHandle push(Entry e);
-  void release(const Entry& e);
+  TweenHandle push(const Entry& e);
+  Entry* find(TweenHandle h);
+  const Entry* find(TweenHandle h) const { return const_cast<TweenSystem*>(this)->find(h); }
+  void retire(const Entry& e, uint32_t handleSlot);
   uint32_t vecSlot(Vector3 end);
   void startVector(Entry& e, void* ctx);
   void run(double now);
   bool stepSlow(Entry& e, double now);
-  static void* ObjectOf(const Entry& e) {
-    return (e.flags & kToken) ? static_cast<void*>(static_cast<LifeToken*>(e.ptr)->object) : e.ptr;
-  }
+  static bool Alive(const Entry& e) { return !e.dead && (!e.onTarget || static_cast<LifeToken*>(e.ptr)->object); }
   static bool Matches(const Entry& e, const void* target);
-  bool findIndex(uint32_t id, size_t& out) const;
+  // Every tween once (during an update the squeezed-out copies are skipped).
+  template <class F>
+  void forEachEntry(F&& f);
 
   std::vector<Entry> entries_;
-  std::vector<uint32_t> ids_;    // parallel to entries_, increasing
-  std::vector<Entry> incoming_;  // made while updating
-  std::vector<uint32_t> incomingIds_;
+  std::vector<uint32_t> entrySlots_;  // parallel to entries_: each one's handle slot
+  std::vector<Entry> incoming_;       // made while updating
+  std::vector<uint32_t> incomingSlots_;
+  std::vector<HandleSlot> handles_;
+  std::vector<uint32_t> freeHandles_;
   std::vector<Kind> kinds_;
-  std::vector<Vec> vec_;
-  std::vector<uint32_t> freeVec_;
-  uint32_t nextId_ = 1;
+  std::vector<Vec> vectors_;
+  std::vector<uint32_t> freeVectors_;
   uint16_t lastKind_ = 0xFFFF;
   bool updating_ = false;
   size_t cursor_ = 0, removed_ = 0;  // progress of the update pass

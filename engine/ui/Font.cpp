@@ -1,5 +1,8 @@
 #include "engine/ui/Font.hpp"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <stdexcept>
 
 #include "engine/assets/AssetDatabase.hpp"
@@ -21,15 +24,36 @@ std::unique_ptr<Font> Font::FromFile(const std::string& fullPath) {
 
 std::unique_ptr<Font> Font::FromBytes(std::string_view bytes, const std::string& fullPath) {
   auto f = std::make_unique<Font>();
-  f->data_.assign(bytes.begin(), bytes.end());
-  // A TrueType file starts with 0x00010000 or 'true'; OpenType CFF with 'OTTO'.
-  const auto& d = f->data_;
-  bool ok = d.size() > 12 && ((d[0] == 0 && d[1] == 1 && d[2] == 0 && d[3] == 0) ||
-                              (d[0] == 't' && d[1] == 'r' && d[2] == 'u' && d[3] == 'e'));
-  if (!ok) throw std::runtime_error("'" + fullPath + "' is not a TrueType font");
   f->file_ = fullPath;
   f->setName(fullPath.substr(fullPath.find_last_of('/') + 1));
+  // Opened by FreeType, which checks the tables it reads; a font it cannot
+  // open is kept as a damaged font (one error here), drawn with the default.
+  std::string why = CheckFontBytes(bytes);
+  if (!why.empty()) {
+    f->damaged_ = true;
+    Log::Error("Font '" + fullPath + "' is damaged (" + why + "); text in it is drawn with the default font");
+    return f;
+  }
+  f->data_.assign(bytes.begin(), bytes.end());
   return f;
+}
+
+std::string CheckFontBytes(std::string_view bytes) {
+  if (bytes.size() < 12) return "too short to be a font";
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return "the font library did not start";
+  FT_Face face = nullptr;
+  std::string why;
+  if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()), 0,
+                         &face) != 0)
+    why = "not a font file the font library can read";
+  else if (!FT_IS_SCALABLE(face))
+    why = "not an outline font";
+  else if (face->num_glyphs <= 0)
+    why = "it has no glyphs";
+  if (face) FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return why;
 }
 
 Font* Font::Default() {
@@ -39,11 +63,13 @@ Font* Font::Default() {
   static const Engine* failedFor = nullptr;
   if (failedFor == e) return nullptr;
   AssetDatabase& db = e->assets();
-  if (Object* o = db.Find(kDefaultPath, StaticType())) return static_cast<Font*>(o);
+  if (Object* o = db.Find(kDefaultPath, StaticType())) return static_cast<Font*>(o)->damaged() ? nullptr : static_cast<Font*>(o);
   // A system file the program names, so it is read directly rather than as an
   // asset path (those stay inside the assets folder).
   try {
-    return db.Add(FromFile(kDefaultPath), kDefaultPath);
+    Font* f = db.Add(FromFile(kDefaultPath), kDefaultPath);
+    if (f->damaged()) failedFor = e;
+    return f->damaged() ? nullptr : f;
   } catch (const std::exception& ex) {
     Log::Error(std::string("Default font: ") + ex.what());
     failedFor = e;

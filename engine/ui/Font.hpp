@@ -1,7 +1,7 @@
 #pragma once
-// A TrueType font asset (the file's bytes); glyph atlases are baked per size by
-// the renderer. Load by path ("fonts/x.ttf" under the assets root, or an
-// absolute path); Font::Default() is DejaVu Sans.
+// A font asset: the file's bytes (TrueType or OpenType, opened by FreeType
+// when loaded); glyph atlases are baked per size by the renderer. Load by path
+// ("fonts/x.ttf" under the assets root); Font::Default() is DejaVu Sans.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,8 +20,11 @@ class Font : public Asset {
   static constexpr std::size_t kMaxFontBytes = std::size_t{64} << 20;
   // Reads a .ttf file; throws std::runtime_error naming the file on failure.
   static std::unique_ptr<Font> FromFile(const std::string& fullPath);
-  // The same from the file's bytes; `fullPath` names it in messages.
+  // The same from the file's bytes; `fullPath` names it in messages. Bytes
+  // that are not a readable font give a damaged font (one error logged).
   static std::unique_ptr<Font> FromBytes(std::string_view bytes, const std::string& fullPath);
+  // Damaged fonts hold no data; text set in one is drawn with Default().
+  bool damaged() const { return damaged_; }
   // The default font, loaded once per asset database; null with an error logged when missing.
   static Font* Default();
 
@@ -31,6 +34,10 @@ class Font : public Asset {
  private:
   std::vector<uint8_t> data_;
   std::string file_;
+  bool damaged_ = false;
 };
+
+// Empty when FreeType opens `bytes` as a scalable font; otherwise why not.
+std::string CheckFontBytes(std::string_view bytes);
 
 }  // namespace eng

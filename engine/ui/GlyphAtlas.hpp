@@ -1,6 +1,7 @@
 #pragma once
 // Glyphs of one font at one pixel size, baked once into a coverage bitmap
-// (stb_truetype), and the layout of a text's glyph quads from them.
+// (rasterised by FreeType, packed into one bitmap), and the layout of a
+// text's glyph quads from them.
 #include <cstdint>
 #include <memory>
 #include <string>

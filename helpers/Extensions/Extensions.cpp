@@ -1,5 +1,6 @@
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Random.hpp"
+#include "engine/scene/SceneObject.hpp"
 #include "helpers/Extensions/BehaviourExtensions.hpp"
 #include "helpers/Extensions/SceneObjectExtensions.hpp"
 #include "helpers/Extensions/TransformExtensions.hpp"
@@ -76,8 +77,23 @@ Transform* TransformDeepChildExtension::FindDeepChildBreadth(Transform& aParent,
   queue.clear();
   queue.push_back(&aParent);
   for (size_t head = 0; head < queue.size(); ++head) {
+    // The queue knows the next transforms long before their turn, so memory is
+    // fetched in two stages: the transform 16 places ahead, then (once it has
+    // arrived) its object, where the name lives, and its child list 8 ahead.
+    if (head + 16 < queue.size()) {
+      const char* far = reinterpret_cast<const char*>(queue[head + 16]);
+      __builtin_prefetch(far);
+      __builtin_prefetch(far + 64);
+      __builtin_prefetch(&queue[head + 16]->children());
+    }
+    if (head + 8 < queue.size()) {
+      const Transform* near = queue[head + 8];
+      __builtin_prefetch(&near->gameObject());
+      __builtin_prefetch(near->children().data());
+    }
     Transform* t = queue[head];
-    if (t->name() == aName) return t;
+    // Through the final scene-object type: a direct call, no virtual dispatch per node.
+    if (static_cast<const eng::SceneObject&>(t->gameObject()).name() == aName) return t;
     const auto& kids = t->children();
     queue.insert(queue.end(), kids.begin(), kids.end());
   }

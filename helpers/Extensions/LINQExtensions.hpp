@@ -34,7 +34,7 @@ class LINQExtensions {
             class TValue = std::invoke_result_t<Converter&, const TElement&>>
     requires std::three_way_comparable<TValue>
   static std::optional<TElement> FirstByGeneratedValue(R&& list, Converter valueConverter,
-                                                       std::function<bool(const TValue&)> predicateValue = {}) {
+                                                       std::type_identity_t<std::function<bool(const TValue&)>> predicateValue = {}) {
     std::optional<TElement> best;
     std::optional<TValue> bestValue;
     bool first = true;

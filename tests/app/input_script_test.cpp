@@ -49,6 +49,7 @@ TEST(InputScript, BadLinesNameTheFileAndLine) {
       {"1 tap @\n", "s.txt:1: 'tap' needs X Y"},
       {"1 key\n", "s.txt:1: 'key' needs a key name"},
       {"nan tap 1 2\n", "s.txt:1: 'nan' is not a time"},
+      {"1 key a\n2 key spcae\n", "s.txt:2: unknown key 'spcae'"},
   };
   for (const Case& c : cases) {
     std::string err;
@@ -78,7 +79,11 @@ TEST(Options, CommandLineValuesAreCheckedWithAClearMessage) {
       {{"--seconds", "-1"}, 2, "--seconds must be from 0 to 1000000"},
       {{"--frames", "-3"}, 2, "--frames must be 0 or more"},
       {{"--screenshot-every", "0:dir"}, 2, "whole number"},
-      {{"--bogus"}, 109, "--bogus"},
+      {{"--size", "8193x100"}, 2, "from 16 to 8192"},
+      {{"--bogus"}, 2, "--bogus"},
+      {{"--frames", "many"}, 2, "--frames"},
+      {{"--scene"}, 2, "--scene"},
+      {{"--headless", "extra"}, 2, "extra"},
       {{"--help"}, 0, ""},
   };
   for (const Case& c : cases) {
@@ -91,6 +96,9 @@ TEST(Options, CommandLineValuesAreCheckedWithAClearMessage) {
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(o.has_value(), c.code == -1);
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    if (c.code > 0) {
+      EXPECT_EQ(err.str().rfind("colorgame: ", 0), 0u) << err.str();
+    }
     if (o) {
       EXPECT_EQ(o->width, 360);
       ASSERT_EQ(o->screenshots.size(), 2u);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -145,6 +146,167 @@ TEST_F(PlayTest, TheEndingClosesTheCurtainOverTheWholeViewAndReloadsBehindIt) {
       changed += std::abs(closed.px[i] - reloaded.px[i]) > 24 || std::abs(closed.px[i + 1] - reloaded.px[i + 1]) > 24;
     EXPECT_GT(changed, closed.px.size() / 4 / 2) << "the reloaded picture is open again";
   }
+}
+
+TEST_F(PlayTest, SessionKeysPauseRestartShowTheFrameTimeAndQuit) {
+  Write("keys.txt",
+        "1 key p\n"
+        "3 key p\n"        // two seconds paused: game time stands at 1
+        "4 key r\n"        // restart the colouring scene
+        "5 key f3\n"       // the frame-time counter
+        "6 key left ctrl\n"
+        "6 key q\n");      // quit at 6 s of play, 4 s of game time
+  RunResult r = Colorgame({"--headless", "--size", "180x320", "--dt", "0.05", "--seconds", "10", "--input",
+                           Path("keys.txt"), "--log", Path("keys.log"), "--screenshot", "4.8:" + Path("plain.png"),
+                           "--screenshot", "5.6:" + Path("counter.png"), "--screenshot", "8:" + Path("late.png")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::map<std::string, double> at;
+  int loads = 0;
+  const std::regex line(R"(^\[t=(\d+\.\d{3})\] \w+ (.*)$)");
+  for (const std::string& l : Lines("keys.log")) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+    std::string msg = m[2];
+    for (const char* key : {"Paused (P)", "Resumed", "Restart: Coloring", "Quit"})
+      if (msg.rfind(key, 0) == 0) at[key] = std::stod(m[1]);
+    loads += msg == "Scene loaded: Coloring (build index 1)";
+  }
+  EXPECT_NEAR(at["Paused (P)"], 1.0, 0.06);
+  EXPECT_NEAR(at["Resumed"], 1.0, 0.06) << "no game time passes while paused";
+  EXPECT_NEAR(at["Restart: Coloring"], 2.0, 0.06);
+  EXPECT_EQ(loads, 2);
+  EXPECT_NEAR(at["Quit"], 4.0, 0.06);
+  EXPECT_FALSE(fs::exists(Path("late.png"))) << "the run ended at the quit";
+
+  // The counter is drawn in the top-left corner.
+  Picture plain = Load(Path("plain.png")), counter = Load(Path("counter.png"));
+  ASSERT_EQ(plain.px.size(), counter.px.size());
+  int changed = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 90; ++x) {
+      size_t i = (static_cast<size_t>(y) * plain.w + x) * 4;
+      changed += std::abs(plain.px[i] - counter.px[i]) > 40;
+    }
+  EXPECT_GT(changed, 30);
+}
+
+TEST_F(PlayTest, ABrokenSceneAfterTheHandOverEndsAHeadlessRunWithTheLoadersError) {
+  // The real assets, with a colouring scene that does not parse.
+  fs::path assets = dir / "assets";
+  fs::create_directories(assets / "scenes");
+  for (auto& entry : fs::directory_iterator(fs::path(CG_SOURCE_DIR) / "assets"))
+    if (entry.path().filename() != "scenes")  // copies: links would lead out of the assets folder
+      fs::copy(entry.path(), assets / entry.path().filename(), fs::copy_options::recursive);
+  fs::copy_file(fs::path(CG_SOURCE_DIR) / "assets/scenes/startup.scene.json", assets / "scenes/startup.scene.json");
+  Write("assets/scenes/coloring.scene.json", "{\"name\": \"Coloring\", \"objects\": [{\"id\": \"one\"}]}\n");
+  RunResult r = Colorgame({"--headless", "--size", "90x160", "--frames", "30", "--assets", assets.string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err.rfind("colorgame: the scene could not be loaded: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("coloring.scene.json"), std::string::npos) << r.err;
+}
+
+TEST_F(PlayTest, CommandLineWarnings) {
+  // A screenshot after the end of the run, and a scene without a camera.
+  Write("nocam.scene.json", "{\"name\": \"Empty\", \"objects\": [{\"name\": \"Nothing\"}]}\n");
+  fs::path assets = dir / "assets";
+  fs::create_directories(assets);
+  for (auto& entry : fs::directory_iterator(fs::path(CG_SOURCE_DIR) / "assets"))
+    fs::copy(entry.path(), assets / entry.path().filename(), fs::copy_options::recursive);
+  fs::copy_file(Path("nocam.scene.json"), assets / "nocam.scene.json");
+  RunResult r = Colorgame({"--headless", "--size", "90x160", "--seconds", "1", "--assets", assets.string(), "--scene",
+                           "nocam.scene.json", "--log", Path("nocam.log"), "--screenshot", "2:" + Path("never.png")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("colorgame: warning: --screenshot at 2 s comes after the end of the run (1 s)"),
+            std::string::npos)
+      << r.err;
+  bool warned = false;
+  for (auto& l : Lines("nocam.log")) warned |= l.find("WARNING Scene 'Empty' has no camera") != std::string::npos;
+  EXPECT_TRUE(warned);
+
+  RunResult d = Colorgame({"--headless", "--frames", "1", "--input", dir.string()});
+  EXPECT_EQ(d.code, 2);
+  EXPECT_NE(d.err.find("is a directory, not an input script"), std::string::npos) << d.err;
+}
+
+TEST_F(PlayTest, TheSoftEdgeOfARevealDiscHasNoSteps) {
+  // Trigger0's disc (world -2.4, -0.8; 3.25 units across its soft edge, which
+  // starts at 2.99) seen at 32 pixels a unit. Its upper-left arc runs over
+  // plain hills and meadow, where the edge must change smoothly: stacked
+  // backdrop tiles made straight steps there, where a tile ended.
+  Write("one.txt", "1 tap @Trigger0\n");
+  RunResult r = Colorgame({"--headless", "--size", "360x640", "--dt", "0.0333333", "--seconds", "4.1", "--input",
+                           Path("one.txt"), "--screenshot", "4:" + Path("disc.png")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  Picture p = Load(Path("disc.png"));
+  ASSERT_EQ(p.w, 360);
+  const double cx = 180 - 2.4 * 32, cy = 320 + 0.8 * 32;
+  for (double radius : {3.05, 3.12, 3.18}) {
+    SCOPED_TRACE(radius);
+    // Saturation at each quarter degree, averaged over nine samples across
+    // two pixels of radius so that pixel rounding does not look like a step.
+    double worst = 0, prev = -1;
+    int at = 0;
+    for (int k = 125 * 4; k <= 155 * 4; ++k) {
+      double a = k / 4.0 * 3.14159265358979 / 180, sum = 0;
+      for (int j = -4; j <= 4; ++j) {
+        double rr = radius * 32 + j * 0.25;
+        sum += p.Saturation(static_cast<int>(std::lround(cx + rr * std::cos(a))),
+                            static_cast<int>(std::lround(cy - rr * std::sin(a))));
+      }
+      double s = sum / 9;
+      if (prev >= 0 && std::abs(s - prev) > worst) worst = std::abs(s - prev), at = k;
+      prev = s;
+    }
+    EXPECT_LE(worst, 4) << "a step of " << worst << " at " << at / 4.0 << " degrees";
+  }
+}
+
+TEST_F(PlayTest, ADoneHintSlidesDownTheScreenInPixels) {
+  // The tap at 1 s marks hint 1 done; its card slides 700 pixels down from
+  // 4 s to 5 s. A fifth of a second in, the card is in the middle of the
+  // screen: rows there change against the frame before the slide.
+  Write("one.txt", "1 tap @Trigger0\n");
+  RunResult r = Colorgame({"--headless", "--size", "360x640", "--dt", "0.0333333", "--seconds", "4.3", "--input",
+                           Path("one.txt"), "--screenshot", "3.9:" + Path("before.png"), "--screenshot",
+                           "4.2:" + Path("sliding.png")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  Picture a = Load(Path("before.png")), b = Load(Path("sliding.png"));
+  ASSERT_EQ(a.px.size(), b.px.size());
+  std::vector<int> changedInRow(static_cast<size_t>(a.h), 0);
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x) {
+      size_t i = (static_cast<size_t>(y) * a.w + x) * 4;
+      changedInRow[static_cast<size_t>(y)] += std::abs(a.px[i] - b.px[i]) + std::abs(a.px[i + 1] - b.px[i + 1]) > 40;
+    }
+  // The card is about 190 pixels wide: rows it crosses change over most of that.
+  int cardRows = 0, lowest = 0;
+  for (int y = 150; y < 450; ++y)
+    if (changedInRow[static_cast<size_t>(y)] > 120) ++cardRows, lowest = y;
+  EXPECT_GT(cardRows, 30) << "the sliding card is on screen, below its place at the top";
+  EXPECT_GT(lowest, 250);
+}
+
+TEST_F(PlayTest, OnlyTheTappableTriggersMarkerPulses) {
+  // After the tap on Trigger0 only Trigger1's tap collider is on: a ring
+  // pulses out of its marker; Trigger2's marker stays still.
+  Write("one.txt", "1 tap @Trigger0\n");
+  RunResult r = Colorgame({"--headless", "--size", "360x640", "--dt", "0.0333333", "--seconds", "2.5", "--input",
+                           Path("one.txt"), "--screenshot", "2:" + Path("a.png"), "--screenshot",
+                           "2.4:" + Path("b.png")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  Picture a = Load(Path("a.png")), b = Load(Path("b.png"));
+  ASSERT_EQ(a.px.size(), b.px.size());
+  auto changedAround = [&](double wx, double wy) {
+    int cx = static_cast<int>(180 + wx * 32), cy = static_cast<int>(320 - wy * 32), n = 0;
+    for (int y = cy - 36; y <= cy + 36; ++y)
+      for (int x = cx - 36; x <= cx + 36; ++x) {
+        size_t i = (static_cast<size_t>(y) * a.w + x) * 4;
+        n += std::abs(a.px[i] - b.px[i]) + std::abs(a.px[i + 2] - b.px[i + 2]) > 30;
+      }
+    return n;
+  };
+  EXPECT_GT(changedAround(2.7, -7.2), 150) << "Trigger1's ring pulses";
+  EXPECT_LT(changedAround(-3.5, -6.2), 10) << "Trigger2 cannot be tapped yet";
 }
 
 TEST_F(PlayTest, ScriptErrorsStopTheRunWithACode) {

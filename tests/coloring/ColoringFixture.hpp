@@ -13,6 +13,7 @@
 #include "coloring/RevealTriggers.hpp"
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/Project.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics2d/Physics2D.hpp"
 #include "engine/render/Camera.hpp"
@@ -30,6 +31,10 @@ struct SceneOptions {
   int checkpoints = 9;
   bool isAuto = false;
   bool withCreator = false;
+  bool withSecondLayerSetter = false;
+  // A tappable "Effect" at (3, 0) whose children start active as given.
+  bool withEffectScript = false;
+  bool effectChild0 = true, effectChild1 = false;
   bool withColor2 = false;
   float borderWidth = 20, borderHeight = 20;
 };
@@ -97,6 +102,19 @@ inline json BuildScene(const SceneOptions& opt) {
     objects.push_back(c2);
   }
   if (opt.withCreator) objects.push_back(Obj(4, "Creator", {{{"type", "Creator"}}}));
+  if (opt.withSecondLayerSetter) objects.push_back(Obj(5, "Setter", {{{"type", "SecondLayerSetter"}}}));
+  if (opt.withEffectScript) {
+    json children = json::array();
+    const bool active[3] = {opt.effectChild0, opt.effectChild1, true};
+    for (int k = 0; k < 3; ++k) {
+      json c = Obj(80 + k, "EffectChild" + std::to_string(k));
+      c["active"] = active[k];
+      children.push_back(c);
+    }
+    objects.push_back(At(Obj(6, "Effect", {{{"type", "EffectScript"}}, {{"type", "CircleCollider2D"}, {"radius", 0.5}}},
+                             children),
+                         3, 0));
+  }
 
   json border = Obj(20, "Border", {{{"type", "SpriteRenderer"}, {"sprite", "sprites/border.png"}}});
   border["scale"] = {opt.borderWidth, opt.borderHeight, 1};
@@ -162,6 +180,7 @@ class ColoringFixture : public ::testing::Test {
   eng::Engine e;
 
   void SetUp() override {
+    eng::InstallSceneFileLoader(e);
     auto& p = eng::Project::Current();
     for (const char* t : {"Uncolor", "Color", "Color2", "Effect", "Trigger"}) p.AddTag(t);
     for (const char* l : {"6", "5"})

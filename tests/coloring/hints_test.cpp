@@ -7,6 +7,25 @@ namespace {
 bool Active(eng::SceneObject* o) { return o && o->activeSelf(); }
 }  // namespace
 
+// A tap on an EffectScript switches its child 0 off and its child 1 on,
+// whatever they were, and touches no other child.
+TEST_F(ColoringFixture, EffectScriptTapSwapsItsFirstTwoChildren) {
+  struct Case {
+    bool child0, child1;
+  };
+  for (Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(std::to_string(c.child0) + std::to_string(c.child1));
+    Load({.withEffectScript = true, .effectChild0 = c.child0, .effectChild1 = c.child1});
+    Run(0.1f);
+    for (int tap = 0; tap < 2; ++tap) {
+      TapObject("Effect");
+      EXPECT_FALSE(Active(&Child("Effect", 0)));
+      EXPECT_TRUE(Active(&Child("Effect", 1)));
+      EXPECT_TRUE(Active(&Child("Effect", 2)));
+    }
+  }
+}
+
 TEST_F(ColoringFixture, ThreeTapsInPlayOrderRunTheHintsTheEndingAndTheReload) {
   eng::LogCapture log;
   Load();

@@ -54,16 +54,38 @@ TEST_F(ColoringFixture, TheGreyRootYieldsOneColourCloneSetUpForMasks) {
   EXPECT_FLOAT_EQ(circles[1]->radius(), 0.25f);  // fitted to the 0.5-unit sprite
 }
 
-TEST_F(ColoringFixture, ACreatorAddsASecondCloneWithItsEffectsOff) {
-  Load({.withCreator = true});
-  ASSERT_EQ(Roots("Color").size(), 1u);  // at creation
-  e.Tick(kDt);
-  e.Tick(kDt);
-  auto colour = Roots("Color");
-  ASSERT_EQ(colour.size(), 2u);
-  EXPECT_FALSE(ChildNamed(colour[0], "Sparkle")->activeSelf());  // the Creator's clone
-  EXPECT_TRUE(ChildNamed(colour[1], "Sparkle")->activeSelf());   // the first-frame clone
-  EXPECT_TRUE(ChildNamed(Obj("Drawing"), "Sparkle")->activeSelf());
+// Either places a clone at creation, before the first-frame clone; only the
+// Creator switches the effects in its clone off.
+TEST_F(ColoringFixture, ACreatorOrSecondLayerSetterAddsACloneAtCreation) {
+  struct Case {
+    const char* who;
+    SceneOptions options;
+    bool effectOnInItsClone;
+  };
+  const Case cases[] = {
+      {"Creator", {.withCreator = true}, false},
+      {"SecondLayerSetter", {.withSecondLayerSetter = true}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    Load(c.options);
+    auto atCreation = Roots("Color");
+    ASSERT_EQ(atCreation.size(), 1u);
+    eng::Ref<eng::SceneObject> early = atCreation.front();
+    EXPECT_EQ(early->name(), "Drawing(Clone)");
+    if (auto* setter = e.FindObjectOfType<SecondLayerSetter>()) {
+      EXPECT_EQ(setter->secondLayerObjParent.get(), early.get()) << "it keeps its clone";
+    }
+    e.Tick(kDt);
+    e.Tick(kDt);
+    auto colour = Roots("Color");
+    ASSERT_EQ(colour.size(), 2u) << "the early clone's own AnimatorFinder does not clone again";
+    EXPECT_EQ(ChildNamed(early.get(), "Sparkle")->activeSelf(), c.effectOnInItsClone);
+    EXPECT_TRUE(ChildNamed(colour[1], "Sparkle")->activeSelf());  // the first-frame clone
+    EXPECT_TRUE(ChildNamed(Obj("Drawing"), "Sparkle")->activeSelf());
+    EXPECT_EQ(ChildNamed(early.get(), "A")->GetComponent<SpriteRenderer>()->sortingLayerName, "5")
+        << "set up as a colour layer on its first frame";
+  }
 }
 
 TEST_F(ColoringFixture, AnimatorsGoOffATenthOfASecondAfterTheFirstFrame) {

@@ -27,6 +27,35 @@ using Handle = SorvelTools::Handle;
 
 class Facade : public ToolkitTest {};
 
+// Spellings that fit both the short form (with a delay) and the start/end or
+// two-multiplier form must not compile; every other spelling picks one form.
+template <class... A>
+concept EulerUICall = requires(eng::Transform& t, A... a) { SorvelTools::EulerUI(t, a...); };
+template <class... A>
+concept BounceMultiplyCall = requires(eng::Transform& t, A... a) { SorvelTools::BounceMultiply(t, a...); };
+template <class... A>
+concept BounceMultiplyFrom0Call = requires(eng::Transform& t, A... a) { SorvelTools::BounceMultiplyFrom0(t, a...); };
+using Delay = SorvelTools::DelaySeconds;
+using Ease = SorvelTools::EaseMethod;
+
+static_assert(!EulerUICall<int, int, float>, "EulerUI(ui, 90, 1, 0.5f) fits two forms");
+static_assert(!EulerUICall<float, float, float>);
+static_assert(EulerUICall<int, int>);
+static_assert(EulerUICall<int, int, Delay>);
+static_assert(EulerUICall<int, int, float, Ease>);
+static_assert(EulerUICall<int, int, int, int>);
+static_assert(EulerUICall<float, float, float, float, Ease, SorvelLibrary::Core::Callback>);
+
+static_assert(!BounceMultiplyCall<int, double, double, double>, "BounceMultiply(b, 2, 0.1, 0.2, 0.3) fits two forms");
+static_assert(!BounceMultiplyFrom0Call<float, float, float, float>);
+static_assert(BounceMultiplyCall<int, double, double>);
+static_assert(BounceMultiplyFrom0Call<int, double, double>);
+static_assert(BounceMultiplyCall<int, double, double, Delay>);
+static_assert(BounceMultiplyFrom0Call<int, double, double, Delay>);
+static_assert(BounceMultiplyCall<float, float, float, float, std::nullptr_t>);
+static_assert(BounceMultiplyCall<int, double, double, double, int>);
+static_assert(BounceMultiplyFrom0Call<int, double, double, double, int>);
+
 TEST_F(Facade, MissingComponentLogsItsMessageAndStartsNothing) {
   const std::string notUI = "Le composant n'est pas un élément d'UI";
   const std::string notImage = "Le composant n'est pas une image";
@@ -145,20 +174,45 @@ TEST_F(Facade, BounceFrom0ActivatesItsObjectButBounceMultiplyFrom0DoesNot) {
   EXPECT_EQ(b.transform().localScale(), Vector3(2, 2, 2)) << "it ran on the host all the same";
 }
 
-TEST_F(Facade, MultipliersScaleTheCurrentScale) {
+TEST_F(Facade, MultipliersScaleTheCurrentScaleAndEachSpellingPicksItsForm) {
   eng::Transform& t = Make().transform();
-  t.setLocalScale(Vector3(2, 2, 2));
-  std::vector<float> seen;
-  // All floats: the two-multiplier form, going 2 -> 3 -> 1, one frame a phase.
-  int done = 0;
-  SorvelTools::BounceMultiply(t, 1.5f, 0.5f, 0.25f, 0.25f, 0, nullptr, [&] { ++done; });
-  seen.push_back(t.localScale().x);
-  Frames(1);
-  seen.push_back(t.localScale().x);
-  EXPECT_EQ(seen, (std::vector<float>{3, 1}));
-  Frames(1);
-  EXPECT_EQ(done, 1);
+  // From a scale of 2, one frame a phase (the phases last 0.25 s).
+  struct Case {
+    const char* spelling;
+    std::function<void(eng::Transform&, const std::function<void()>&)> call;
+    std::vector<float> seen;  // the scale after the call, then after each frame until done
+  };
+  const std::vector<Case> cases{
+      {"BounceMultiply(t, 1.5f, 0.5f, 0.25f, 0.25f, 0)",
+       [](auto& t, auto& cb) { SorvelTools::BounceMultiply(t, 1.5f, 0.5f, 0.25f, 0.25f, 0, nullptr, cb); }, {3, 1, 1}},
+      {"BounceMultiply(t, 1.5f, 0.25f, 0.25f, DelaySeconds{0.5f})",
+       [](auto& t, auto& cb) { SorvelTools::BounceMultiply(t, 1.5f, 0.25f, 0.25f, Delay{0.5f}, nullptr, cb); },
+       {2, 2, 3, 2, 2}},
+      {"BounceMultiply(t, 1.5f, 0.25f, 0.25f, 0.5f, ease)",
+       [](auto& t, auto& cb) { SorvelTools::BounceMultiply(t, 1.5f, 0.25f, 0.25f, 0.5f, Easing::EaseLinear, cb); },
+       {2, 2, 3, 2, 2}},
+      {"BounceMultiplyFrom0(t, 1.5f, 0.5f, 0.25f, 0.25f, 0)",
+       [](auto& t, auto& cb) { SorvelTools::BounceMultiplyFrom0(t, 1.5f, 0.5f, 0.25f, 0.25f, 0, nullptr, cb); },
+       {3, 1, 1}},
+      {"BounceMultiplyFrom0(t, 1.5f, 0.25f, 0.25f, 0.5f, nullptr)",
+       [](auto& t, auto& cb) { SorvelTools::BounceMultiplyFrom0(t, 1.5f, 0.25f, 0.25f, 0.5f, nullptr, cb); },
+       {2, 2, 3, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spelling);
+    t.setLocalScale(Vector3(2, 2, 2));
+    int done = 0;
+    c.call(t, [&] { ++done; });
+    std::vector<float> seen{t.localScale().x};
+    for (int frame = 0; frame < 8 && !done; ++frame) {
+      Frames(1);
+      seen.push_back(t.localScale().x);
+    }
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(done, 1);
+  }
 
+  t.setLocalScale(Vector3(1, 1, 1));
   SorvelTools::ScaleMultiply(t, 3, 1);
   Frames(4);
   EXPECT_EQ(t.localScale(), Vector3(3, 3, 3));

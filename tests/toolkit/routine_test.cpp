@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ToolkitFixture.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/runtime/Time.hpp"
 #include "toolkit/Actions/Interpolation.hpp"
 #include "toolkit/Actions/Scale.hpp"
@@ -193,6 +194,7 @@ TEST_F(RoutineHost, SceneLoadEndsRunningOperationsAndTheNextUseMakesANewHost) {
   const std::string path = ::testing::TempDir() + "toolkit_empty.scene.json";
   std::ofstream(path) << R"({"name": "Next", "objects": []})";
   engine.buildList() = {path};
+  eng::InstallSceneFileLoader(engine);
 
   eng::SceneObject& kept = Make("Kept");
   engine.DontDestroyOnLoad(kept);

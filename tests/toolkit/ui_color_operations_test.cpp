@@ -1,5 +1,6 @@
 // UI rectangles, fills, colours, material colours and plain values.
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "ToolkitFixture.hpp"
@@ -56,17 +57,34 @@ TEST_F(UIOperations, RotationEndsAtTheAngleOrTurnsFurtherWithAdd) {
   EXPECT_EQ(ui.transform().localRotation(), Quaternion::Euler(0, 0, 90).normalized());
 }
 
-TEST_F(UIOperations, EulerOverloadsWithFloatsPickTheStartValueForm) {
-  SorvelTools::EulerUI(ui.transform(), 0, 90, 1);  // start 0, end 90, duration 1
-  EXPECT_NEAR(ZAngle(ui.transform().localRotation()), 22.5f, 1.5f);
-  Frames(4);
-  EXPECT_NEAR(ZAngle(ui.transform().localRotation()), 90, 1e-3f);
-
-  SorvelTools::EulerUI(ui.transform(), 0, 1, SorvelTools::DelaySeconds{0.5f});
-  Frames(1);
-  EXPECT_NEAR(ZAngle(ui.transform().localRotation()), 90, 1e-3f) << "still waiting";
-  Frames(5);
-  EXPECT_NEAR(ZAngle(ui.transform().localRotation()), 0, 1e-3f);
+// Each spelling that compiles means one form (the one that fits two forms is
+// rejected at compile time, see facade_test.cpp).
+TEST_F(UIOperations, EulerSpellingsPickTheirForm) {
+  struct Case {
+    const char* spelling;
+    std::function<void(eng::Transform&)> call;
+    float zAfterCall, zAtEnd;
+  };
+  const std::vector<Case> cases{
+      {"EulerUI(t, 90, 1, DelaySeconds{0.5f})",
+       [](auto& t) { SorvelTools::EulerUI(t, 90, 1, SorvelTools::DelaySeconds{0.5f}); }, 30, 90},
+      {"EulerUI(t, 90, 1, 0.5f, ease)", [](auto& t) { SorvelTools::EulerUI(t, 90, 1, 0.5f, Easing::EaseLinear); }, 30,
+       90},
+      // From 90 to 1 in 0.5 s: half-way after the in-call step of 0.25 s.
+      {"EulerUI(t, 90, 1, 0.5f, 0)", [](auto& t) { SorvelTools::EulerUI(t, 90, 1, 0.5f, 0); }, 45.5f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spelling);
+    ui.transform().setLocalRotation(Quaternion::Euler(0, 0, 30));
+    c.call(ui.transform());
+    EXPECT_NEAR(ZAngle(ui.transform().localRotation()), c.zAfterCall, 1.5f);
+    if (c.zAfterCall == 30) {
+      Frames(1);
+      EXPECT_NEAR(ZAngle(ui.transform().localRotation()), 30, 1e-3f) << "still waiting";
+    }
+    Frames(8);
+    EXPECT_NEAR(ZAngle(ui.transform().localRotation()), c.zAtEnd, 1e-3f);
+  }
 }
 
 TEST_F(UIOperations, FillsReachTheirEndExactly) {

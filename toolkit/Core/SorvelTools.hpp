@@ -24,6 +24,14 @@
 #include "toolkit/Core/EaseMethod.hpp"
 #include "toolkit/MathTools/BezierCurve.hpp"
 
+// A deleted overload for a spelling that fits two forms; compilers that take a
+// reason print it, the others show this declaration's line, which holds it.
+#if defined(__cpp_deleted_function) && __cpp_deleted_function >= 202403L
+#define SORVEL_AMBIGUOUS(reason) delete (reason)
+#else
+#define SORVEL_AMBIGUOUS(reason) delete
+#endif
+
 namespace SorvelLibrary::Core {
 
 class SorvelTools {
@@ -37,10 +45,13 @@ class SorvelTools {
   using Color = eng::Color;
   using BezierCurvePtr = std::shared_ptr<const MathTools::BezierCurve>;
 
-  // The delay of the shorter overloads of EulerUI, BounceMultiply and
-  // BounceMultiplyFrom0. A call with floats only picks the longer overload
-  // (EulerUI(t, 0, 90, 1) turns from 0 to 90 degrees in 1 s); to give the
-  // shorter one a delay, pass it as DelaySeconds{0.5f}.
+  // EulerUI, BounceMultiply and BounceMultiplyFrom0 each have a short form
+  // and a start/end (or two-multiplier) form whose leading numbers are all
+  // floats, so one spelling fits both: EulerUI(t, 90, 1, 0.5f) reads as
+  // "to 90 in 1 s after 0.5 s" or as "from 90 to 1 in 0.5 s". That spelling
+  // does not compile. Write the short form's delay as DelaySeconds{0.5f} (a
+  // plain float is fine once an ease or callback follows it), and give the
+  // long form its delay: EulerUI(t, 0, 90, 1, 0).
   struct DelaySeconds {
     float seconds = 0;
     DelaySeconds(float s = 0) : seconds(s) {}  // NOLINT: implicit by design
@@ -107,15 +118,21 @@ class SorvelTools {
                                DelaySeconds delay = {}, EaseMethod _easeMethod = nullptr,
                                Callback onComplete = nullptr);
   static Handle BounceMultiply(eng::Transform& target, float multiplier1, float multiplier2, float duration1,
-                               float duration2, float delay = 0, EaseMethod _easeMethod = nullptr,
+                               float duration2, float delay, EaseMethod _easeMethod = nullptr,
                                Callback onComplete = nullptr);
+  // clang-format off
+  static Handle BounceMultiply(eng::Transform&, float, float, float, float) = SORVEL_AMBIGUOUS("BounceMultiply(target, a, b, c, d) fits two forms: write BounceMultiply(target, multiplier1, duration1, duration2, DelaySeconds{delay}) or BounceMultiply(target, multiplier1, multiplier2, duration1, duration2, delay)");
+  // clang-format on
   // From the zero scale; does not activate the object.
   static Handle BounceMultiplyFrom0(eng::Transform& target, float multiplier1, float duration1, float duration2,
                                     DelaySeconds delay = {}, EaseMethod _easeMethod = nullptr,
                                     Callback onComplete = nullptr);
   static Handle BounceMultiplyFrom0(eng::Transform& target, float multiplier1, float multiplier2, float duration1,
-                                    float duration2, float delay = 0, EaseMethod _easeMethod = nullptr,
+                                    float duration2, float delay, EaseMethod _easeMethod = nullptr,
                                     Callback onComplete = nullptr);
+  // clang-format off
+  static Handle BounceMultiplyFrom0(eng::Transform&, float, float, float, float) = SORVEL_AMBIGUOUS("BounceMultiplyFrom0(target, a, b, c, d) fits two forms: write BounceMultiplyFrom0(target, multiplier1, duration1, duration2, DelaySeconds{delay}) or BounceMultiplyFrom0(target, multiplier1, multiplier2, duration1, duration2, delay)");
+  // clang-format on
 
   // ---- shakes (intensity in degrees)
   static Handle Shaking(eng::Transform& target, Vector3 axes, float intensity, int nbrOfShake, float totalDuration,
@@ -135,8 +152,11 @@ class SorvelTools {
                               EaseMethod _easeMethod = nullptr, Callback onComplete = nullptr);
   static Handle EulerUI(eng::Transform& target, float endValue, float duration, DelaySeconds delay = {},
                         EaseMethod _easeMethod = nullptr, Callback onComplete = nullptr);
-  static Handle EulerUI(eng::Transform& target, float startValue, float endValue, float duration, float delay = 0,
+  static Handle EulerUI(eng::Transform& target, float startValue, float endValue, float duration, float delay,
                         EaseMethod _easeMethod = nullptr, Callback onComplete = nullptr);
+  // clang-format off
+  static Handle EulerUI(eng::Transform&, float, float, float) = SORVEL_AMBIGUOUS("EulerUI(target, a, b, c) fits two forms: write EulerUI(target, endValue, duration, DelaySeconds{delay}) or EulerUI(target, startValue, endValue, duration, delay)");
+  // clang-format on
   static Handle EulerAddUI(eng::Transform& target, float endValue, float duration, float delay = 0,
                            EaseMethod _easeMethod = nullptr, Callback onComplete = nullptr);
 
@@ -179,3 +199,5 @@ class SorvelTools {
 };
 
 }  // namespace SorvelLibrary::Core
+
+#undef SORVEL_AMBIGUOUS

@@ -7,6 +7,7 @@
 #include "core/game/GameManager.hpp"
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/math/MathUtil.hpp"
+#include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/runtime/Random.hpp"
 #include "engine/runtime/Time.hpp"
@@ -78,7 +79,7 @@ struct Rig : ::testing::Test {
     r->SetActive(false);
     cm = r->AddComponent<CameraManager>();
     cm->CameraDatas = poses;
-    cm->CameraPositions = poses->CameraPositions;  // the stored copy, as the designer's edit leaves it
+    cm->CameraPositions() = poses->CameraPositions;  // the stored copy, as the designer's edit leaves it
     cm->GameCamera = camera;
     cm->m_Holder = holder;
     cm->m_Rotator = rotator;
@@ -100,7 +101,7 @@ struct Rig : ::testing::Test {
 }  // namespace
 
 TEST_F(Rig, GameStatePoseWinsAtEnableAndFollowsStateChanges) {
-  EXPECT_EQ(cm->Positions().data(), poses->CameraPositions.data()) << "re-pointed at the asset's list";
+  EXPECT_EQ(cm->CameraPositions().data(), poses->CameraPositions.data()) << "re-pointed at the asset's list";
   Run(1.1f);
   ExpectPose({1, 2, 0}, {0, 0, 90}, -5);
 
@@ -112,6 +113,40 @@ TEST_F(Rig, GameStatePoseWinsAtEnableAndFollowsStateChanges) {
   Run(0.5f);
   ExpectPose({0, 0, 3}, {30, 0, 0}, -8);
   EXPECT_EQ(cm->CameraState(), CameraStates::Custom1);
+}
+
+TEST_F(Rig, CameraPositionsIsTheAssetsListOnceEnabled) {
+  Run(1.1f);
+  cm->CameraPositions().push_back(CustomPose(CameraStates::Custom3, {7, 0, 0}, {}, -3, 0.5f));
+  EXPECT_EQ(poses->CameraPositions.size(), 5u) << "the edit went to the asset's list";
+  cm->SetCameraState(CameraStates::Custom3);
+  Run(0.6f);
+  ExpectPose({7, 0, 0}, {}, -3);
+
+  // Storing the manager writes the list it reads.
+  Json stored;
+  WriteContext w;
+  CameraManager::StaticType().findField("CameraPositions")->write(cm, stored, w);
+  EXPECT_EQ(stored.size(), 5u);
+}
+
+TEST_F(Rig, MissingGameManagerIsLoggedOncePerAbsence) {
+  Transform* target = &e.CreateObject("target")->transform();
+  target->setPosition({10, 0, 0});
+  cm->Target = target;
+  LogCapture log;
+  for (int absence = 1; absence <= 2; ++absence) {
+    SCOPED_TRACE(absence);
+    e.DestroyImmediate(&gm->gameObject());
+    const float before = holder->position().x;
+    for (int i = 0; i < 10; ++i) e.Tick(0.02f);
+    EXPECT_EQ(log.count(LogLevel::Error, "GameManager is NULL"), absence) << "once, not every physics step";
+    EXPECT_EQ(holder->position().x, before) << "no following without a game manager";
+
+    gm = e.CreateObject("gm again")->AddComponent<GameManager>();
+    e.Tick(0.02f);
+    EXPECT_GT(holder->position().x, before) << "follows again";
+  }
 }
 
 TEST_F(Rig, RotationTurnsTheShortWayAndAPoseChangeContinuesFromMidTween) {

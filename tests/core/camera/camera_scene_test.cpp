@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/camera/CameraManager.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "tests/core/pools/TempAssets.hpp"
@@ -27,6 +28,7 @@ std::string RigScene(const std::string& curve) {
 
 TEST(CameraRigScene, LoadsPosesAndCurveFromDataAndRejectsABadCurve) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   TempAssets files(e);
   std::filesystem::create_directories(files.dir / "resources");
   files.write("resources/poses.asset.json", R"({"type": "CameraDatas", "fields": {"CameraPositions": [
@@ -40,8 +42,8 @@ TEST(CameraRigScene, LoadsPosesAndCurveFromDataAndRejectsABadCurve) {
   ASSERT_NE(cm, nullptr);
   EXPECT_EQ(cm->m_Smoothness, 8);
   EXPECT_NEAR(cm->ShakeData.EaseCurve.Evaluate(0.25f), 0.25f, 1e-6f);
-  ASSERT_EQ(cm->Positions().size(), 1u);
-  EXPECT_EQ(cm->Positions().data(), cm->CameraDatas->CameraPositions.data());
+  ASSERT_EQ(cm->CameraPositions().size(), 1u);
+  EXPECT_EQ(cm->CameraPositions().data(), cm->CameraDatas->CameraPositions.data());
   for (int i = 0; i < 40; ++i) e.Tick(1.0f / 60);
   EXPECT_EQ(e.Find("hand")->transform().localPosition(), (Vector3{1, 2, 0}));
 

@@ -72,11 +72,72 @@ TEST(SerializedDictionary, StoresTwoListsAndStoringTwiceIsStable) {
   EXPECT_EQ(Entries(back), Entries(m));
 }
 
-TEST(SerializedDictionary, NullObjectKeyStopsWithArgumentError) {
+// The value is read before the key is checked: a null key that also lacks
+// its value is an index error.
+TEST(SerializedDictionary, NullObjectKeyStopsWithArgumentErrorUnlessItsValueIsMissing) {
   Engine e;
-  SceneObject* a = e.CreateObject("a");
-  ObjMap m;
-  m.setLists({Ref<SceneObject>(a), Ref<SceneObject>()}, {1, 2});
-  EXPECT_THROW(m.OnAfterDeserialize(), std::invalid_argument);
-  EXPECT_EQ(m.Count(), 1);
+  Ref<SceneObject> a = e.CreateObject("a");
+  struct Case {
+    std::vector<int> values;
+    bool indexError;
+  };
+  for (const Case& c : {Case{{1, 2}, false}, Case{{1}, true}}) {
+    ObjMap m;
+    m.setLists({a, Ref<SceneObject>()}, c.values);
+    if (c.indexError)
+      EXPECT_THROW(m.OnAfterDeserialize(), std::out_of_range);
+    else
+      EXPECT_THROW(m.OnAfterDeserialize(), std::invalid_argument);
+    EXPECT_EQ(m.Count(), 1) << "the entries before the failure stay";
+  }
+}
+
+// Read as a stored field: the error names the list, and a reader that keeps
+// partial maps gets it reported instead of thrown.
+TEST(SerializedDictionary, ReadErrorNamesTheListAndMayKeepThePartialMap) {
+  Engine e;
+  struct Case {
+    const char* json;
+    bool objectKeys;
+    const char* path;
+    int kept;
+  };
+  const Case cases[] = {
+      {R"({"keyData": [0, 1], "valueData": [5]})", false, "table.valueData", 1},
+      {R"({"keyData": [0, 1, 2], "valueData": []})", false, "table.valueData", 0},
+      {R"({"keyData": [7, null], "valueData": [1, 2]})", true, "table.keyData[1]", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const Json in = Json::parse(c.json);
+    auto read = [&](auto& map, ReadContext& ctx) {
+      PathScope p(ctx, "table");
+      Codec<std::remove_reference_t<decltype(map)>>::read(map, in, ctx);
+    };
+    auto check = [&](auto& map) {
+      ReadContext strict;
+      strict.idToObject[7] = e.CreateObject("seven");
+      try {
+        read(map, strict);
+        ADD_FAILURE() << "no error";
+      } catch (const LoadError& err) {
+        EXPECT_EQ(err.path, c.path);
+      }
+
+      ReadContext keeping;
+      keeping.idToObject[7] = strict.idToObject[7];
+      std::vector<std::string> reported;
+      keeping.afterLoadFailed = [&](const LoadError& err) { reported.push_back(err.path); };
+      read(map, keeping);
+      EXPECT_EQ(reported, std::vector<std::string>{c.path});
+      EXPECT_EQ(map.Count(), c.kept) << "partial map kept";
+    };
+    if (c.objectKeys) {
+      ObjMap m;
+      check(m);
+    } else {
+      TestMap m;
+      check(m);
+    }
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "core/game/GameManager.hpp"
 #include "core/game/SceneLoader.hpp"
 #include "engine/platform/publisher/PublisherSdk.hpp"
@@ -83,6 +85,34 @@ TEST(GameManager, SubscriptionRules) {
   GameManager::OnLevelFailed.Remove(&c, &Counter::OnChange);
   GameManager::OnLevelFailed.Remove(&c, &Counter::OnChange);
   EXPECT_EQ(GameManager::OnLevelFailed.count(), before);
+}
+
+// GameEvent is one handler (an object and operation, or a function); the
+// events are lists of them.
+static_assert(!std::is_same_v<GameManager::GameEvent, GameManager::GameEventList>);
+static_assert(std::is_same_v<decltype(GameManager::OnLevelStarted), GameManager::GameEventList>);
+
+namespace {
+int g_freeCalls = 0;
+void FreeHandler() { ++g_freeCalls; }
+}  // namespace
+
+TEST(GameManager, GameEventHandlersSubscribeAndUnsubscribeAsValues) {
+  Counter c;
+  g_freeCalls = 0;
+  const GameManager::GameEvent member(&c, &Counter::OnStarted);
+  const GameManager::GameEvent free = &FreeHandler;
+  const size_t before = GameManager::OnLevelStarted.count();
+  GameManager::OnLevelStarted.Add(member);
+  GameManager::OnLevelStarted.Add(free);
+  GameManager::OnLevelStarted.Invoke();
+  EXPECT_EQ(c.started, 1);
+  EXPECT_EQ(g_freeCalls, 1);
+  GameManager::OnLevelStarted.Remove(&c, &Counter::OnStarted);  // the same pair, spelt out
+  GameManager::OnLevelStarted.Remove(free);
+  EXPECT_EQ(GameManager::OnLevelStarted.count(), before);
+  member();
+  EXPECT_EQ(c.started, 2) << "a handler can be called on its own";
 }
 
 TEST(GameManager, TargetFrameRateClamp) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/pools/PoolManager.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "tests/core/pools/TempAssets.hpp"
@@ -15,6 +16,7 @@ struct Pools : ::testing::Test {
   SceneObject* coin = nullptr;
 
   void SetUp() override {
+    eng::InstallSceneFileLoader(e);
     files.write("coin.json", TemplateJson("Coin"));
     coin = e.assets().LoadTemplate("coin.json");
     ASSERT_NE(coin, nullptr);
@@ -106,6 +108,7 @@ std::string KeptManagerScene(const std::string& name) {
 
 TEST(PoolManagerLoads, DontDestroyManagerAndItsPoolsSurviveALoad) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   TempAssets files(e);
   files.write("coin.json", TemplateJson("Coin"));
   files.write("a.json", KeptManagerScene("A"));
@@ -135,6 +138,7 @@ TEST(PoolManagerLoads, DontDestroyManagerAndItsPoolsSurviveALoad) {
 
 TEST(PoolManagerLoads, BakedPoolFromSceneDataGrowsThroughTheDefinition) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   TempAssets files(e);
   files.write("coin.json", TemplateJson("Coin"));
   // Baked: object 11 is out, 12 is free; the stored pool has no creation function.

@@ -79,6 +79,20 @@ TEST_F(Screens, DelayRunsInRealTimeUnderZeroTimeScale) {
   EXPECT_FALSE(sm->openRoutine());
 }
 
+// Game code may run the open routine itself: it waits in real time, shows
+// the screen and clears the remembered handle.
+TEST_F(Screens, OpenRoutineCanBeStartedByGameCode) {
+  e.Tick(kFrame);
+  over1->gameObject().SetActive(false);
+  Time::setTimeScale(0);
+  sm->StartRoutine(sm->OpenScreenRoutine(0.5f, over1));
+  Run(0.4f);
+  EXPECT_FALSE(Shown(over1));
+  Run(0.2f);
+  EXPECT_TRUE(Shown(over1));
+  EXPECT_FALSE(sm->openRoutine());
+}
+
 TEST_F(Screens, PendingOpenSurvivesLaterStateChange) {
   e.Tick(kFrame);
   gm->SetGameState(GameStates::GameOver);

@@ -4,6 +4,7 @@
 
 #include "core/storage/StorageManager.hpp"
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
@@ -30,6 +31,7 @@ class SoundManagerTest : public ::testing::Test {
 
   core_test::DataFolder data;
   eng::Engine engine;
+  bool loaderInstalled_ = (eng::InstallSceneFileLoader(engine), true);
   eng::RecordingAudioBackend& played = engine.System<eng::AudioSystem>().UseSilent();
   eng::LogCapture log;
   eng::AudioSource* source = nullptr;
@@ -88,6 +90,7 @@ TEST(SoundManagerScene, TableLoadsFromSceneDataAsTwoLists) {
         "valueData": [{"AudioClip": "sounds/hit.wav"}, {"AudioClip": "sounds/coin.wav", "Volume": 0.25},
                       {"AudioClip": "sounds/win.wav", "Volume": 1}]}}]}]})");
   eng::Engine engine;
+  eng::InstallSceneFileLoader(engine);
   eng::RecordingAudioBackend& played = engine.System<eng::AudioSystem>().UseSilent();
   ASSERT_TRUE(engine.LoadSceneFileNow(scene));
   SoundManager* sounds = SoundManager::Instance();
@@ -98,6 +101,26 @@ TEST(SoundManagerScene, TableLoadsFromSceneDataAsTwoLists) {
             (std::vector<std::pair<std::string, float>>{{"sounds/win.wav", 1.0f}, {"sounds/coin.wav", 0.25f}}));
 }
 
+// A table whose lists do not pair up: the scene still loads, with the entries
+// rebuilt before the error, and the log names the component and the list.
+TEST(SoundManagerScene, TableWithAValueMissingKeepsItsFirstEntries) {
+  core_test::DataFolder data;
+  const std::string scene = data / "sound.scene.json";
+  core_test::DataFolder::Write(scene, R"({"name": "S", "objects": [{"name": "Other"}, {"id": 1, "name": "Sound",
+      "components": [{"type": "AudioSource"}, {"type": "AudioSource"},
+      {"type": "SoundManager", "MusicSource": 1, "SoundEffects": {"keyData": [6, 2],
+        "valueData": [{"AudioClip": "sounds/hit.wav"}]}}]}]})");
+  eng::Engine engine;
+  engine.System<eng::AudioSystem>().UseSilent();
+  eng::LogCapture log;
+  ASSERT_TRUE(engine.LoadSceneFileNow(scene));
+  EXPECT_EQ(log.count(eng::LogLevel::Error, "objects[1].components[2].SoundEffects.valueData: Index was out of range"), 1);
+  EXPECT_EQ(log.count(eng::LogLevel::Error, "sound.scene.json"), 1);
+  SoundManager* sounds = SoundManager::Instance();
+  ASSERT_EQ(sounds->SoundEffects.Count(), 1);
+  EXPECT_TRUE(sounds->SoundEffects.ContainsKey(static_cast<eSounds>(6)));
+}
+
 TEST(SoundManagerScene, AMissingClipIsReportedAtItsField) {
   core_test::DataFolder data;
   const std::string scene = data / "sound.scene.json";
@@ -106,6 +129,7 @@ TEST(SoundManagerScene, AMissingClipIsReportedAtItsField) {
       {"type": "SoundManager", "MusicSource": 1, "SoundEffects": {"keyData": [6, 2],
         "valueData": [{"AudioClip": "sounds/hit.wav"}, {"AudioClip": "sounds/none.wav"}]}}]}]})");
   eng::Engine engine;
+  eng::InstallSceneFileLoader(engine);
   engine.System<eng::AudioSystem>().UseSilent();
   eng::LogCapture log;
   EXPECT_FALSE(engine.LoadSceneFileNow(scene));

@@ -36,6 +36,18 @@ class Early : public Behaviour {
 };
 CG_DEFINE_TYPE(Early, Behaviour, "Early") { b.order(-50); }
 
+// Frees another object from inside its own first-frame step.
+class FirstFrameKiller : public Behaviour {
+  CG_OBJECT(FirstFrameKiller)
+ public:
+  SceneObject* victim = nullptr;
+  void OnFirstFrame() override {
+    g_calls.push_back("killer:first");
+    Engine::Of(*this)->DestroyImmediate(victim);
+  }
+};
+CG_DEFINE_TYPE(FirstFrameKiller, Behaviour, "FirstFrameKiller") {}
+
 Probe* AddProbe(SceneObject* o, const char* n) {
   o->setName(n);
   return o->AddComponent<Probe>();
@@ -66,6 +78,18 @@ TEST(Lifecycle, DestroyIsDeferredAndRefsReadNull) {
   e.Tick(0.016f);
   EXPECT_FALSE(r);
   EXPECT_THROW((void)r->value, MissingReferenceError);
+}
+
+TEST(Lifecycle, AnObjectFreedByAnEarlierFirstFrameStepGetsNoFirstFrame) {
+  Engine e;
+  g_calls.clear();
+  auto* killer = e.CreateObject("k")->AddComponent<FirstFrameKiller>();
+  SceneObject* victim = e.CreateObject("v");
+  AddProbe(victim, "v");
+  killer->victim = victim;
+  e.Tick(0.016f);
+  e.Tick(0.016f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"v:create", "v:enable", "killer:first", "v:disable", "v:destroy"}));
 }
 
 TEST(Lifecycle, CloneRemapsInnerReferencesAndRunsCreation) {

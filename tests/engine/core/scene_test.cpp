@@ -44,6 +44,7 @@ const char* kScene = R"({"name": "Level", "objects": [
 
 TEST(SceneFiles, LoadBuildsObjectsAndResolvesIds) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   std::string p = WriteTemp("level.scene.json", kScene);
   ASSERT_TRUE(e.LoadSceneFileNow(p, 3));
   SceneObject* a = e.FindWithTag("Player");
@@ -60,6 +61,7 @@ TEST(SceneFiles, LoadBuildsObjectsAndResolvesIds) {
 
 TEST(SceneFiles, BadFileNamesFileAndPathAndKeepsCurrentScene) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   e.CreateObject("keep");
   struct Case {
     const char* text;
@@ -84,6 +86,7 @@ TEST(SceneFiles, BadFileNamesFileAndPathAndKeepsCurrentScene) {
 
 TEST(SceneFiles, LoadReplacesObjectsAndKeepsSurvivors) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   std::string p = WriteTemp("level2.scene.json", kScene);
   e.buildList() = {p};
   SceneObject* old = e.CreateObject("old");
@@ -143,6 +146,7 @@ CG_DEFINE_TYPE(First, Behaviour, "OrderTestFirst") { b.order(-50); }
 
 TEST(ExecutionOrder, CreationAndFramesFollowTypeOrderOnLoad) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   std::string p = WriteTemp("order.scene.json", R"({"objects": [
     {"components": [{"type": "OrderTestLate"}]}, {"components": [{"type": "OrderTestFirst"}]}]})");
   g_order.clear();
@@ -153,6 +157,7 @@ TEST(ExecutionOrder, CreationAndFramesFollowTypeOrderOnLoad) {
 
 TEST(Destroy, DeferredImmediateAndDelayed) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   Ref<SceneObject> a = e.CreateObject("a"), b = e.CreateObject("b"), c = e.CreateObject("c");
   e.Destroy(a.get());
   e.DestroyImmediate(b.get());

@@ -85,6 +85,7 @@ std::string OneRef(const std::string& field, const std::string& path) {
 
 TEST(UntrustedScenes, NestingDeeperThanTheLimitIsOneErrorNotACrash) {
   Engine e;
+  InstallSceneFileLoader(e);
   Assets a(e);
   a.write("ok.json", Nested(kMaxObjectDepth));
   a.write("deep.json", Nested(kMaxObjectDepth + 1));
@@ -102,6 +103,7 @@ TEST(UntrustedScenes, NestingDeeperThanTheLimitIsOneErrorNotACrash) {
 
 TEST(UntrustedScenes, TemplateCyclesAreRefusedWithTheChain) {
   Engine e;
+  InstallSceneFileLoader(e);
   Assets a(e);
   auto tmpl = [](const std::string& uses) {
     return R"({"objects": [{"name": "T", "components": [{"type": "UntrustedAssetRef", "object": ")" + uses + R"("}]}]})";
@@ -131,6 +133,7 @@ TEST(UntrustedScenes, TemplateCyclesAreRefusedWithTheChain) {
 
 TEST(UntrustedScenes, ObjectsThatCloneThemselvesWhenCreatedStop) {
   Engine e;
+  InstallSceneFileLoader(e);
   LogCapture log;
   SelfCloner::enabled = 0;
   SceneObject* o = e.CreateObject("Cloner");
@@ -146,6 +149,7 @@ TEST(UntrustedScenes, ObjectsThatCloneThemselvesWhenCreatedStop) {
 
 TEST(UntrustedScenes, AssetPathsStayInsideTheAssetsFolder) {
   Engine e;
+  InstallSceneFileLoader(e);
   Assets a(e);
   fs::path outside = a.dir.parent_path() / (a.dir.filename().string() + "_outside.png");
   std::ofstream(outside) << "x";
@@ -178,6 +182,7 @@ TEST(UntrustedScenes, AssetPathsStayInsideTheAssetsFolder) {
 
 TEST(UntrustedScenes, AFifoOrDeviceInPlaceOfAFileIsRefusedWithoutWaiting) {
   Engine e;
+  InstallSceneFileLoader(e);
   Assets a(e);
   ASSERT_EQ(::mkfifo((a.dir / "pipe.png").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo((a.dir / "pipe.wav").c_str(), 0600), 0);
@@ -204,6 +209,7 @@ TEST(UntrustedScenes, JsonWithANulByteIsRefused) {
   EXPECT_FALSE(ParseJsonText(withNul, &why));
   EXPECT_EQ(why, "byte 15: a NUL byte, which JSON text never contains");
   Engine e;
+  InstallSceneFileLoader(e);
   Assets a(e);
   a.write("nul.json", withNul);
   LogCapture log;
@@ -213,6 +219,7 @@ TEST(UntrustedScenes, JsonWithANulByteIsRefused) {
 
 TEST(UntrustedScenes, AssetErrorsNameTheFieldNotTheComponent) {
   Engine e;
+  InstallSceneFileLoader(e);
   Assets a(e);
   a.write("s.json", OneRef("sound", "sounds/missing.wav"));
   LogCapture log;
@@ -223,6 +230,7 @@ TEST(UntrustedScenes, AssetErrorsNameTheFieldNotTheComponent) {
 
 TEST(UntrustedScenes, ManyRootsKeepTheirOrderThroughRemovals) {
   Engine e;
+  InstallSceneFileLoader(e);
   Scene& s = e.activeScene();
   std::vector<SceneObject*> made;
   for (int i = 0; i < 300; ++i) made.push_back(e.CreateObject("r" + std::to_string(i)));

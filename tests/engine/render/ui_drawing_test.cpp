@@ -1,7 +1,11 @@
+#include <fstream>
+#include <iterator>
+
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Font.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/runtime/Log.hpp"
 #include "engine/ui/Text.hpp"
 #include "tests/engine/render/RenderFixture.hpp"
 
@@ -102,6 +106,44 @@ TEST_F(UiDrawing, TextRendersItsGlyphsInsideItsRectangle) {
   rt->sizeDelta = {110, 80};
   Draw();
   EXPECT_GT(DarkPixels(secondLine), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiDrawing, ADamagedFontIsOneErrorAndTextUsesTheDefaultFont) {
+  MakeCamera(Color::white());
+  ASSERT_TRUE(Font::Default());
+  std::ifstream in(Font::kDefaultPath, std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 4096u);
+  std::string flipped = good;
+  for (size_t i = 12; i < 400; i += 7) flipped[i] = static_cast<char>(~flipped[i]);  // the table directory
+  struct Case {
+    std::string bytes;
+    const char* what;
+  };
+  const Case cases[] = {
+      {std::string("\0\1\0\0", 4) + std::string(60, 'x'), "magic bytes then junk"},
+      {good.substr(0, 200), "cut short"},
+      {flipped, "damaged table directory"},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    Font* bad = engine->assets().Add(Font::FromBytes(c.bytes, "bad.ttf"));
+    EXPECT_TRUE(bad->damaged()) << c.what;
+    Canvas* canvas = MakeCanvas();
+    auto* t = AddGraphic<Text>(canvas, {20, 20, 160, 60}, Color::black());
+    t->fontSize = 40;
+    t->text = "Hi!";
+    t->font = bad;
+    Draw();
+    Draw();
+    EXPECT_GT(DarkPixels({20, 20, 160, 60}), 150) << c.what;
+    EXPECT_EQ(log.count(LogLevel::Error, "bad.ttf"), 1) << c.what;
+    engine->DestroyImmediate(&canvas->gameObject());
+  }
 }
 
 }  // namespace

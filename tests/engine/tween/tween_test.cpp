@@ -141,6 +141,65 @@ TEST(Tween, KillByTargetAndHandle) {
   EXPECT_EQ(Tween::Kill(static_cast<const Object*>(nullptr)), 0);
 }
 
+TEST(Tween, AHandleOfAnEndedTweenNeverNamesTheTweenThatReusesItsSlot) {
+  Engine e;
+  Dial* d = MakeDial(e);
+  TweenHandle old = Float(*d, 1, 0);
+  e.Tick(kDt);  // ends it, freeing its slot
+  TweenHandle reuse = Float(*d, 5, 1);
+  EXPECT_EQ(reuse.slot, old.slot);
+  EXPECT_FALSE(Tween::IsActive(old));
+  EXPECT_FALSE(Tween::Kill(old));
+  EXPECT_TRUE(Tween::IsActive(reuse));
+  EXPECT_FALSE(Tween::IsActive(TweenHandle{}));
+}
+
+namespace {
+// Kills by handle and by target from inside a setter, after the array was
+// squeezed under the running pass.
+class HandleKiller : public Behaviour {
+  CG_OBJECT(HandleKiller)
+ public:
+  float value = 0;
+  TweenHandle earlier, later;
+  Dial* target = nullptr;
+  int killedOfTarget = -1;
+  bool earlierWasActive = false;
+  static float Get(HandleKiller& k) { return k.value; }
+  static void Set(HandleKiller& k, float v) {
+    k.value = v;
+    k.earlierWasActive = Tween::IsActive(k.earlier);
+    Tween::Kill(k.earlier);
+    Tween::Kill(k.later);
+    if (k.target) k.killedOfTarget = Tween::Kill(k.target);
+  }
+};
+CG_DEFINE_TYPE(HandleKiller, Behaviour, "TweenTestHandleKiller") {}
+}  // namespace
+
+TEST(Tween, HandlesFollowTheirTweenWhileTheArrayIsSqueezed) {
+  Engine e;
+  Dial* gone = MakeDial(e);
+  Dial* a = MakeDial(e);
+  Dial* b = MakeDial(e);
+  auto* k = e.CreateObject("k")->AddComponent<HandleKiller>();
+  Float(*gone, 1, 0);  // ends at the first update: the rest move down
+  k->earlier = Float(*a, 1, 1);
+  k->target = b;
+  Float(*b, 1, 1);
+  Float(*b, 2, 1);
+  Tween::To<&HandleKiller::Get, &HandleKiller::Set>(*k, 1, 1);
+  k->later = Float(*a, 3, 1);
+  e.Tick(kDt);
+  EXPECT_TRUE(k->earlierWasActive);
+  EXPECT_EQ(k->killedOfTarget, 2) << "each tween counted once, moved or not";
+  EXPECT_FALSE(Tween::IsActive(k->earlier));
+  EXPECT_FALSE(Tween::IsActive(k->later));
+  EXPECT_EQ(Tween::ActiveCount(), 1u);  // the killer's own
+  e.Tick(kDt);
+  EXPECT_EQ(a->writes, 1) << "the earlier tween ran once, the later one never";
+}
+
 namespace {
 class Killer : public Behaviour {
   CG_OBJECT(Killer)

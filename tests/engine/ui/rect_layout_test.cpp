@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Screen.hpp"
@@ -21,6 +22,7 @@ struct RectLayout : ::testing::Test {
   SceneObject* canvasObj = nullptr;
   Canvas* canvas = nullptr;
   void SetUp() override {
+    eng::InstallSceneFileLoader(e);
     Screen::SetSize(800, 600);
     canvasObj = e.CreateObject("Canvas");
     canvasObj->AddComponent<RectTransform>();

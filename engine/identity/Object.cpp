@@ -1,14 +1,10 @@
-#include "engine/scene/Object.hpp"
-
-#include "engine/reflect/Reflect.hpp"
+#include "engine/identity/Object.hpp"
 
 namespace eng {
 
 namespace {
 uint64_t g_nextId = 1;
 }
-
-CG_DEFINE_TYPE(Object, void, "Object") {}
 
 Object::Object() : id_(g_nextId++) {}
 
@@ -24,12 +20,7 @@ LifeToken* Object::lifeToken() {
   return token_;
 }
 
-std::string Object::ToString() const {
-  std::string t = type().name();
-  auto p = t.rfind("::");
-  if (p != std::string::npos) t = t.substr(p + 2);
-  return name_ + " (" + t + ")";
-}
+Object* Object::referenceAs(const TypeInfo&, std::string&) { return nullptr; }
 
 void ThrowMissingReference(const char* typeName) {
   throw MissingReferenceError(std::string("MissingReferenceException: the reference of type '") + typeName +

@@ -1,0 +1,46 @@
+#pragma once
+// The session around the game: the keys that belong to the program, not to
+// the game (quit, pause, fullscreen, restart, the frame-time counter), and a
+// text overlay that outlives scene loads (that counter, a load error).
+#include <string>
+
+#include "engine/scene/Object.hpp"
+
+namespace eng {
+class Engine;
+class InputSystem;
+class SceneObject;
+class Text;
+}  // namespace eng
+
+namespace colorgame {
+
+// What the session keys asked for in the frame just played.
+struct SessionKeys {
+  bool quit = false;          // Escape, Ctrl+Q
+  bool pause = false;         // P
+  bool fullscreen = false;    // F11, Alt+Enter
+  bool restart = false;       // R
+  bool frameCounter = false;  // F3
+  static SessionKeys Read(const eng::InputSystem& in);
+};
+
+// A line or block of text drawn over everything, kept across scene loads.
+class Overlay {
+ public:
+  // `panel`: centred on a dark backdrop that covers the screen (an error);
+  // otherwise small, in the top-left corner (the counter).
+  void Show(eng::Engine& e, const std::string& text, bool panel);
+  void Hide();
+  bool shown() const;
+
+ private:
+  eng::Ref<eng::SceneObject> root_;
+  eng::Ref<eng::Text> text_;
+  bool panel_ = false;
+};
+
+// Breaks `text` into lines of at most about `width` characters at spaces.
+std::string WrapText(const std::string& text, size_t width);
+
+}  // namespace colorgame

@@ -1,0 +1,152 @@
+// Every colorgame command shown in README.md and docs/COLORGAME.md runs as
+// written from the repository's root after a build: in a fresh folder that
+// holds only what a clone has (examples/) and the built binary at its place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Commands (continuation lines joined) inside the fenced blocks of a Markdown file.
+std::vector<std::string> Commands(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> out;
+  bool fenced = false;
+  std::string pending;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("```", 0) == 0) {
+      fenced = !fenced;
+      continue;
+    }
+    if (!fenced) continue;
+    if (!pending.empty()) {
+      pending += " " + line;
+    } else if (line.rfind("build/default/app/colorgame", 0) == 0) {
+      pending = line;
+    } else {
+      continue;
+    }
+    if (!pending.empty() && pending.back() == '\\') {
+      pending.pop_back();
+      continue;
+    }
+    // A trailing "# comment" is for the reader.
+    if (auto c = pending.find("  #"); c != std::string::npos) pending.resize(c);
+    out.push_back(pending);
+    pending.clear();
+  }
+  return out;
+}
+
+TEST(Docs, EveryColorgameCommandRunsAsWritten) {
+  const fs::path src = CG_SOURCE_DIR;
+  const fs::path root = fs::temp_directory_path() / ("cg_docs_test_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "build/default/app");
+  fs::create_symlink(src / "examples", root / "examples");
+  fs::create_symlink(CG_COLORGAME_BIN, root / "build/default/app/colorgame");
+  int ran = 0;
+  for (const char* doc : {"README.md", "docs/COLORGAME.md"}) {
+    std::vector<std::string> cmds = Commands(src / doc);
+    EXPECT_FALSE(cmds.empty()) << doc;
+    for (const std::string& cmd : cmds) {
+      SCOPED_TRACE(std::string(doc) + ": " + cmd);
+      std::string shell = "cd '" + root.string() + "' && " + cmd + " > out.txt 2>&1";
+      int status = std::system(shell.c_str());
+      std::ifstream o(root / "out.txt");
+      std::stringstream text;
+      text << o.rdbuf();
+      EXPECT_EQ(status, 0) << text.str();
+      EXPECT_EQ(text.str().find("ERROR"), std::string::npos) << text.str();
+      ++ran;
+    }
+  }
+  EXPECT_GE(ran, 3);
+  fs::remove_all(root);
+}
+
+// Runs the built colorgame in a virtual display; false (and a skip reason) without one.
+bool InWindow(const fs::path& dir, const std::string& args, int* status, std::string* out) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) {
+    *out = "no xvfb-run";
+    return false;
+  }
+  std::string cmd = "cd '" + dir.string() + "' && timeout 120 xvfb-run -a -s '-screen 0 1400x900x24' '" +
+                    CG_COLORGAME_BIN + "' " + args + " > out.txt 2>&1";
+  int raw = std::system(cmd.c_str());
+  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream o(dir / "out.txt");
+  std::stringstream text;
+  text << o.rdbuf();
+  *out = text.str();
+  return out->find("cannot open a window") == std::string::npos;
+}
+
+std::vector<unsigned char> Rgba(const fs::path& png, int* w, int* h) {
+  int n = 0;
+  unsigned char* d = stbi_load(png.string().c_str(), w, h, &n, 4);
+  std::vector<unsigned char> px;
+  if (d) px.assign(d, d + static_cast<size_t>(*w) * *h * 4), stbi_image_free(d);
+  return px;
+}
+
+// A broken colouring scene: the window shows the loader's error on a dark
+// panel instead of the frozen start-up picture, and the run ends with code 1.
+TEST(Window, AFailedHandOverShowsTheErrorOnScreen) {
+  const fs::path dir = fs::temp_directory_path() / ("cg_window_err_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "assets/scenes");
+  const fs::path src = fs::path(CG_SOURCE_DIR) / "assets";
+  for (auto& entry : fs::directory_iterator(src))
+    if (entry.path().filename() != "scenes")  // copies: links would lead out of the assets folder
+      fs::copy(entry.path(), dir / "assets" / entry.path().filename(), fs::copy_options::recursive);
+  fs::copy_file(src / "scenes/startup.scene.json", dir / "assets/scenes/startup.scene.json");
+  std::ofstream(dir / "assets/scenes/coloring.scene.json") << "{\"objects\": [{\"id\": \"one\"}]}\n";
+  int status = 0;
+  std::string out;
+  if (!InWindow(dir, "--size 360x640 --seconds 1 --assets assets --screenshot 0.6:err.png", &status, &out))
+    GTEST_SKIP() << out;
+  EXPECT_EQ(status, 1) << out;
+  int w = 0, h = 0;
+  auto px = Rgba(dir / "err.png", &w, &h);
+  ASSERT_EQ(w, 360) << out;
+  size_t dark = 0, light = 0;
+  for (size_t i = 0; i + 3 < px.size(); i += 4) {
+    int m = std::max({px[i], px[i + 1], px[i + 2]});
+    dark += m < 60;
+    light += m > 200;
+  }
+  EXPECT_GT(dark, px.size() / 4 * 8 / 10) << "the dark error panel covers the view";
+  EXPECT_GT(light, 200u) << "with the error's text on it";
+  fs::remove_all(dir);
+}
+
+// A landscape window shows the game at 9:16 in its middle: the screenshot is
+// the game's view, the window's height and 9/16 of it wide.
+TEST(Window, ALandscapeWindowShowsThePortraitViewBetweenBars) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  const fs::path dir = fs::temp_directory_path() / ("cg_window_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string cmd = "cd '" + dir.string() + "' && timeout 120 xvfb-run -a -s '-screen 0 1400x900x24' '" +
+                    CG_COLORGAME_BIN + "' --size 1280x720 --seconds 1.5 --screenshot 1:land.png > out.txt 2>&1";
+  int status = std::system(cmd.c_str());
+  std::ifstream o(dir / "out.txt");
+  std::stringstream text;
+  text << o.rdbuf();
+  if (text.str().find("cannot open a window") != std::string::npos) GTEST_SKIP() << text.str();
+  ASSERT_EQ(status, 0) << text.str();
+  std::ifstream png(dir / "land.png", std::ios::binary);
+  unsigned char head[24] = {};
+  png.read(reinterpret_cast<char*>(head), sizeof head);
+  auto be = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+  EXPECT_EQ(be(16), 405);
+  EXPECT_EQ(be(20), 720);
+  fs::remove_all(dir);
+}
+
+}  // namespace
