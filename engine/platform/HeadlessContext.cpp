@@ -32,6 +32,11 @@ struct SharedContext {
 
 SharedContext MakeShared() {
   SharedContext s;
+#ifdef __EMSCRIPTEN__
+  // In the browser the page's canvas is the only GL there is.
+  s.error = "headless OpenGL (EGL's surfaceless platform) is native-only";
+  return s;
+#else
   auto getPlatformDisplay =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!getPlatformDisplay) {
@@ -67,6 +72,7 @@ SharedContext MakeShared() {
   s.display = dpy;
   s.context = ctx;
   return s;
+#endif
 }
 
 SharedContext& Shared() {

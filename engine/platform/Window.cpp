@@ -27,9 +27,11 @@ std::unique_ptr<Window> Window::Create(int width, int height, const std::string&
     if (error) *error = why;
     return nullptr;
   };
+#ifndef __EMSCRIPTEN__
   // Without a display server, SDL's probing only prints noise before it fails.
   if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
     return fail("no display: DISPLAY and WAYLAND_DISPLAY are not set");
+#endif
   // Touch comes as touch events; SDL's mouse copies of them would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -42,9 +44,17 @@ std::unique_ptr<Window> Window::Create(int width, int height, const std::string&
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail("no display found");
   }
+#ifdef __EMSCRIPTEN__
+  // A WebGL 2 canvas: OpenGL ES 3.0.
+  constexpr int kMinor = 0, kProfile = SDL_GL_CONTEXT_PROFILE_ES;
+  const char* kContext = "WebGL 2 context: ";
+#else
+  constexpr int kMinor = 3, kProfile = SDL_GL_CONTEXT_PROFILE_CORE;
+  const char* kContext = "OpenGL 3.3 core context: ";
+#endif
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kMinor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kProfile);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -57,7 +67,7 @@ std::unique_ptr<Window> Window::Create(int width, int height, const std::string&
   }
   SDL_GLContext ctx = SDL_GL_CreateContext(w);
   if (!ctx) {
-    std::string why = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
+    std::string why = kContext + std::string(SDL_GetError());
     SDL_DestroyWindow(w);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail(why);
@@ -65,7 +75,11 @@ std::unique_ptr<Window> Window::Create(int width, int height, const std::string&
   std::unique_ptr<Window> win(new Window());
   win->window_ = w;
   win->context_ = ctx;
+#ifdef __EMSCRIPTEN__
+  win->vsync_ = true;  // the page draws once per animation frame
+#else
   win->vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+#endif
   // The screen's refresh rate is a platform setting the game reads (target frame rate).
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(w), &mode) == 0 && mode.refresh_rate > 0)
@@ -144,6 +158,8 @@ unsigned Window::framebuffer() const {
   }
   return fbo_;
 }
+
+void Window::SetSize(int width, int height) { SDL_SetWindowSize(static_cast<SDL_Window*>(window_), width, height); }
 
 bool Window::PollEvents(InputSystem& in) {
   auto* win = static_cast<SDL_Window*>(window_);
