@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/ui/DrawGeometry.hpp"
-#include "engine/ui/GlyphAtlas.hpp"
 #include "engine/runtime/Log.hpp"
+#include "engine/ui/DrawGeometry.hpp"
 #include "engine/ui/Font.hpp"
+#include "engine/ui/GlyphAtlas.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static eng::LogCapture quiet;

@@ -116,10 +116,12 @@ class LoadWatch {
     });
   }
   ~LoadWatch() { eng::Log::RemoveSink(id_); }
+  // Wraps the engine's scene-file loader (texture preloading included).
   void Install(eng::Engine& e) {
-    e.setSceneFileLoader([this](eng::Engine& en, const std::string& path, eng::Scene& into) {
-      eng::PreloadSceneTextures(en, path);
-      bool ok = eng::LoadSceneFile(en, path, into);
+    eng::InstallTexturePreload(e);
+    e.setSceneFileLoader([this, inner = e.sceneFileLoader()](eng::Engine& en, const std::string& path,
+                                                             eng::Scene& into) {
+      bool ok = inner(en, path, into);
       if (!ok) failed_ = true;
       return ok;
     });

@@ -18,10 +18,10 @@
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/Project.hpp"
 #include "engine/audio/AudioSystem.hpp"
+#include "engine/gl/RenderSystem.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/HeadlessContext.hpp"
 #include "engine/render/ImageDecode.hpp"
-#include "engine/gl/RenderSystem.hpp"
 #include "engine/render/TexturePreload.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
       bool loaded = false;
       double since = 0;
       int taps = 0;
+      long retries = 0;
       engine.sceneLoadedCallbacks().push_back([&](eng::Scene& s) {
         if (s.buildIndex() == scene) loaded = true;
       });
@@ -121,10 +122,17 @@ int main(int argc, char** argv) {
           since = 0;
           taps = 0;
           Print("reload", loads++, engine);
-        } else if (since > 120) {
-          std::cerr << "soak: the scene did not reload within 120 s of play\n";
-          rc = 1;
-          break;
+        } else if (since > 40) {
+          // A tap that found no trigger (its hint not shown yet): play the
+          // three taps again rather than wait for ever.
+          std::printf("(no reload 40 s after the taps; tapping again)\n");
+          since = 0;
+          taps = 0;
+          if (++retries > 3 * reloads) {
+            std::cerr << "soak: the scene does not reload\n";
+            rc = 1;
+            break;
+          }
         }
       }
     } else {

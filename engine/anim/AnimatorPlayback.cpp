@@ -132,11 +132,11 @@ void Animator::Step(float dt) {
 }
 
 void Animator::OnEnabled() {
-  if (auto* s = AnimatorSystem::Get()) s->Add(*this);
+  if (auto* s = AnimatorSystem::Get(this)) s->Add(*this);
 }
 
 void Animator::OnDisabled() {
-  if (auto* s = AnimatorSystem::Find()) s->Remove(*this);
+  if (auto* s = AnimatorSystem::Find(this)) s->Remove(*this);
 }
 
 // ---------------------------------------------------------------- system
@@ -156,14 +156,7 @@ void AnimatorSystem::OnAnimate(Engine& e) {
     if (Animator* a = r.get(); a && a->isActiveAndEnabled()) e.Guard(*a, "animation", [&] { a->Step(dt); });
 }
 
-AnimatorSystem* AnimatorSystem::Find() {
-  Engine* e = Engine::CurrentOrNull();
-  return e ? e->FindSystem<AnimatorSystem>() : nullptr;
-}
-
-AnimatorSystem* AnimatorSystem::Get() {
-  Engine* e = Engine::CurrentOrNull();
-  return e ? &e->System<AnimatorSystem>() : nullptr;
-}
+AnimatorSystem* AnimatorSystem::Find(const Component* c) { return Engine::FindSystemFor<AnimatorSystem>(c); }
+AnimatorSystem* AnimatorSystem::Get(const Component* c) { return Engine::SystemFor<AnimatorSystem>(c); }
 
 }  // namespace eng

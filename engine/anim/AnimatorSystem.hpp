@@ -17,8 +17,9 @@ class AnimatorSystem : public EngineSystem {
 
   void OnAnimate(Engine& e) override;
 
-  static AnimatorSystem* Find();
-  static AnimatorSystem* Get();
+  // Of the engine running `c` (Engine::For); Get makes it.
+  static AnimatorSystem* Find(const Component* c = nullptr);
+  static AnimatorSystem* Get(const Component* c = nullptr);
 
  private:
   std::vector<Animator*> animators_;

@@ -15,7 +15,8 @@ namespace {
 
 GLuint CompileStage(GLenum kind, const std::string& src, const std::string& what) {
   GLuint s = glCreateShader(kind);
-  const char* p = src.c_str();
+  const std::string text = ForTarget(src);
+  const char* p = text.c_str();
   glShaderSource(s, 1, &p, nullptr);
   glCompileShader(s);
   GLint ok = 0;

@@ -483,7 +483,7 @@ GlyphAtlas* GlRenderer::atlas(const Font& f, int pixelSize, unsigned* tex) {
     atlases_[key] = std::move(e);
     return nullptr;
   }
-  // Coverage in one channel, read as premultiplied white.
+  // Coverage in the red channel; the text shader reads it as premultiplied white.
   std::vector<uint8_t> rows(e.atlas->bitmap().size());
   const int w = e.atlas->width(), h = e.atlas->height();
   for (int y = 0; y < h; ++y)
@@ -493,8 +493,6 @@ GlyphAtlas* GlRenderer::atlas(const Font& f, int pixelSize, unsigned* tex) {
   glBindTexture(GL_TEXTURE_2D, e.texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, rows.data());
-  const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
-  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -87,11 +87,12 @@ unsigned GlTextures::Black() {
 }
 
 unsigned GlTextures::Get(const Texture& t) {
-  if (t.width() <= 0 || t.height() <= 0 ||
-      t.pixels().size() != static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()) * 4)
-    return White();
+  if (t.width() <= 0 || t.height() <= 0) return White();
+  if (auto it = entries_.find(&t);
+      it != entries_.end() && it->second.id && it->second.ref.get() == &t && it->second.revision == t.revision())
+    return it->second.id;
+  if (t.pixels().size() != static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()) * 4) return White();
   Entry& e = entries_[&t];
-  if (e.id && e.ref.get() == &t && e.revision == t.revision()) return e.id;
   if (!e.id) glGenTextures(1, &e.id);
   e.ref = const_cast<Texture*>(&t);
   e.revision = t.revision();
@@ -113,10 +114,17 @@ unsigned GlTextures::Get(const Texture& t) {
                     t.filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   }
+  // The GPU copy draws from now on; a texture read from a file gives its
+  // decoded pixels up (they come back from the file if ever needed again).
+  const_cast<Texture&>(t).ReleasePixels();
   return e.id;
 }
 
 void GlTextures::Collect() {
+  // The upload buffers are as large as the largest texture; loads are over
+  // by now, so give them back.
+  std::vector<uint8_t>().swap(scratch_);
+  std::vector<uint8_t>().swap(mipScratch_);
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (!it->second.ref) {
       glDeleteTextures(1, &it->second.id);

@@ -175,6 +175,16 @@ const char* VertexSource(ShaderKind kind) {
   return kVertex;
 }
 
+std::string ForTarget(std::string_view source) {
+#ifdef __EMSCRIPTEN__
+  constexpr std::string_view kDesktop = "#version 330 core\n";
+  if (source.substr(0, kDesktop.size()) == kDesktop)
+    return "#version 300 es\nprecision highp float;\nprecision highp int;\n" +
+           std::string(source.substr(kDesktop.size()));
+#endif
+  return std::string(source);
+}
+
 std::string FragmentSource(const Shader& shader, bool masked) {
   std::string s = "#version 330 core\n";
   switch (shader.kind()) {

@@ -2,11 +2,16 @@
 // The GLSL around a shader table entry: the vertex stage and the fragment
 // prelude every entry's `shade()` is wrapped in.
 #include <string>
+#include <string_view>
 
 #include "engine/render/Shader.hpp"
 
 namespace eng::gl {
 
+// Shader sources are written once, as GLSL 330 core. This turns one into the
+// dialect of the build's target: unchanged on desktop GL; GLSL ES 300 with
+// default precisions for WebGL 2 / OpenGL ES 3.0. Every compile goes through it.
+std::string ForTarget(std::string_view source);
 // The vertex stage of every shader of a kind.
 const char* VertexSource(ShaderKind kind);
 // The fragment stage of `shader`, with or without the mask coverage lookup.

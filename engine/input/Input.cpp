@@ -157,10 +157,7 @@ bool InputSystem::buttonUp(std::string_view name) const {
 InputSystem& Input::system() { return Engine::Current().System<InputSystem>(); }
 
 namespace {
-const InputSystem* Sys() {
-  Engine* e = Engine::CurrentOrNull();
-  return e ? &e->System<InputSystem>() : nullptr;
-}
+const InputSystem* Sys() { return Engine::SystemFor<InputSystem>(); }
 }  // namespace
 
 bool Input::GetMouseButtonDown(int b) { return b == 0 && Sys() && Sys()->pointerPressed(); }

@@ -29,12 +29,12 @@ void Body2D::setAngularVelocity(float d) {
 
 Body2D::~Body2D() {
   if (body_)
-    if (auto* w = Physics2DWorld::Find()) w->RemoveBody(*this);
+    if (auto* w = Physics2DWorld::Find(this)) w->RemoveBody(*this);
 }
 
-void Body2D::OnEnabled() { Physics2DWorld::Get().AddBody(*this); }
+void Body2D::OnEnabled() { Physics2DWorld::Get(this).AddBody(*this); }
 void Body2D::OnDisabled() {
-  if (auto* w = Physics2DWorld::Find()) w->RemoveBody(*this);
+  if (auto* w = Physics2DWorld::Find(this)) w->RemoveBody(*this);
 }
 
 }  // namespace eng

@@ -26,12 +26,12 @@ Body2D* Collider2D::attachedBody() const {
 // Normally OnDisabled has taken it out of the world already.
 Collider2D::~Collider2D() {
   if (slot_ >= 0)
-    if (auto* w = Physics2DWorld::Find()) w->RemoveCollider(*this);
+    if (auto* w = Physics2DWorld::Find(this)) w->RemoveCollider(*this);
 }
 
-void Collider2D::OnEnabled() { Physics2DWorld::Get().AddCollider(*this); }
+void Collider2D::OnEnabled() { Physics2DWorld::Get(this).AddCollider(*this); }
 void Collider2D::OnDisabled() {
-  if (auto* w = Physics2DWorld::Find()) w->RemoveCollider(*this);
+  if (auto* w = Physics2DWorld::Find(this)) w->RemoveCollider(*this);
 }
 
 // ---------------------------------------------------------------- circle

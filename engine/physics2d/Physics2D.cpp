@@ -76,11 +76,11 @@ Physics2DWorld::~Physics2DWorld() {
   world_->SetContactListener(nullptr);
 }
 
-Physics2DWorld* Physics2DWorld::Find() {
-  Engine* e = Engine::CurrentOrNull();
-  return e ? e->FindSystem<Physics2DWorld>() : nullptr;
+Physics2DWorld* Physics2DWorld::Find(const Component* c) { return Engine::FindSystemFor<Physics2DWorld>(c); }
+Physics2DWorld& Physics2DWorld::Get(const Component* c) {
+  Engine* e = Engine::For(c);
+  return e ? e->System<Physics2DWorld>() : Engine::Current().System<Physics2DWorld>();
 }
-Physics2DWorld& Physics2DWorld::Get() { return Engine::Current().System<Physics2DWorld>(); }
 
 Vector2 Physics2DWorld::gravity() const {
   b2Vec2 g = world_->GetGravity();

@@ -55,8 +55,9 @@ class Physics2DWorld : public EngineSystem {
   void AddBody(Body2D& rb);
   void RemoveBody(Body2D& rb);
 
-  static Physics2DWorld* Find();
-  static Physics2DWorld& Get();
+  // Of the engine running `c` (Engine::For); Get makes it.
+  static Physics2DWorld* Find(const Component* c = nullptr);
+  static Physics2DWorld& Get(const Component* c = nullptr);
 
  private:
   struct Listener;

@@ -5,9 +5,9 @@
 #include <stb/stb_image_write.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "engine/gl/Gl.hpp"
+#include "engine/platform/ReadPixels.hpp"
 
 namespace eng {
 
@@ -32,6 +32,11 @@ struct SharedContext {
 
 SharedContext MakeShared() {
   SharedContext s;
+#ifdef __EMSCRIPTEN__
+  // In the browser the page's canvas is the only GL there is.
+  s.error = "headless OpenGL (EGL's surfaceless platform) is native-only";
+  return s;
+#else
   auto getPlatformDisplay =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!getPlatformDisplay) {
@@ -67,6 +72,7 @@ SharedContext MakeShared() {
   s.display = dpy;
   s.context = ctx;
   return s;
+#endif
 }
 
 SharedContext& Shared() {
@@ -138,23 +144,7 @@ void HeadlessContext::Bind() {
   glViewport(0, 0, width_, height_);
 }
 
-std::vector<uint8_t> HeadlessContext::ReadPixels() const {
-  std::vector<uint8_t> px(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  // GL rows start at the bottom; files start at the top.
-  const size_t row = static_cast<size_t>(width_) * 4;
-  std::vector<uint8_t> tmp(row);
-  for (int y = 0; y < height_ / 2; ++y) {
-    uint8_t* a = px.data() + static_cast<size_t>(y) * row;
-    uint8_t* b = px.data() + static_cast<size_t>(height_ - 1 - y) * row;
-    std::memcpy(tmp.data(), a, row);
-    std::memcpy(a, b, row);
-    std::memcpy(b, tmp.data(), row);
-  }
-  return px;
-}
+std::vector<uint8_t> HeadlessContext::ReadPixels() const { return ReadPixelsTopDown(fbo_, width_, height_); }
 
 std::string HeadlessContext::rendererName() const {
   const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

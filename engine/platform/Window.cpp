@@ -9,6 +9,7 @@
 
 #include "engine/input/Input.hpp"
 #include "engine/gl/Gl.hpp"
+#include "engine/platform/ReadPixels.hpp"
 #include "engine/runtime/Screen.hpp"
 
 namespace eng {
@@ -26,9 +27,11 @@ std::unique_ptr<Window> Window::Create(int width, int height, const std::string&
     if (error) *error = why;
     return nullptr;
   };
+#ifndef __EMSCRIPTEN__
   // Without a display server, SDL's probing only prints noise before it fails.
   if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
     return fail("no display: DISPLAY and WAYLAND_DISPLAY are not set");
+#endif
   // Touch comes as touch events; SDL's mouse copies of them would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -41,9 +44,17 @@ std::unique_ptr<Window> Window::Create(int width, int height, const std::string&
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail("no display found");
   }
+#ifdef __EMSCRIPTEN__
+  // A WebGL 2 canvas: OpenGL ES 3.0.
+  constexpr int kMinor = 0, kProfile = SDL_GL_CONTEXT_PROFILE_ES;
+  const char* kContext = "WebGL 2 context: ";
+#else
+  constexpr int kMinor = 3, kProfile = SDL_GL_CONTEXT_PROFILE_CORE;
+  const char* kContext = "OpenGL 3.3 core context: ";
+#endif
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kMinor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kProfile);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -56,7 +67,7 @@ std::unique_ptr<Window> Window::Create(int width, int height, const std::string&
   }
   SDL_GLContext ctx = SDL_GL_CreateContext(w);
   if (!ctx) {
-    std::string why = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
+    std::string why = kContext + std::string(SDL_GetError());
     SDL_DestroyWindow(w);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail(why);
@@ -64,7 +75,11 @@ std::unique_ptr<Window> Window::Create(int width, int height, const std::string&
   std::unique_ptr<Window> win(new Window());
   win->window_ = w;
   win->context_ = ctx;
+#ifdef __EMSCRIPTEN__
+  win->vsync_ = true;  // the page draws once per animation frame
+#else
   win->vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+#endif
   // The screen's refresh rate is a platform setting the game reads (target frame rate).
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(w), &mode) == 0 && mode.refresh_rate > 0)
@@ -143,6 +158,8 @@ unsigned Window::framebuffer() const {
   }
   return fbo_;
 }
+
+void Window::SetSize(int width, int height) { SDL_SetWindowSize(static_cast<SDL_Window*>(window_), width, height); }
 
 bool Window::PollEvents(InputSystem& in) {
   auto* win = static_cast<SDL_Window*>(window_);
@@ -247,23 +264,8 @@ void Window::Present() {
 }
 
 std::vector<uint8_t> Window::ReadPixels() const {
-  const int w = width(), h = height();
-  std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  const bool offscreen = fbo_ && letterboxed();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen ? fbo_ : 0);
-  glReadBuffer(offscreen ? GL_COLOR_ATTACHMENT0 : GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  const size_t row = static_cast<size_t>(w) * 4;
-  std::vector<uint8_t> tmp(row);
-  for (int y = 0; y < h / 2; ++y) {
-    uint8_t* a = px.data() + static_cast<size_t>(y) * row;
-    uint8_t* b = px.data() + static_cast<size_t>(h - 1 - y) * row;
-    std::memcpy(tmp.data(), a, row);
-    std::memcpy(a, b, row);
-    std::memcpy(b, tmp.data(), row);
-  }
-  return px;
+  // A letterboxed window draws into its own framebuffer first.
+  return ReadPixelsTopDown(fbo_ && letterboxed() ? fbo_ : 0, width(), height());
 }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
-// A desktop window (SDL2) with an OpenGL 3.3 core context. It turns mouse,
+// A desktop window (SDL2) with an OpenGL 3.3 core context (in the web build:
+// the page's canvas with a WebGL 2 context). It turns mouse,
 // touch (first finger), key and resize events into input for the engine.
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,8 @@ class Window : public RenderOutput {
   int width() const override;   // pixels of the game's view
   int height() const override;
 
+  // The window's size in points (the web build's page resizes its canvas).
+  void SetSize(int width, int height);
   // Keeps the game's view between these aspects (width / height): a wider
   // window gets bars left and right, a taller one above and below. 0 lifts a limit.
   void setAspectRange(float minAspect, float maxAspect);

@@ -120,9 +120,9 @@ Camera* Camera::main() {
   return nullptr;
 }
 
-void Camera::OnEnabled() { RenderRegistry::Get()->Add(*this); }
+void Camera::OnEnabled() { RenderRegistry::Get(this)->Add(*this); }
 void Camera::OnDisabled() {
-  if (auto* r = RenderRegistry::Find()) r->Remove(*this);
+  if (auto* r = RenderRegistry::Find(this)) r->Remove(*this);
 }
 
 }  // namespace eng

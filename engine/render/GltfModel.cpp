@@ -15,8 +15,6 @@
 #include <tiny_gltf.h>
 #pragma GCC diagnostic pop
 
-#include <stb/stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,6 +24,7 @@
 #include <stdexcept>
 
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/render/ImageDecode.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/MeshFilter.hpp"
@@ -79,44 +78,41 @@ bool WriteCb(std::string* err, const std::string&, const std::vector<unsigned ch
   return false;
 }
 
-// PNG only, within the texture caps, decoded to RGBA8.
-bool DecodePng(tinygltf::Image* image, int index, std::string* err, const unsigned char* bytes, size_t size,
-               ReadState* st) {
+// PNG only (signature checked), within this model's side and pixel caps by
+// its header; the pixels are decoded later by the textures' own decoder, with
+// its caps and budget. Kept as the file's bytes until then.
+bool KeepPng(tinygltf::Image* image, int index, std::string* err, const unsigned char* bytes, size_t size,
+             ReadState* st) {
   auto fail = [&](const std::string& why) {
     std::string msg = "image " + std::to_string(index) + ": " + why;
     if (st->error.empty()) st->error = msg;
     if (err) *err += msg;
     return false;
   };
-  static const unsigned char kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (!bytes || size < 8 || std::memcmp(bytes, kSig, 8) != 0) return fail("only PNG images are read");
+  std::string_view view(reinterpret_cast<const char*>(bytes), bytes ? size : 0);
+  if (!HasPngSignature(view)) return fail("only PNG images are read");
   if (size > st->limits->maxFileBytes) return fail("the image is too large");
-  const int len = static_cast<int>(size);
-  int w = 0, h = 0, n = 0;
-  if (!stbi_info_from_memory(bytes, len, &w, &h, &n)) return fail("not a readable PNG");
+  // IHDR: width and height, big-endian, at bytes 16 and 20.
+  if (size < 24) return fail("not a readable PNG");
+  auto be32 = [&](size_t at) {
+    return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) | bytes[at + 3];
+  };
+  uint64_t w = be32(16), h = be32(20);
   const GltfLimits& lim = *st->limits;
-  if (w <= 0 || h <= 0 || w > lim.maxImageSide || h > lim.maxImageSide ||
-      static_cast<size_t>(w) * static_cast<size_t>(h) > lim.maxImagePixels)
+  if (w == 0 || h == 0 || w > uint64_t(lim.maxImageSide) || h > uint64_t(lim.maxImageSide) || w * h > lim.maxImagePixels)
     return fail(std::to_string(w) + " x " + std::to_string(h) + " is beyond the texture size limit");
-  stbi_uc* px = stbi_load_from_memory(bytes, len, &w, &h, &n, 4);
-  if (!px) return fail("not a readable PNG");
-  image->width = w;
-  image->height = h;
-  image->component = 4;
-  image->bits = 8;
-  image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-  image->image.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  stbi_image_free(px);
+  image->as_is = true;
+  image->image.assign(bytes, bytes + size);
   return true;
 }
 
-// Images in a buffer view are decoded after loading, once the view is checked
+// Images in a buffer view are taken after loading, once the view is checked
 // against its buffer: tinygltf hands them over unchecked. The others come from
 // a file or a data URI, in memory tinygltf owns.
 bool ImageCb(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
              const unsigned char* bytes, int size, void* user) {
   if (image->bufferView >= 0) return true;
-  return DecodePng(image, index, err, bytes, size > 0 ? static_cast<size_t>(size) : 0, static_cast<ReadState*>(user));
+  return KeepPng(image, index, err, bytes, size > 0 ? static_cast<size_t>(size) : 0, static_cast<ReadState*>(user));
 }
 
 // The bytes of element i of an accessor, checked against its buffer.
@@ -377,16 +373,16 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
     const auto& data = m.buffers[static_cast<size_t>(bv.buffer)].data;
     if (uint64_t(bv.byteOffset) + uint64_t(bv.byteLength) > data.size()) Fail(what + ": the buffer view runs past its buffer");
     std::string e;
-    if (!DecodePng(&img, static_cast<int>(i), &e, data.data() + bv.byteOffset, bv.byteLength, &st)) Fail(st.error);
+    if (!KeepPng(&img, static_cast<int>(i), &e, data.data() + bv.byteOffset, bv.byteLength, &st)) Fail(st.error);
   }
 
   GltfModelData out;
-  for (const tinygltf::Image& img : m.images) {
-    auto t = std::make_unique<Texture>();
-    if (img.width <= 0 || img.height <= 0 || img.component != 4 || img.bits != 8 ||
-        img.image.size() != static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4)
-      Fail("image '" + img.name + "' was not decoded");
-    t->SetPixels(img.width, img.height, img.image);
+  for (size_t i = 0; i < m.images.size(); ++i) {
+    const tinygltf::Image& img = m.images[i];
+    if (img.image.empty()) Fail("image " + std::to_string(i) + " has no data");
+    std::unique_ptr<Texture> t =
+        Texture::FromPng(std::string_view(reinterpret_cast<const char*>(img.image.data()), img.image.size()),
+                         img.name.empty() ? "image" + std::to_string(i) : img.name);
     t->wrapMode = TextureWrapMode::Repeat;
     t->setName(img.name);
     out.textures.push_back(std::move(t));

@@ -20,6 +20,7 @@
 #include "engine/math/Color.hpp"
 #include "engine/math/Quaternion.hpp"
 #include "engine/math/Vector.hpp"
+#include "engine/render/ImageDecode.hpp"
 
 namespace eng {
 
@@ -31,8 +32,8 @@ class Texture;
 struct GltfLimits {
   size_t maxFileBytes = 64u << 20;      // the model file, and each file it names
   size_t maxTotalBytes = 256u << 20;    // everything one model reads
-  int maxImageSide = 4096;              // texture caps: width and height
-  size_t maxImagePixels = 16u << 20;
+  int maxImageSide = kMaxImageSide;     // as for textures (whose decoder also applies its budget)
+  size_t maxImagePixels = size_t(kMaxImageSide) * size_t(kMaxImageSide);
   size_t maxNodes = 10000;
   size_t maxVertices = 4u << 20;        // per mesh
   size_t maxIndices = 12u << 20;        // per mesh

@@ -31,8 +31,9 @@ class RenderRegistry : public EngineSystem {
   void Remove(Light& l);
 
   // The registry of the current engine, or null when there is none yet.
-  static RenderRegistry* Find();
-  static RenderRegistry* Get();  // creates it
+  // Of the engine running `c` (Engine::For); Get makes it.
+  static RenderRegistry* Find(const Component* c = nullptr);
+  static RenderRegistry* Get(const Component* c = nullptr);
 
  private:
   std::vector<Renderer*> renderers_;

@@ -21,7 +21,7 @@ CG_DEFINE_TYPE(Renderer, Behaviour, "Renderer") {
 Renderer::Renderer() = default;
 Renderer::~Renderer() {
   if (registrySlot_ >= 0)
-    if (auto* r = RenderRegistry::Find()) r->Remove(*this);
+    if (auto* r = RenderRegistry::Find(this)) r->Remove(*this);
 }
 
 Material* Renderer::material() {
@@ -36,20 +36,14 @@ int Renderer::sortingLayerIndex() const { return Project::Current().SortingLayer
 
 Bounds Renderer::bounds() const { return Bounds(transform().position(), Vector3{}); }
 
-void Renderer::OnEnabled() { RenderRegistry::Get()->Add(*this); }
+void Renderer::OnEnabled() { RenderRegistry::Get(this)->Add(*this); }
 void Renderer::OnDisabled() {
-  if (auto* r = RenderRegistry::Find()) r->Remove(*this);
+  if (auto* r = RenderRegistry::Find(this)) r->Remove(*this);
 }
 
 // ---------------------------------------------------------------- registry
-RenderRegistry* RenderRegistry::Find() {
-  Engine* e = Engine::CurrentOrNull();
-  return e ? e->FindSystem<RenderRegistry>() : nullptr;
-}
-RenderRegistry* RenderRegistry::Get() {
-  Engine* e = Engine::CurrentOrNull();
-  return e ? &e->System<RenderRegistry>() : nullptr;
-}
+RenderRegistry* RenderRegistry::Find(const Component* c) { return Engine::FindSystemFor<RenderRegistry>(c); }
+RenderRegistry* RenderRegistry::Get(const Component* c) { return Engine::SystemFor<RenderRegistry>(c); }
 
 void RenderRegistry::Add(Renderer& r) {
   if (r.registrySlot_ >= 0) return;

@@ -24,7 +24,8 @@ constexpr EngineShader kEngineShaders[] = {
     // Coverage pass: the mask sprite's alpha, combined with a max blend.
     {"Sprites/Mask", "vec4 shade() { float a = texture(_MainTex, vUV).a * vColor.a; return vec4(a); }"},
     {"UI/Default", kTextured},
-    {"UI/Text", kTextured},
+    // Glyph atlases hold coverage in the red channel alone (WebGL 2 has no texture swizzle).
+    {"UI/Text", "vec4 shade() { return vec4(texture(_MainTex, vUV).r) * tint(); }"},
     {"Unlit/Color", "vec4 shade() { return tint(); }"},
     // Meshes: lit by the object's lights and the ambient colour, or unlit.
     {"Standard",

@@ -18,9 +18,9 @@ Bounds SpriteMask::bounds() const {
   return WorldBounds(transform(), s->bounds());
 }
 
-void SpriteMask::OnEnabled() { RenderRegistry::Get()->Add(*this); }
+void SpriteMask::OnEnabled() { RenderRegistry::Get(this)->Add(*this); }
 void SpriteMask::OnDisabled() {
-  if (auto* r = RenderRegistry::Find()) r->Remove(*this);
+  if (auto* r = RenderRegistry::Find(this)) r->Remove(*this);
 }
 
 }  // namespace eng

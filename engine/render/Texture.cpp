@@ -7,6 +7,7 @@
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/FileRead.hpp"
 #include "engine/reflect/Reflect.hpp"
+#include "engine/runtime/Log.hpp"
 
 namespace eng {
 
@@ -20,7 +21,7 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(math::Clamp01(
 
 [[maybe_unused]] const bool kTextureLoader = [] {
   AssetDatabase::RegisterLoader(Texture::StaticType(), [](AssetDatabase& db, const std::string& path) {
-    return std::unique_ptr<Object>(Texture::FromPng(db.readText(path), path).release());
+    return std::unique_ptr<Object>(Texture::FromPng(db.readText(path), path, db.resolve(path)).release());
   });
   return true;
 }();
@@ -38,13 +39,17 @@ Color Texture::GetPixel(int x, int y) const {
   if (width_ == 0 || height_ == 0) return Color::clear();
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
-  const uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
+  const auto& px = pixels();
+  if (px.empty()) return Color::clear();
+  const uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 void Texture::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
+  auto& px = mutablePixels();
+  if (px.empty()) return;
+  uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
   p[0] = ToByte(c.r), p[1] = ToByte(c.g), p[2] = ToByte(c.b), p[3] = ToByte(c.a);
 }
 
@@ -56,16 +61,20 @@ void Texture::SetPixels(int w, int h, std::vector<uint8_t> rgba) {
   height_ = h;
   pixels_ = std::move(rgba);
   share_ = ImageBudgetShare();  // pixels made in code are not a decoded file's
+  sourceFile_.clear();
+  released_ = false;
   Apply();
 }
 
-std::unique_ptr<Texture> Texture::FromPng(std::string_view bytes, const std::string& name) {
+std::unique_ptr<Texture> Texture::FromPng(std::string_view bytes, const std::string& name,
+                                          const std::string& sourceFile) {
   DecodedImage img = DecodeImage(bytes, name);
   auto t = std::make_unique<Texture>();
   t->width_ = img.width;
   t->height_ = img.height;
   t->pixels_ = std::move(img.rgba);
   t->share_ = std::move(img.share);
+  t->sourceFile_ = sourceFile;
   return t;
 }
 
@@ -74,7 +83,39 @@ std::unique_ptr<Texture> Texture::LoadFromFile(const std::string& fullPath) {
   FileReadFailure why;
   auto bytes = ReadRegularFile(fullPath, std::size_t{256} << 20, &why);
   if (!bytes) throw std::runtime_error("cannot read image '" + fullPath + "': " + why.text);
-  return FromPng(*bytes, fullPath);
+  return FromPng(*bytes, fullPath, fullPath);
+}
+
+bool Texture::ReleasePixels() {
+  if (released_ || sourceFile_.empty() || revision_ != 0 || pixels_.empty()) return false;
+  std::vector<uint8_t>().swap(pixels_);
+  share_ = ImageBudgetShare();
+  released_ = true;
+  return true;
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+  if (released_) {
+    released_ = false;
+    try {
+      FileReadFailure why;
+      auto bytes = ReadRegularFile(sourceFile_, std::size_t{256} << 20, &why);
+      if (!bytes) throw std::runtime_error(why.text);
+      DecodedImage img = DecodeImage(*bytes, sourceFile_);
+      if (img.width != width_ || img.height != height_) throw std::runtime_error("the file has changed size");
+      pixels_ = std::move(img.rgba);
+      share_ = std::move(img.share);
+    } catch (const std::exception& e) {
+      Log::Error("Texture '" + name() + "': cannot decode its pixels again: " + e.what());
+    }
+  }
+  return pixels_;
+}
+
+std::vector<uint8_t>& Texture::mutablePixels() {
+  (void)pixels();
+  sourceFile_.clear();  // changed in code: no longer the file's pixels, never released
+  return pixels_;
 }
 
 }  // namespace eng

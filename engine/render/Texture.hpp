@@ -24,9 +24,15 @@ class Texture : public Asset {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  // 4 bytes per pixel, row 0 at the top of the image.
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
-  std::vector<uint8_t>& mutablePixels() { return pixels_; }
+  // 4 bytes per pixel, row 0 at the top of the image. A texture read from a
+  // file may have given its pixels up once uploaded (ReleasePixels); they are
+  // decoded from the file again here when asked for.
+  const std::vector<uint8_t>& pixels() const;
+  std::vector<uint8_t>& mutablePixels();
+  // Frees the decoded pixels of an unmodified texture read from a file (the
+  // GPU copy is what draws); no effect on other textures. True if released.
+  bool ReleasePixels();
+  bool pixelsReleased() const { return released_; }
   Color GetPixel(int x, int y) const;  // (0, 0) is the top-left pixel; clamped
   void SetPixel(int x, int y, Color c);
   // Replaces size and pixels; `rgba` must hold w*h*4 bytes.
@@ -39,15 +45,20 @@ class Texture : public Asset {
   TextureWrapMode wrapMode = TextureWrapMode::Clamp;
 
   // Decodes a PNG file (through DecodeImage, which checks it first); throws
-  // with the reason. `name` names the file in messages.
-  static std::unique_ptr<Texture> FromPng(std::string_view bytes, const std::string& name);
+  // with the reason. `name` names the file in messages; `sourceFile`, when
+  // given, is the file to decode again after ReleasePixels.
+  static std::unique_ptr<Texture> FromPng(std::string_view bytes, const std::string& name,
+                                          const std::string& sourceFile = {});
   static std::unique_ptr<Texture> LoadFromFile(const std::string& fullPath);
 
  private:
   int width_ = 0, height_ = 0;
-  std::vector<uint8_t> pixels_;
   uint32_t revision_ = 0;
-  ImageBudgetShare share_;  // decoded pixels count against the image budget
+  // Mutable: released pixels come back from the file on first use.
+  mutable std::vector<uint8_t> pixels_;
+  mutable ImageBudgetShare share_;  // decoded pixels count against the image budget
+  std::string sourceFile_;          // the PNG read, for decoding it again
+  mutable bool released_ = false;
 };
 
 }  // namespace eng

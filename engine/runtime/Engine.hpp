@@ -83,6 +83,23 @@ class Engine final : public SceneEvents {
     auto it = systems_.find(std::type_index(typeid(T)));
     return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
+  // The one system lookup for code without an engine at hand: the engine
+  // running `c`'s scene, else (no component, or one outside any scene) the
+  // current engine. Null when there is none. FindSystemFor makes nothing.
+  static Engine* For(const Component* c) {
+    Engine* e = c ? Of(*c) : nullptr;
+    return e ? e : CurrentOrNull();
+  }
+  template <class T>
+  static T* SystemFor(const Component* c = nullptr) {
+    Engine* e = For(c);
+    return e ? &e->System<T>() : nullptr;
+  }
+  template <class T>
+  static T* FindSystemFor(const Component* c = nullptr) {
+    Engine* e = For(c);
+    return e ? e->FindSystem<T>() : nullptr;
+  }
 
   // ---- scenes ----
   // The build list: build index -> scene file path (relative to the assets root).

@@ -8,7 +8,7 @@
 //
 // A routine may co_await: NextFrame{}, WaitSeconds{s} (scaled time),
 // WaitRealtime{s}, EndOfFrame{}, or another Routine (runs it to its end first).
-#include <coroutine>
+#include "engine/runtime/Coroutine.hpp"
 #include <cstddef>
 #include <exception>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 // Runs the timed routines of all behaviours. Owned by the Engine.
-#include <coroutine>
+#include "engine/runtime/Coroutine.hpp"
 #include <cstdint>
 #include <vector>
 

@@ -2,6 +2,10 @@
 
 #include "engine/assets/FileRead.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +90,11 @@ class PosixFileSystem final : public FileSystem {
     int err = errno;
     ::close(fd);
     if (rc != 0) return SystemError(err, "cannot flush folder " + folder);
+#ifdef __EMSCRIPTEN__
+    // In the browser the folder lives in memory over IndexedDB: flushing it
+    // is handing it to the page to persist (app/web/shell.js).
+    EM_ASM({ if (Module.cgPersist) Module.cgPersist(); });
+#endif
     return {};
   }
 

@@ -1,9 +1,9 @@
 #include "engine/storage/PrefsFormat.hpp"
 
-#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "engine/storage/Crc32.hpp"
@@ -82,10 +82,17 @@ std::optional<std::int32_t> ParseInt(std::string_view s) {
   return v;
 }
 
+// The shortest %g text that reads back as the same float; the same bytes on
+// every platform (not every standard library formats floats with to_chars).
 std::string Readable(std::uint32_t bits) {
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::bit_cast<float>(bits));
-  return ec == std::errc() ? std::string(buf, end) : std::string("?");
+  const float f = __builtin_bit_cast(float, bits);
+  if (f != f) return (bits >> 31) ? "-nan" : "nan";
+  char buf[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+    if (__builtin_bit_cast(std::uint32_t, std::strtof(buf, nullptr)) == bits) break;
+  }
+  return buf;
 }
 
 // Splits off the text before the next space; nullopt when there is none.

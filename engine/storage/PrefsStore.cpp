@@ -1,6 +1,5 @@
 #include "engine/storage/PrefsStore.hpp"
 
-#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -105,7 +104,7 @@ float PrefsStore::GetFloat(std::string_view key, float def) const {
   auto it = values_.find(key);
   if (it == values_.end()) return def;
   auto* v = std::get_if<FloatBits>(&it->second);
-  return v ? std::bit_cast<float>(v->bits) : def;
+  return v ? __builtin_bit_cast(float, v->bits) : def;
 }
 
 void PrefsStore::Set(std::string_view key, PrefValue value) {
@@ -121,7 +120,9 @@ void PrefsStore::Set(std::string_view key, PrefValue value) {
 }
 
 void PrefsStore::SetInt(std::string_view key, std::int32_t value) { Set(key, value); }
-void PrefsStore::SetFloat(std::string_view key, float value) { Set(key, FloatBits{std::bit_cast<std::uint32_t>(value)}); }
+void PrefsStore::SetFloat(std::string_view key, float value) {
+  Set(key, FloatBits{__builtin_bit_cast(std::uint32_t, value)});
+}
 
 bool PrefsStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 

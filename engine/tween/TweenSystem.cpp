@@ -161,7 +161,7 @@ int TweenSystem::Kill(const void* target) {
   if (!target) return 0;
   int n = 0;
   forEachEntry([&](Entry& e) {
-    if (Matches(e, target)) e.dead = true, ++n;
+    if (Matches(e, target)) e.Kill(), ++n;
   });
   return n;
 }
@@ -169,7 +169,7 @@ int TweenSystem::Kill(const void* target) {
 bool TweenSystem::Kill(TweenHandle h) {
   Entry* e = find(h);
   if (!e || e->dead) return false;
-  e->dead = true;
+  e->Kill();
   return true;
 }
 
@@ -208,7 +208,7 @@ bool TweenSystem::stepSlow(Entry& en, double now) {
   if (elapsed < 0) return true;  // still waiting out its delay
   const Kind& k = kinds_[en.kind];
   if (!en.started) {
-    en.started = true;
+    en.Start();
     if (en.vector) {
       startVector(en, ctx);
     } else {
@@ -245,8 +245,14 @@ void TweenSystem::run(double now) {
     cursor_ = r;  // where to carry on should a setter throw
     bool keep;
     float t = static_cast<float>(now - en.start) * en.invDuration;
-    if (en.plainRunning() && t < 1.0f) {
-      void* obj = en.onTarget ? static_cast<LifeToken*>(en.ptr)->object : en.ptr;
+    if (en.fast && t < 1.0f && !en.onTarget) {
+      // The plain running step of a float tween without a target.
+      const Ease ease = en.ease;
+      float e = ease == Ease::OutQuad ? t * (2 - t) : EaseValue(ease, t);
+      kinds[en.kind].set(en.ptr, en.from + (en.end - en.from) * e);
+      keep = !en.dead;
+    } else if (en.fast && t < 1.0f) {
+      void* obj = static_cast<LifeToken*>(en.ptr)->object;
       if (obj) {
         const Ease ease = en.ease;
         float e = ease == Ease::OutQuad ? t * (2 - t) : EaseValue(ease, t);
@@ -336,24 +342,19 @@ TweenHandle Tween::OrthoSize(Camera& c, float end, float duration, TweenOptions 
 }
 
 int Tween::Kill(const void* target) {
-  Engine* e = Engine::CurrentOrNull();
-  if (!e) return 0;
-  auto* s = e->FindSystem<TweenSystem>();
+  auto* s = Engine::FindSystemFor<TweenSystem>();
   return s ? s->Kill(target) : 0;
 }
 bool Tween::Kill(TweenHandle h) {
-  Engine* e = Engine::CurrentOrNull();
-  auto* s = e ? e->FindSystem<TweenSystem>() : nullptr;
+  auto* s = Engine::FindSystemFor<TweenSystem>();
   return s && s->Kill(h);
 }
 bool Tween::IsActive(TweenHandle h) {
-  Engine* e = Engine::CurrentOrNull();
-  auto* s = e ? e->FindSystem<TweenSystem>() : nullptr;
+  auto* s = Engine::FindSystemFor<TweenSystem>();
   return s && s->IsActive(h);
 }
 size_t Tween::ActiveCount() {
-  Engine* e = Engine::CurrentOrNull();
-  auto* s = e ? e->FindSystem<TweenSystem>() : nullptr;
+  auto* s = Engine::FindSystemFor<TweenSystem>();
   return s ? s->activeCount() : 0;
 }
 

@@ -51,10 +51,19 @@ class TweenSystem : public EngineSystem {
     bool dead : 1;  // killed; dropped at the next update
     bool snap : 1;
     bool relative : 1;
+    // Started, alive, a float, not rounded: the loop's fast step. Kept by
+    // Start and Kill, so the loop tests one bit.
+    bool fast : 1;
     uint16_t kind;  // index into kinds_
     void* ptr;
-    // Running, started, a float, not rounded: the loop's fast step.
-    bool plainRunning() const { return started && !dead && !vector && !snap; }
+    void Start() {
+      started = true;
+      fast = !dead && !vector && !snap;
+    }
+    void Kill() {
+      dead = true;
+      fast = false;
+    }
   };
   static_assert(sizeof(Entry) == 32);
   struct Kind {

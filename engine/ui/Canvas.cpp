@@ -84,14 +84,14 @@ void Canvas::Layout() {
 }
 
 void Canvas::OnEnabled() {
-  if (auto* r = CanvasRegistry::Get()) r->Add(*this);
+  if (auto* r = CanvasRegistry::Get(this)) r->Add(*this);
   // Pointer events need the event system once any canvas exists.
   if (Engine* e = Engine::CurrentOrNull()) e->System<UIEventSystem>();
   Layout();
 }
 
 void Canvas::OnDisabled() {
-  if (auto* r = CanvasRegistry::Find()) r->Remove(*this);
+  if (auto* r = CanvasRegistry::Find(this)) r->Remove(*this);
 }
 
 void CollectGraphics(Transform& t, std::vector<Graphic*>& out) {

@@ -23,14 +23,7 @@ std::vector<Canvas*> CanvasRegistry::RootsInDrawOrder() const {
   return v;
 }
 
-CanvasRegistry* CanvasRegistry::Find() {
-  Engine* e = Engine::CurrentOrNull();
-  return e ? e->FindSystem<CanvasRegistry>() : nullptr;
-}
-
-CanvasRegistry* CanvasRegistry::Get() {
-  Engine* e = Engine::CurrentOrNull();
-  return e ? &e->System<CanvasRegistry>() : nullptr;
-}
+CanvasRegistry* CanvasRegistry::Find(const Component* c) { return Engine::FindSystemFor<CanvasRegistry>(c); }
+CanvasRegistry* CanvasRegistry::Get(const Component* c) { return Engine::SystemFor<CanvasRegistry>(c); }
 
 }  // namespace eng

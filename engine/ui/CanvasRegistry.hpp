@@ -16,8 +16,9 @@ class CanvasRegistry : public EngineSystem {
   // Enabled root canvases by sortingOrder (stable in enabling order).
   std::vector<Canvas*> RootsInDrawOrder() const;
 
-  static CanvasRegistry* Find();
-  static CanvasRegistry* Get();
+  // Of the engine running `c` (Engine::For); Get makes it.
+  static CanvasRegistry* Find(const Component* c = nullptr);
+  static CanvasRegistry* Get(const Component* c = nullptr);
 
  private:
   std::vector<Canvas*> canvases_;

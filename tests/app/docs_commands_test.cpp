@@ -77,7 +77,10 @@ bool InWindow(const fs::path& dir, const std::string& args, int* status, std::st
     *out = "no xvfb-run";
     return false;
   }
-  std::string cmd = "cd '" + dir.string() + "' && timeout 120 xvfb-run -a -s '-screen 0 1400x900x24' '" +
+  // The X11 and D-Bus client libraries keep allocations until exit; leaks of
+  // our own code are checked by the in-process runs.
+  std::string cmd = "cd '" + dir.string() +
+                    "' && ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 1400x900x24' '" +
                     CG_COLORGAME_BIN + "' " + args + " > out.txt 2>&1";
   int raw = std::system(cmd.c_str());
   *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -129,23 +132,16 @@ TEST(Window, AFailedHandOverShowsTheErrorOnScreen) {
 // A landscape window shows the game at 9:16 in its middle: the screenshot is
 // the game's view, the window's height and 9/16 of it wide.
 TEST(Window, ALandscapeWindowShowsThePortraitViewBetweenBars) {
-  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
   const fs::path dir = fs::temp_directory_path() / ("cg_window_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  std::string cmd = "cd '" + dir.string() + "' && timeout 120 xvfb-run -a -s '-screen 0 1400x900x24' '" +
-                    CG_COLORGAME_BIN + "' --size 1280x720 --seconds 1.5 --screenshot 1:land.png > out.txt 2>&1";
-  int status = std::system(cmd.c_str());
-  std::ifstream o(dir / "out.txt");
-  std::stringstream text;
-  text << o.rdbuf();
-  if (text.str().find("cannot open a window") != std::string::npos) GTEST_SKIP() << text.str();
-  ASSERT_EQ(status, 0) << text.str();
-  std::ifstream png(dir / "land.png", std::ios::binary);
-  unsigned char head[24] = {};
-  png.read(reinterpret_cast<char*>(head), sizeof head);
-  auto be = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
-  EXPECT_EQ(be(16), 405);
-  EXPECT_EQ(be(20), 720);
+  int status = 0;
+  std::string out;
+  if (!InWindow(dir, "--size 1280x720 --seconds 1.5 --screenshot 1:land.png", &status, &out)) GTEST_SKIP() << out;
+  ASSERT_EQ(status, 0) << out;
+  int w = 0, h = 0;
+  Rgba(dir / "land.png", &w, &h);
+  EXPECT_EQ(w, 405);
+  EXPECT_EQ(h, 720);
   fs::remove_all(dir);
 }
 

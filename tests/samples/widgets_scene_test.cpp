@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "engine/assets/SceneFile.hpp"
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/Project.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/DeviceProfile.hpp"
 #include "engine/runtime/Engine.hpp"
@@ -32,13 +34,18 @@ struct WidgetsScene : ::testing::Test {
     ASSERT_TRUE(eng::Project::Current().Load(assets + "/project.json"));
     eng::Device::Use(*eng::ParseDeviceProfile("phone-notch"));
     e = std::make_unique<eng::Engine>();
+    eng::InstallSceneFileLoader(*e);
     eng::Project::Current().Apply(*e);
+    eng::InstallSceneFileLoader(*e);
     in = &e->System<eng::InputSystem>();
     int index = -1;
     for (size_t i = 0; i < e->buildList().size(); ++i)
       if (e->buildList()[i] == "scenes/widgets.scene.json") index = static_cast<int>(i);
     ASSERT_GE(index, 0) << "the widgets scene is in the build list";
-    ASSERT_TRUE(e->LoadSceneNow(index));
+    const bool loaded = e->LoadSceneNow(index);
+    for (const auto& l : log.lines())
+      if (!loaded) ADD_FAILURE() << l.text;
+    ASSERT_TRUE(loaded);
   }
   void TearDown() override {
     e.reset();

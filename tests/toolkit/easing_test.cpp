@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -20,7 +19,7 @@ namespace {
 
 using SorvelLibrary::Core::EasingTools::Easing;
 
-std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint32_t Bits(float v) { return __builtin_bit_cast(std::uint32_t, v); }
 
 // Maths calls take their argument through a volatile so the compiler cannot
 // evaluate them at build time, where its rounding can differ from the maths

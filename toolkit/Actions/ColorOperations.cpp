@@ -8,10 +8,6 @@
 
 namespace SorvelLibrary::Core::Actions {
 
-namespace {
-eng::Color Mix(eng::Color start, eng::Color end, float factor) { return start + (end - start) * factor; }
-}  // namespace
-
 // ---------------------------------------------------------------- ColorImageUI
 ColorImageUI::ColorImageUI(eng::Image& _target, eng::Color _endValue, float _duration, float _delay,
                            EaseMethod _easingMethod, Callback _onComplete)
@@ -28,25 +24,14 @@ ColorImageUI::ColorImageUI(eng::Text& _target, eng::Color _endValue, float _dura
     : EasedOperation(nullptr, _target.color, _endValue, _duration, _delay, std::move(_easingMethod),
                      std::move(_onComplete), {nullptr, &_target}) {}
 
-eng::Routine ColorImageUI::Execute() const& { return detail::EasedRoutine::Run<ColorImageUI>(RunState()); }
-eng::Routine ColorImageUI::Execute() && {
-  return detail::EasedRoutine::Run<ColorImageUI>(std::move(*this).RunState());
-}
 
-bool ColorImageUI::Write(State& s, eng::Color c) {
+void ColorImageUI::Set(State& s, eng::Color c) {
   if (eng::Image* image = s.target.get())
     image->color = c;
   else if (eng::SpriteRenderer* sprite = s.extra.sprite.get())
     sprite->color = c;
   else if (eng::Text* text = s.extra.text.get())
     text->color = c;
-  else
-    return false;
-  return true;
-}
-
-[[gnu::always_inline]] inline bool ColorImageUI::Step(State& s, float factor) {
-  return Write(s, Mix(s.start, s.end, detail::Clamp01(factor)));
 }
 
 // ---------------------------------------------------------------- ColorMaterial
@@ -67,21 +52,5 @@ ColorMaterial::ColorMaterial(eng::Transform& _target, eng::Color _endValue, floa
     : ColorMaterial(OwnMaterialOf(_target), _endValue, _duration, _delay, std::move(_easingMethod),
                     std::move(_onComplete)) {}
 
-eng::Routine ColorMaterial::Execute() const& { return detail::EasedRoutine::Run<ColorMaterial>(RunState()); }
-eng::Routine ColorMaterial::Execute() && { return detail::EasedRoutine::Run<ColorMaterial>(std::move(*this).RunState()); }
-
-[[gnu::always_inline]] inline bool ColorMaterial::Step(State& s, float factor) {
-  eng::Material* material = s.target.get();
-  if (!material) return false;
-  material->setColor(Mix(s.start, s.end, detail::Clamp01(factor)));
-  return true;
-}
-
-bool ColorMaterial::Finish(State& s) {
-  eng::Material* material = s.target.get();
-  if (!material) return false;
-  material->setColor(s.end);
-  return true;
-}
 
 }  // namespace SorvelLibrary::Core::Actions

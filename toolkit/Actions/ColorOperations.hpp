@@ -21,7 +21,7 @@ struct OtherColorTargets {
   eng::Ref<eng::Text> text;
 };
 
-class ColorImageUI : public EasedOperation<eng::Color, eng::Image, OtherColorTargets> {
+class ColorImageUI : public EasedOperation<ColorImageUI, eng::Color, eng::Image, OtherColorTargets> {
  public:
   // One constructor per kind of target; the start is that target's colour.
   ColorImageUI(eng::Image& _target, eng::Color _endValue, float _duration, float _delay, EaseMethod _easingMethod,
@@ -35,19 +35,19 @@ class ColorImageUI : public EasedOperation<eng::Color, eng::Image, OtherColorTar
   eng::SpriteRenderer* target2() const { return m_state.extra.sprite.get(); }
   eng::Text* target3() const { return m_state.extra.text.get(); }
 
-  eng::Routine Execute() const& override;
-  eng::Routine Execute() &&;
-
  private:
   friend struct detail::EasedRoutine;
-  // Writes to the first live target: the image, else the sprite renderer,
-  // else the text; false when none is left.
-  static bool Write(State& s, eng::Color c);
-  static bool Step(State& s, float factor);
-  static bool Finish(State& s) { return Write(s, s.end); }
+  // The routine writes to the first live target: the image, else the
+  // sprite renderer, else the text; it ends when none is left.
+  static State* TargetOf(State& s) { return s.target || s.extra.sprite || s.extra.text ? &s : nullptr; }
+  static void Set(State& targets, eng::Color c);
+  [[gnu::always_inline]] static void Write(State& targets, const State& s, float factor) {
+    Set(targets, s.start + (s.end - s.start) * detail::Clamp01(factor));
+  }
+  static void WriteEnd(State& targets, const State& s) { Set(targets, s.end); }
 };
 
-class ColorMaterial : public EasedOperation<eng::Color, eng::Material> {
+class ColorMaterial : public EasedOperation<ColorMaterial, eng::Color, eng::Material> {
  public:
   // Fades the "_Color" of the mesh renderer's own material instance on
   // _target's object (made now if the renderer has none, so objects that
@@ -56,15 +56,12 @@ class ColorMaterial : public EasedOperation<eng::Color, eng::Material> {
   ColorMaterial(eng::Transform& _target, eng::Color _endValue, float _duration, float _delay,
                 EaseMethod _easingMethod, Callback _onComplete);
 
-  eng::Routine Execute() const& override;
-  eng::Routine Execute() &&;
-
  private:
   friend struct detail::EasedRoutine;
   ColorMaterial(eng::Material& material, eng::Color end, float duration, float delay, EaseMethod ease,
                 Callback onComplete);
-  static bool Step(State& s, float factor);
-  static bool Finish(State& s);
+  [[gnu::always_inline]] static void Write(eng::Material& m, const State& s, float factor) { m.setColor(s.start + (s.end - s.start) * detail::Clamp01(factor)); }
+  static void WriteEnd(eng::Material& m, const State& s) { m.setColor(s.end); }
 };
 
 }  // namespace SorvelLibrary::Core::Actions

@@ -14,19 +14,20 @@ struct InterpolationSink {
   FloatCallback callback;
 };
 
-class Interpolation : public EasedOperation<float, eng::Object, InterpolationSink> {
+class Interpolation : public EasedOperation<Interpolation, float, eng::Object, InterpolationSink> {
  public:
   Interpolation(float _startValue, float _endValue, float _duration, float _delay, FloatCallback _callback,
                 EaseMethod _easingMethod, Callback _onComplete);
 
-  eng::Routine Execute() const& override;
-  eng::Routine Execute() &&;
-
  private:
   friend struct detail::EasedRoutine;
-  using EasedOperation::target;  // there is none
-  static bool Step(State& s, float factor);
-  static bool Finish(State&) { return true; }
+  using EasedOperation::target;  // there is none: the routine writes to the sink
+  static InterpolationSink* TargetOf(State& s) { return &s.extra; }
+  // Without a callback the call throws; the engine logs it and ends this
+  // routine only.
+  [[gnu::always_inline]] static void Write(InterpolationSink& sink, const State& s, float factor) {
+    sink.callback(s.start + (s.end - s.start) * detail::Clamp01(factor));
+  }
 };
 
 }  // namespace SorvelLibrary::Core::Actions

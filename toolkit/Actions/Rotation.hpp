@@ -7,33 +7,27 @@
 
 namespace SorvelLibrary::Core::Actions {
 
-class LocalRotation : public EasedOperation<eng::Quaternion, eng::Transform> {
+class LocalRotation : public EasedOperation<LocalRotation, eng::Quaternion, eng::Transform> {
  public:
   // The end is _endValue, or with isAdd _endValue x the start rotation.
   LocalRotation(eng::Transform& _target, eng::Quaternion _endValue, float _duration, float _delay,
                 EaseMethod _easingMethod, Callback _onComplete, bool isAdd);
 
-  eng::Routine Execute() const& override;
-  eng::Routine Execute() &&;
-
  private:
   friend struct detail::EasedRoutine;
-  static bool Step(State& s, float factor);
-  static bool Finish(State& s);
+  [[gnu::always_inline]] static void Write(eng::Transform& t, const State& s, float factor) { t.setLocalRotation(eng::Quaternion::Lerp(s.start, s.end, detail::CapAt1(factor))); }
+  static void WriteEnd(eng::Transform& t, const State& s) { t.setLocalRotation(s.end); }
 };
 
-class Rotation : public EasedOperation<eng::Quaternion, eng::Transform> {
+class Rotation : public EasedOperation<Rotation, eng::Quaternion, eng::Transform> {
  public:
   Rotation(eng::Transform& _target, eng::Quaternion _endValue, float _duration, float _delay,
            EaseMethod _easingMethod, Callback _onComplete, bool isAdd);
 
-  eng::Routine Execute() const& override;
-  eng::Routine Execute() &&;
-
  private:
   friend struct detail::EasedRoutine;
-  static bool Step(State& s, float factor);
-  static bool Finish(State& s);
+  [[gnu::always_inline]] static void Write(eng::Transform& t, const State& s, float factor) { t.setRotation(eng::Quaternion::Lerp(s.start, s.end, detail::CapAt1(factor))); }
+  static void WriteEnd(eng::Transform& t, const State& s) { t.setRotation(s.end); }
 };
 
 }  // namespace SorvelLibrary::Core::Actions

@@ -6,18 +6,15 @@
 
 namespace SorvelLibrary::Core::Actions {
 
-class Scale : public EasedOperation<eng::Vector3, eng::Transform> {
+class Scale : public EasedOperation<Scale, eng::Vector3, eng::Transform> {
  public:
   Scale(eng::Transform& _target, eng::Vector3 _endValue, float _duration, float _delay, EaseMethod _easingMethod,
         Callback _onComplete);
 
-  eng::Routine Execute() const& override;
-  eng::Routine Execute() &&;
-
  private:
   friend struct detail::EasedRoutine;
-  static bool Step(State& s, float factor);
-  static bool Finish(State& s);
+  [[gnu::always_inline]] static void Write(eng::Transform& t, const State& s, float factor) { t.setLocalScale(s.start + (s.end - s.start) * detail::Clamp01(factor)); }
+  static void WriteEnd(eng::Transform& t, const State& s) { t.setLocalScale(s.end); }
 };
 
 }  // namespace SorvelLibrary::Core::Actions

@@ -11,50 +11,41 @@
 
 namespace SorvelLibrary::Core::Actions {
 
-class PositionUI : public EasedOperation<eng::Vector2, eng::RectTransform> {
+class PositionUI : public EasedOperation<PositionUI, eng::Vector2, eng::RectTransform> {
  public:
   // With isAdd the end is an offset from the anchored position at construction.
   PositionUI(eng::RectTransform& _target, eng::Vector2 _endValue, float _duration, float _delay,
              EaseMethod _easingMethod, Callback _onComplete, bool isAdd);
 
-  eng::Routine Execute() const& override;
-  eng::Routine Execute() &&;
-
  private:
   friend struct detail::EasedRoutine;
-  static bool Step(State& s, float factor);
-  static bool Finish(State& s);
+  [[gnu::always_inline]] static void Write(eng::RectTransform& t, const State& s, float factor) { t.setAnchoredPosition(s.start + (s.end - s.start) * detail::Clamp01(factor)); }
+  static void WriteEnd(eng::RectTransform& t, const State& s) { t.setAnchoredPosition(s.end); }
 };
 
-class RotationUI : public EasedOperation<eng::Quaternion, eng::Transform> {
+class RotationUI : public EasedOperation<RotationUI, eng::Quaternion, eng::Transform> {
  public:
   // Ends at _endValue degrees about Z, or with isAdd at the start rotation
   // turned a further _endValue degrees about the parent's Z.
   RotationUI(eng::Transform& _target, float _endValue, float _duration, float _delay, EaseMethod _easingMethod,
              Callback _onComplete, bool isAdd);
 
-  eng::Routine Execute() const& override;
-  eng::Routine Execute() &&;
-
  private:
   friend struct detail::EasedRoutine;
-  static bool Step(State& s, float factor);
-  static bool Finish(State& s);
+  [[gnu::always_inline]] static void Write(eng::Transform& t, const State& s, float factor) { t.setLocalRotation(eng::Quaternion::Lerp(s.start, s.end, detail::CapAt1(factor))); }
+  static void WriteEnd(eng::Transform& t, const State& s) { t.setLocalRotation(s.end); }
 };
 
-class FillImageUI : public EasedOperation<float, eng::Image> {
+class FillImageUI : public EasedOperation<FillImageUI, float, eng::Image> {
  public:
   // Starts at _startValue, whatever the image's fill is now.
   FillImageUI(eng::Image& _target, float _startValue, float _endValue, float _duration, float _delay,
               EaseMethod _easingMethod, Callback _onComplete);
 
-  eng::Routine Execute() const& override;
-  eng::Routine Execute() &&;
-
  private:
   friend struct detail::EasedRoutine;
-  static bool Step(State& s, float factor);
-  static bool Finish(State& s);
+  [[gnu::always_inline]] static void Write(eng::Image& t, const State& s, float factor) { t.setFillAmount(s.start + (s.end - s.start) * detail::Clamp01(factor)); }
+  static void WriteEnd(eng::Image& t, const State& s) { t.setFillAmount(s.end); }
 };
 
 }  // namespace SorvelLibrary::Core::Actions

@@ -1,7 +1,8 @@
 #pragma once
 // The common shape of the single-phase operations: one target, a start and
 // an end value, a duration, a delay and a completion callback, kept in the
-// EasedState that their routine runs on.
+// EasedState that their routine runs on. `Op` is the operation itself; it
+// reads its start in its constructors and says how it writes (EasedRoutine.hpp).
 #include <utility>
 
 #include "engine/scene/Object.hpp"
@@ -12,10 +13,13 @@
 
 namespace SorvelLibrary::Core {
 
-template <class Value, class Target, class Extra = detail::NoExtra>
+template <class Op, class Value, class Target, class Extra = detail::NoExtra>
 class EasedOperation : public SorvelOperation, public ISorvelOperation {
  public:
   using State = detail::EasedState<Value, Target, Extra>;
+
+  eng::Routine Execute() const& override { return detail::EasedRoutine::Run<Op>(RunState()); }
+  eng::Routine Execute() && { return detail::EasedRoutine::Run<Op>(std::move(*this).RunState()); }
 
   // The value at progress 0; may be overwritten until the routine starts.
   Value startValue() const { return m_state.start; }

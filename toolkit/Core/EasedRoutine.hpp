@@ -3,17 +3,18 @@
 // then once per frame advance the progress by frame time / duration, ease it
 // and let the operation write its property; one frame after the progress has
 // passed 1, write the exact end value and call the completion callback.
+// Once the target is gone the routine ends quietly, without its callback.
 //
 // The routine's frame holds an EasedState, hot fields first: with 100,000
 // operations running, a step should touch as few cache lines as it can.
-// An operation plugs in with two static members (befriend EasedRoutine):
-//   static bool Step(State& s, float easedFactor);  // clamps as it needs, writes
-//   static bool Finish(State& s);                    // writes the exact end value
-// Both return false when the target has been destroyed: the routine then
-// ends quietly, without its completion callback. Operations define Step
-// [[gnu::always_inline]] in the .cpp that instantiates their routine: GCC
-// does not inline it into a coroutine body on its own, and the call shows at
-// 100,000 steps a frame.
+// An operation (an EasedOperation) supplies only how it writes, as static
+// members of its class (befriend EasedRoutine):
+//   static void Write(Target& t, const State& s, float easedFactor);  // clamps as it needs
+//   static void WriteEnd(Target& t, const State& s);  // the exact end value; optional
+//   static X* TargetOf(State& s);  // optional: what Write gets, when not s.target
+// Write is defined [[gnu::always_inline]] in the class: GCC does not inline
+// it into a coroutine body on its own, and the call shows at 100,000 steps a
+// frame.
 #include <memory>
 #include <utility>
 
@@ -109,6 +110,30 @@ struct EasedState {
 
 struct EasedRoutine {
   template <class Op, class State>
+  [[gnu::always_inline]] static auto* TargetOf(State& s) {
+    if constexpr (requires { Op::TargetOf(s); })
+      return Op::TargetOf(s);
+    else
+      return s.target.get();
+  }
+  // One frame's write; false once the target is gone. A plain function, so
+  // that the target lookup and the write inline into it.
+  template <class Op, class State>
+  [[gnu::always_inline]] static bool Step(State& s, float factor) {
+    auto* target = TargetOf<Op>(s);
+    if (!target) return false;
+    Op::Write(*target, s, factor);
+    return true;
+  }
+  template <class Op, class State>
+  static bool Finish(State& s) {
+    auto* target = TargetOf<Op>(s);
+    if (!target) return false;
+    if constexpr (requires { Op::WriteEnd(*target, s); }) Op::WriteEnd(*target, s);
+    return true;
+  }
+
+  template <class Op, class State>
   static eng::Routine Run(State s) {
     s.time = &CurrentTime();
     s.t = 0;
@@ -119,10 +144,10 @@ struct EasedRoutine {
       const float factor = s.Ease(s.t);
       // A curve that gives no number here (EaseInCirc above 1) writes
       // nothing this frame rather than a NaN.
-      if (factor == factor && !Op::Step(s, factor)) co_return;
+      if (factor == factor && !Step<Op>(s, factor)) co_return;
       co_await eng::NextFrame{};
     }
-    if (!Op::Finish(s)) co_return;
+    if (!Finish<Op>(s)) co_return;
     if (const Callback* done = s.onComplete()) (*done)();
   }
 };

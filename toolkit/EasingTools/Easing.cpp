@@ -1,6 +1,5 @@
 #include "toolkit/EasingTools/Easing.hpp"
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -14,8 +13,8 @@ static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to float at eve
 
 namespace SorvelLibrary::Core::EasingTools {
 
-static_assert(std::bit_cast<std::uint32_t>(Easing::c5) == 0x3FB2B8C3u);
-static_assert(std::bit_cast<std::uint32_t>(Easing::c2) == 0x402612FFu);
+static_assert(__builtin_bit_cast(std::uint32_t, Easing::c5) == 0x3FB2B8C3u);
+static_assert(__builtin_bit_cast(std::uint32_t, Easing::c2) == 0x402612FFu);
 
 namespace {
 

@@ -60,6 +60,7 @@ CG_DEFINE_TYPE(Settings, SettingsAsset, "SingletonTestSettings") {}
 
 TEST(Singleton, AccessorCreatesOnceAndLogsOnce) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   LogCapture log;
   EXPECT_TRUE(Solo::IsInstanceNull());
   Solo* a = Solo::Instance();
@@ -79,6 +80,7 @@ TEST(Singleton, FoundInstanceIsLoggedOnlyWhenItsLogsAreOn) {
   };
   for (Case c : {Case{true, 1}, Case{false, 0}}) {
     Engine e;
+    eng::InstallSceneFileLoader(e);
     LogCapture log;
     TempAssets files(e);
     files.write("scene.json", R"({"objects": [{"name": "probe", "components": [{"type": "SoloProbe"}]},
@@ -107,6 +109,7 @@ TEST(Singleton, AccessorBeforeTheInstancesCreationStepFindsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.order);
     Engine e;
+    eng::InstallSceneFileLoader(e);
     LogCapture log;
     TempAssets files(e);
     files.write("scene.json", c.json);
@@ -125,6 +128,7 @@ TEST(Singleton, AccessorBeforeTheInstancesCreationStepFindsIt) {
 
 TEST(Singleton, QuittingAccessorWarnsAndCreatesNothing) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   LogCapture log;
   Quitter::SetQuitting(true);
   EXPECT_EQ(Quitter::Instance(), nullptr);
@@ -145,6 +149,7 @@ TEST(Singleton, QuittingAccessorWarnsAndCreatesNothing) {
 
 TEST(Singleton, DuplicateDestroysItsObjectWithoutAwakeEvent) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   g_awakeEvents = 0;
   SceneObject* first = e.CreateObject("first");
   first->AddComponent<Solo>();
@@ -160,6 +165,7 @@ TEST(Singleton, DuplicateDestroysItsObjectWithoutAwakeEvent) {
 
 TEST(Singleton, DontDestroyLoadChildMovesToRootAndSurvivesLoad) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   SceneObject* parent = e.CreateObject("parent");
   SceneObject* holder = e.CreateObject("holder", &parent->transform());
   holder->SetActive(false);
@@ -173,6 +179,7 @@ TEST(Singleton, DontDestroyLoadChildMovesToRootAndSurvivesLoad) {
 
 TEST(Singleton, MonoSingletonLogsNullAndLaterWins) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   LogCapture log;
   EXPECT_EQ(Mono::Instance(), nullptr);
   EXPECT_EQ(Mono::Instance(), nullptr);
@@ -184,6 +191,7 @@ TEST(Singleton, MonoSingletonLogsNullAndLaterWins) {
 
 TEST(Singleton, ScriptableObjectMissingThenTwo) {
   Engine e;
+  eng::InstallSceneFileLoader(e);
   LogCapture log;
   EXPECT_EQ(Settings::Instance(), nullptr);
   EXPECT_EQ(Settings::Instance(), nullptr);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <bit>
 #include <cerrno>
 #include <cmath>
 
@@ -88,7 +87,7 @@ TEST_F(IOManagerTest, EveryStoredKindRoundTrips) {
   ASSERT_NE(clip, nullptr);
   RichSave out;
   out.level = INT32_MIN;
-  out.speed = std::bit_cast<float>(0x7fc00001u);
+  out.speed = __builtin_bit_cast(float, 0x7fc00001u);
   out.title = "ключ \"quoted\" \\ \n";
   out.flag = true;
   out.small = 255;

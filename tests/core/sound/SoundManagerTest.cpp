@@ -111,6 +111,7 @@ TEST(SoundManagerScene, TableWithAValueMissingKeepsItsFirstEntries) {
       {"type": "SoundManager", "MusicSource": 1, "SoundEffects": {"keyData": [6, 2],
         "valueData": [{"AudioClip": "sounds/hit.wav"}]}}]}]})");
   eng::Engine engine;
+  eng::InstallSceneFileLoader(engine);
   engine.System<eng::AudioSystem>().UseSilent();
   eng::LogCapture log;
   ASSERT_TRUE(engine.LoadSceneFileNow(scene));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <vector>
@@ -17,7 +16,7 @@ using eng::Preferences;
 
 namespace {
 
-std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t Bits(float f) { return __builtin_bit_cast(std::uint32_t, f); }
 
 class StorageManagerTest : public ::testing::Test {
  protected:
@@ -106,7 +105,7 @@ TEST_F(StorageManagerTest, ValuesSurviveARestartBitExactly) {
   for (std::uint32_t bits : moneyBits) {
     storage.SetCurrentLevel(INT_MIN);
     storage.SetHighScoreLevel(INT_MAX);
-    storage.SetPlayerMoney(std::bit_cast<float>(bits));
+    storage.SetPlayerMoney(__builtin_bit_cast(float, bits));
     ASSERT_TRUE(Preferences::Save());
     Preferences::Reopen();
     EXPECT_EQ(Bits(storage.PlayerMoney()), bits) << std::hex << bits;

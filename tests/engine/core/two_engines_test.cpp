@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "engine/reflect/Reflect.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/RenderRegistry.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Routine.hpp"
 
@@ -65,6 +67,14 @@ TEST_P(TwoEngines, ObjectsReportToTheirOwnEngineAndNoDestroyedEngineStaysCurrent
   EXPECT_EQ(c->tickedBy, a.get()) << "inside A's tick, A is current";
   EXPECT_EQ(c->routineSteps, 3);
   EXPECT_EQ(Engine::CurrentOrNull(), b.get()) << "after A's tick, the last built is current again";
+
+  // Systems that components join on enable are their own engine's too.
+  auto* cam = a->CreateObject("A's camera")->AddComponent<Camera>();
+  ASSERT_NE(a->FindSystem<RenderRegistry>(), nullptr);
+  EXPECT_EQ(a->FindSystem<RenderRegistry>()->cameras().size(), 1u);
+  EXPECT_EQ(b->FindSystem<RenderRegistry>(), nullptr);
+  cam->gameObject().SetActive(false);
+  EXPECT_TRUE(a->FindSystem<RenderRegistry>()->cameras().empty());
 
   // A clone lands in A's scene and reports to A.
   SceneObject* copy = a->Clone(c->gameObject());

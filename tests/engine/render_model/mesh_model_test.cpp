@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/MeshFilter.hpp"
@@ -121,6 +122,7 @@ TEST(MeshModel, SceneFileSetsMeshMaterialsAndRenderSettings) {
       {"type": "MeshRenderer", "materials": ["materials/red.mat.json", null]}]}]})");
   dir.write("scenes/bad.scene.json", R"({"name": "Bad", "renderSettings": {"fogMode": 7}, "objects": []})");
   Engine e;
+  InstallSceneFileLoader(e);
   e.assets().setRoot(dir.root.string());
   ASSERT_TRUE(e.LoadSceneFileNow("scenes/a.scene.json"));
   RenderSettings& rs = RenderSettings::Get();

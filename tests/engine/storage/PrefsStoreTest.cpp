@@ -5,10 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/runtime/Log.hpp"
 #include "engine/storage/Crc32.hpp"
@@ -22,7 +22,7 @@ using storage_test::ReadBytes;
 using storage_test::TempFolder;
 using storage_test::WriteBytes;
 
-std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t Bits(float f) { return __builtin_bit_cast(std::uint32_t, f); }
 
 class PrefsStoreTest : public ::testing::Test {
  protected:
@@ -65,7 +65,7 @@ TEST_F(PrefsStoreTest, ValuesAndKeysRoundTripBitExactly) {
   {
     eng::PrefsStore store(path);
     for (auto& [k, v] : ints) store.SetInt(k, v);
-    for (auto b : floatBits) store.SetFloat("f" + std::to_string(b), std::bit_cast<float>(b));
+    for (auto b : floatBits) store.SetFloat("f" + std::to_string(b), __builtin_bit_cast(float, b));
     ASSERT_TRUE(Ok(store.Save()));
     EXPECT_FALSE(store.HasUnsavedChanges());
   }
@@ -215,6 +215,27 @@ TEST_F(PrefsStoreTest, AFailedSaveIsLoggedAndKeepsTheStoredValues) {
   EXPECT_TRUE(store.HasUnsavedChanges());
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_EQ(dir.Names(), std::set<std::string>{"prefs.txt"});
+}
+
+// The readable value beside a float's bits is the shortest text that reads
+// back as the same float, so a hand edit of the file starts from the truth.
+TEST(PrefsFormat, ReadableFloatsAreShortestAndReadBackExactly) {
+  const std::pair<std::uint32_t, const char*> cases[] = {
+      {0x3f800000u, "1"},     {0x3dcccccdu, "0.1"},   {0x42f10000u, "120.5"}, {0x80000000u, "-0"},
+      {0x7f800000u, "inf"},   {0xff800000u, "-inf"},  {0x7fc00001u, "nan"},   {0xffc12345u, "-nan"},
+      {0x00000001u, "1e-45"}, {0x7f7fffffu, "3.4028235e+38"}, {0x3eaaaaabu, "0.33333334"},
+  };
+  for (auto [bits, text] : cases) {
+    std::string file = eng::EncodePrefs({{"k", eng::FloatBits{bits}}});
+    EXPECT_NE(file.find(" " + std::string(text) + " k\n"), std::string::npos) << std::hex << bits << "\n" << file;
+  }
+  // Every exponent and a spread of mantissas: the text parses back to the bits.
+  for (std::uint32_t bits = 0; bits < 0x7f800000u; bits += 0x00012345u) {
+    std::string file = eng::EncodePrefs({{"k", eng::FloatBits{bits}}});
+    auto at = file.find("\nf ") + 12;
+    std::string text = file.substr(at, file.find(' ', at) - at);
+    EXPECT_EQ(Bits(std::strtof(text.c_str(), nullptr)), bits) << text;
+  }
 }
 
 // Content errors behind a valid checksum, which a hand edit could produce.

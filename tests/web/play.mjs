@@ -1,0 +1,278 @@
+// Plays the web build in Debian's Chromium (headless, software GL) on a
+// 390x844 phone screen with touch: a drag that pans, a tap on each of the
+// three triggers in order, the ending, the reload; then the page itself is
+// reloaded to check that saved preferences and the safe area come through.
+//
+//   node tests/web/play.mjs [build/web] [--out DIR]
+//
+// Prints one line per check, the measurements, and "N passed, N failed".
+import http from 'node:http';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { decodePng } from './png.mjs';
+
+const args = process.argv.slice(2);
+const outAt = args.indexOf('--out');
+const outDir = path.resolve(outAt >= 0 ? args[outAt + 1] : 'build/web-test');
+const site = path.resolve(args.find((a, i) => !a.startsWith('--') && (outAt < 0 || i !== outAt + 1)) || 'build/web');
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+// CG_WEB_DPR: the device pixel ratio (3 like the phones of this size; the
+// software renderer draws 9 times the pixels of 1x).
+const W = 390, H = 844, DPR = Number(process.env.CG_WEB_DPR || 3);
+
+let passed = 0, failed = 0;
+function check(ok, what, detail = '') {
+  if (ok) ++passed; else ++failed;
+  console.log(`${ok ? 'ok    ' : 'FAILED'} ${what}${detail ? ' (' + detail + ')' : ''}`);
+  return ok;
+}
+const measured = {};
+
+// A static server for the site, on the loopback interface only.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+function serve(root) {
+  const server = http.createServer((req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(root, rel === '/' ? 'index.html' : rel);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function main() {
+  for (const f of ['index.html', 'colorgame.js', 'colorgame.wasm', 'colorgame.data']) {
+    if (!fs.existsSync(path.join(site, f))) throw new Error(`${site}/${f} is missing: run scripts/web first`);
+  }
+  fs.mkdirSync(outDir, { recursive: true });
+  const server = await serve(site);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'cg-web-test-'));
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir: profile,
+    protocolTimeout: 120000,
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+           '--autoplay-policy=user-gesture-required', '--disable-background-timer-throttling',
+           ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
+  });
+  const log = [];
+  try {
+    const page = await browser.newPage();
+    page.on('console', m => log.push({ at: Date.now(), text: m.text() }));
+    page.on('pageerror', e => log.push({ at: Date.now(), text: 'PAGE ERROR ' + e.message }));
+    await page.emulate({
+      userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36',
+      viewport: { width: W, height: H, deviceScaleFactor: DPR, isMobile: true, hasTouch: true },
+    });
+    await play(page, url, log);
+    await reloadPage(page, log);
+  } finally {
+    fs.writeFileSync(path.join(outDir, 'console.log'), log.map(l => l.text).join('\n') + '\n');
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+function lines(log, re) { return log.filter(l => re.test(l.text)); }
+
+async function waitFor(what, fn, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what}`);
+    await new Promise(r => setTimeout(r, 50));
+  }
+}
+const waitLog = (log, re, what, ms = 60000, count = 1) => waitFor(what, () => lines(log, re).length >= count, ms);
+const gameTime = page => page.evaluate(() => Module.cgTime);
+async function waitGameTime(page, t, what) {
+  await waitFor(`${what} (game time ${t.toFixed(1)} s)`, async () => (await gameTime(page)) >= t, 240000);
+}
+async function point(page, name) {
+  const s = await page.evaluate(n => Module.ccall('cg_screen_point', 'string', ['string'], [n]), name);
+  if (!s) throw new Error(`no active object named '${name}' on screen`);
+  const [x, y] = s.split(' ').map(Number);
+  return { x, y };
+}
+
+// Colour measures of a screenshot: the share of strongly coloured pixels,
+// over the screen or within a ring (CSS pixels) around a point.
+async function shot(page, name) {
+  const png = await page.screenshot({ type: 'png' });
+  if (name) fs.writeFileSync(path.join(outDir, name), png);
+  return decodePng(png);
+}
+function colourShare(img, within) {
+  let n = 0, hit = 0;
+  const s = img.width / W;
+  for (let y = 0; y < img.height; y += 3) {
+    for (let x = 0; x < img.width; x += 3) {
+      if (within && !within(x / s, y / s)) continue;
+      const i = (y * img.width + x) * 4, p = img.rgba;
+      ++n;
+      if (Math.max(p[i], p[i + 1], p[i + 2]) - Math.min(p[i], p[i + 1], p[i + 2]) > 50) ++hit;
+    }
+  }
+  return n ? hit / n : 0;
+}
+const ring = (c, r0, r1) => (x, y) => { const d = Math.hypot(x - c.x, y - c.y); return d >= r0 && d <= r1; };
+const pct = v => (100 * v).toFixed(1) + '%';
+
+async function play(page, url, log) {
+  const t0 = Date.now();
+  await page.goto(url, { waitUntil: 'load', timeout: 60000 });
+  await waitLog(log, /^Web: first frame/, 'the first frame');
+  measured.firstFrameMs = Math.round(await page.evaluate(() => Module.cgFirstFrameMs));
+  measured.loadWallMs = Date.now() - t0;
+  check(lines(log, /^INFO Scene loaded: Startup \(build index 0\)/).length === 1, 'the start-up scene loads');
+  await waitLog(log, /Scene loaded: Coloring \(build index 1\)/, 'the coloring scene');
+  const start = await gameTime(page);
+  const screen = lines(log, /^INFO Web: screen /).pop();
+  check(screen && screen.text.includes(`screen ${W * DPR}x${H * DPR} at ${DPR}x, portrait, safe area x=0 y=0 w=${W * DPR} h=${H * DPR}, touch`),
+        'the canvas fills the phone screen in device pixels, as a touch device', screen && screen.text);
+
+  // Sound waits for the first touch (browsers allow audio only after a gesture).
+  const audioState = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none');
+  // Headless Chromium lets pages play at once; hold the sound back the way a
+  // phone's browser does, so the first touch has to start it.
+  const audioAtLoad = await audioState();
+  await page.evaluate(() => Module.SDL2.audioContext.suspend());
+  check(audioAtLoad !== 'none' && (await audioState()) === 'suspended', 'the game has sound, held until a touch',
+        `audio ${audioAtLoad} at load`);
+
+  // A drag from the middle moves the picture with the finger.
+  await waitGameTime(page, start + 0.4, 'the scene to settle');
+  const before = await point(page, 'Trigger0');
+  const from = { x: W / 2, y: H * 0.62 }, by = { x: -60, y: -45 };
+  const drag = async (from, by) => {
+    await page.touchscreen.touchStart(from.x, from.y);
+    for (let i = 1; i <= 8; ++i) {
+      await page.touchscreen.touchMove(from.x + (by.x * i) / 8, from.y + (by.y * i) / 8);
+      await new Promise(r => setTimeout(r, 30));
+    }
+    await page.touchscreen.touchEnd();
+    await waitGameTime(page, (await gameTime(page)) + 0.2, 'the end of the drag');
+  };
+  await drag(from, by);
+  const after = await point(page, 'Trigger0');
+  const moved = { x: after.x - before.x, y: after.y - before.y };
+  check(Math.hypot(moved.x, moved.y) > 15 && moved.x * by.x + moved.y * by.y > 0, 'a drag pans the picture',
+        `Trigger0 moved ${moved.x.toFixed(1)}, ${moved.y.toFixed(1)} for a drag of ${by.x}, ${by.y}`);
+  // And back, so that every trigger is on the screen again.
+  await drag({ x: from.x + by.x, y: from.y + by.y }, { x: -by.x, y: -by.y });
+  const back = await point(page, 'Trigger0');
+  check(Math.hypot(back.x - before.x, back.y - before.y) < 3, 'dragging back pans the picture back',
+        `Trigger0 is ${(back.x - before.x).toFixed(1)}, ${(back.y - before.y).toFixed(1)} off its place`);
+
+  // The three triggers, in order, each after its hint shows: 1, 6 and 11 s
+  // in, and at least 5 s after the tap before (the next hint comes 4 s later).
+  let share = colourShare(await shot(page, 'before.png'));
+  const tapAt = [1, 6, 11];
+  let lastTap = 0;
+  for (let i = 0; i < 3; ++i) {
+    await waitGameTime(page, Math.max(start + tapAt[i], i ? lastTap + 5 : 0), `the hint of Trigger${i}`);
+    const p = await point(page, `Trigger${i}`);
+    const img0 = await shot(page);
+    const near0 = colourShare(img0, ring(p, 28, 60));
+    const f0 = await page.evaluate(() => Module.cgFrames), w0 = Date.now();
+    await page.touchscreen.tap(p.x, p.y);
+    lastTap = await gameTime(page);
+    await waitGameTime(page, lastTap + 2.5, `the reveal of Trigger${i}`);
+    if (i === 0) measured.revealFps = ((await page.evaluate(() => Module.cgFrames)) - f0) / ((Date.now() - w0) / 1000);
+    const img = await shot(page, `reveal${i}.png`);
+    const near = colourShare(img, ring(await point(page, `Trigger${i}`), 28, 60)), all = colourShare(img);
+    check(near > 0.5 && near > near0 + 0.3 && all > share + 0.03, `a tap on Trigger${i} reveals its part in colour`,
+          `around it ${pct(near0)} -> ${pct(near)}, whole screen ${pct(share)} -> ${pct(all)}`);
+    share = all;
+  }
+  check((await audioState()) === 'running', 'the first touch starts the sound', `audio ${await audioState()}`);
+
+  // The ending: the whole picture in colour.
+  await waitGameTime(page, lastTap + 8, 'the ending');
+  const end = colourShare(await shot(page, 'phone.png'));
+  check(end > 0.5 && end > share + 0.2, 'the ending shows the whole picture in colour', `${pct(end)} of the screen in colour`);
+
+  // Fifteen seconds after the last tap the scene starts again, grey.
+  await waitGameTime(page, lastTap + 15.5, 'the reload');
+  await waitLog(log, /Scene loaded: Coloring \(build index 1\)/, 'the reload of the coloring scene', 10000, 2);
+  const reloadedAt = await gameTime(page);
+  check(Math.abs(reloadedAt - lastTap - 15) < 1.0, 'the scene reloads 15 s after the last tap',
+        `after ${(reloadedAt - lastTap).toFixed(2)} s`);
+  await waitGameTime(page, reloadedAt + 0.5, 'the reloaded scene');
+  const again = colourShare(await shot(page, 'reloaded.png'));
+  check(again < end - 0.3, 'the reloaded scene is grey again', `${pct(again)} of the screen in colour`);
+
+  // Turning the phone: the engine gets the landscape screen.
+  await page.setViewport({ width: H, height: W, deviceScaleFactor: DPR, isMobile: true, hasTouch: true, isLandscape: true });
+  await waitLog(log, new RegExp(`^INFO Web: screen ${H * DPR}x${W * DPR} at ${DPR}x, landscape`), 'the landscape screen', 10000);
+  await page.setViewport({ width: W, height: H, deviceScaleFactor: DPR, isMobile: true, hasTouch: true });
+  await waitLog(log, new RegExp(`^INFO Web: screen ${W * DPR}x${H * DPR} at ${DPR}x, portrait`), 'the portrait screen', 10000, 2);
+  check(true, 'an orientation change resizes the game');
+
+  // Hidden: no frames; visible again: the game goes on.
+  const other = await page.browser().newPage();
+  await other.bringToFront();
+  await waitLog(log, /^INFO Web: paused \(page hidden\)/, 'the pause of a hidden page', 10000);
+  const f0 = await page.evaluate(() => Module.cgFrames);
+  await new Promise(r => setTimeout(r, 500));
+  const f1 = await page.evaluate(() => Module.cgFrames);
+  const hiddenAudio = await audioState();
+  await page.bringToFront();
+  await other.close();
+  await waitLog(log, /^INFO Web: resumed/, 'the resume of a visible page', 10000);
+  check(f1 === f0 && hiddenAudio === 'suspended', 'a hidden page draws no frames and plays no sound',
+        `${f1 - f0} frames while hidden, audio ${hiddenAudio}`);
+  await waitFor('the sound to go on', async () => (await audioState()) === 'running', 10000);
+
+  // A saved preference, written through the engine's atomic write.
+  const runs = await page.evaluate(() => Module.ccall('cg_prefs_get_int', 'number', ['string', 'number'], ['WebTest.Runs', 0]));
+  const persisted = await page.evaluate(() => Module.cgPersisted);
+  const ok = await page.evaluate(v => Module.ccall('cg_prefs_set_int', 'number', ['string', 'number'], ['WebTest.Runs', v]), runs + 1);
+  check(ok === 1, 'a preference saves');
+  await waitFor('the save to reach IndexedDB', () => page.evaluate(n => Module.cgPersisted > n, persisted), 10000);
+  page.cgExpectRuns = runs + 1;
+}
+
+async function reloadPage(page, log) {
+  // The reloaded page also reports a notch and a home indicator.
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('DOMContentLoaded', () => {
+      const s = document.createElement('style');
+      s.textContent = '#cg-safe-area { padding: 47px 0 34px 0 !important; }';
+      document.head.appendChild(s);
+    });
+  });
+  const mark = log.length;
+  await page.reload({ waitUntil: 'load', timeout: 60000 });
+  await waitFor('the first frame after the page reload', () => log.slice(mark).some(l => /^Web: first frame/.test(l.text)), 60000);
+  const runs = await page.evaluate(() => Module.ccall('cg_prefs_get_int', 'number', ['string', 'number'], ['WebTest.Runs', -1]));
+  check(runs === page.cgExpectRuns, 'a saved preference is there after the page reload', `read ${runs}, saved ${page.cgExpectRuns}`);
+  const h = H * DPR, w = W * DPR;
+  const want = `safe area x=0 y=${34 * DPR} w=${w} h=${h - 81 * DPR}`;
+  const got = log.slice(mark).filter(l => /^INFO Web: screen /.test(l.text)).pop();
+  check(got && got.text.includes(want), 'the safe area comes from env(safe-area-inset-*)', got ? got.text : 'no screen line');
+  const errors = log.filter(l => /^ERROR |PAGE ERROR|Uncaught|RuntimeError|abort/i.test(l.text));
+  check(errors.length === 0, 'no errors in the engine log or the page', errors.map(e => e.text).join(' | '));
+}
+
+const timer = setTimeout(() => { console.log('FAILED the browser test did not finish in 600 s'); process.exit(1); }, 600000);
+try {
+  await main();
+} catch (e) {
+  check(false, 'the browser test ran to its end', e.message);
+}
+clearTimeout(timer);
+if (measured.firstFrameMs !== undefined) {
+  console.log(`measured: first frame ${measured.firstFrameMs} ms after navigation, ` +
+              `${measured.revealFps ? measured.revealFps.toFixed(1) : '?'} frames/s during the first reveal`);
+  fs.writeFileSync(path.join(outDir, 'measurements.json'), JSON.stringify(measured, null, 2) + '\n');
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
