@@ -32,6 +32,11 @@ foreach(dir nlohmann stb CLI)
   endif()
   file(CREATE_LINK "/usr/include/${dir}" "${host_include}/${dir}" SYMBOLIC)
 endforeach()
+# tinygltf is a single header (its implementation is compiled by the glTF loader).
+if(NOT EXISTS "/usr/include/tiny_gltf.h")
+  message(FATAL_ERROR "/usr/include/tiny_gltf.h is missing: run scripts/setup-web")
+endif()
+file(CREATE_LINK "/usr/include/tiny_gltf.h" "${host_include}/tiny_gltf.h" SYMBOLIC)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${host_include}")
 # Debian ships stb compiled only for the host: its implementations are built
