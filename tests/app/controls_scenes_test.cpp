@@ -14,8 +14,11 @@
 #include "engine/physics3d/PhysicsWorld.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
+#include "engine/runtime/Screen.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "samples/Controls/SimplyControls.hpp"
+#include "samples/Menu/BackToMenu.hpp"
+#include "samples/Menu/SceneButton.hpp"
 
 using namespace eng;
 
@@ -37,6 +40,12 @@ struct DemoScene : ::testing::Test {
     auto s = colorgame::LoadInputScript(std::string(CG_SOURCE_DIR) + "/assets/scenes/" + name + ".input.txt", &err);
     ASSERT_TRUE(s) << err;
     script = *s;
+    // Every demo returns to the samples menu (build index 5).
+    SceneObject* back = e.Find("Back");
+    ASSERT_TRUE(back && back->GetComponent<SceneButton>());
+    EXPECT_EQ(back->GetComponent<SceneButton>()->sceneIndex, 5);
+    ASSERT_TRUE(e.FindObjectOfType<BackToMenu>());
+    EXPECT_EQ(e.FindObjectOfType<BackToMenu>()->menuScene, 5);
   }
   // One frame of 1/60 s with the script's key events that are due.
   void Frame() {
@@ -70,6 +79,36 @@ TEST_F(DemoScene, TheCharacterCrossesTheCourseAndNeverFallsThrough) {
   EXPECT_GT(p.z, course_end + 0.5f);
   EXPECT_GT(lowest, 0.8f - 0.05f);  // the capsule's bottom stays on the floor
   EXPECT_GT(highest, 2.0f + 0.8f - 0.1f);  // it went up onto the plateau
+  EXPECT_EQ(log.count(LogLevel::Error, ""), 0);
+}
+
+TEST_F(DemoScene, TheOnScreenStickWalksAndTheJumpButtonJumps) {
+  Screen::SetSize(720, 1280);  // the canvas's reference size: its pixels are screen pixels
+  Load("controls", 6);
+  script.events.clear();  // the on-screen controls only
+  SceneObject* player = e.Find("Player");
+  auto* sc = player->GetComponent<SimplyControls>();
+  auto& in = e.System<InputSystem>();
+  for (int i = 0; i < 30; ++i) Frame();
+  ASSERT_TRUE(sc->grounded());
+  const Vector3 start = player->transform().position();
+  // The stick's centre is 150, 160 px from the bottom-left corner; push it fully right.
+  in.QueuePointerDown(150, 160);
+  Frame();
+  in.QueuePointerMove(150 + 200, 160);
+  for (int i = 0; i < 60; ++i) Frame();
+  in.QueuePointerUp(150 + 200, 160);
+  Frame();
+  const Vector3 walked = player->transform().position() - start;
+  EXPECT_NEAR(walked.x, 2, 0.1f);  // a second at 2 units a second
+  EXPECT_NEAR(walked.z, 0, 0.01f);
+  EXPECT_GT(player->transform().forward().x, 0.99f);
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_NEAR(player->transform().position().x, start.x + walked.x, 0.01f);  // released: it stops
+  // The Jump button, 130 px in from the right edge.
+  in.QueuePointerTap(720 - 130, 160);
+  Frame();
+  EXPECT_GT(sc->velocity().y, 4);
   EXPECT_EQ(log.count(LogLevel::Error, ""), 0);
 }
 
