@@ -330,6 +330,14 @@ def car_scene():
     ]))
     o.append(obj("Start Line", (0, 0.025, 4), scale=(TRACK_W / 10, 1, 0.05), components=mesh("Plane", "finish")))
 
+    # A fence round the field keeps a wandering car near the track.
+    cx0, cz0, half = TRACK_R, TRACK_LEN / 2, 55.0
+    for name, center, size in (("North", (cx0, 0.6, cz0 + half), (2 * half, 1.2, 0.6)),
+                               ("South", (cx0, 0.6, cz0 - half), (2 * half, 1.2, 0.6)),
+                               ("East", (cx0 + half, 0.6, cz0), (0.6, 1.2, 2 * half)),
+                               ("West", (cx0 - half, 0.6, cz0), (0.6, 1.2, 2 * half))):
+        o.append(block(f"Fence {name}", center, size, "wall"))
+
     # Trees in the infield and around.
     spots = [(TRACK_R, 10), (TRACK_R, 22), (TRACK_R, 34), (-10, 6), (-11, 24), (-9, 42), (2 * TRACK_R + 10, 8),
              (2 * TRACK_R + 11, 30), (2 * TRACK_R + 9, 48), (TRACK_R, TRACK_LEN + TRACK_R + 9), (TRACK_R, -TRACK_R - 9)]
