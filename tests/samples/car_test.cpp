@@ -147,4 +147,16 @@ TEST_F(Car, PosesAreCopiedFrontLeftFrontRightRearRightRearLeft) {
   }
 }
 
+TEST_F(Car, ReadsTheInputOnlyInPhysicsSteps) {
+  e.Tick(0.02f);  // the first step
+  in->QueueKeyDown("up");
+  e.Tick(0.005f);  // a frame without a physics step
+  EXPECT_GT(eng::Input::GetAxis("Vertical"), 0);
+  EXPECT_EQ(car->verticalInput, 0);
+  EXPECT_EQ(wheels[0]->motorTorque, 0);
+  for (int i = 0; i < 4; ++i) e.Tick(0.005f);
+  EXPECT_GT(car->verticalInput, 0);
+  EXPECT_FLOAT_EQ(wheels[0]->motorTorque, car->verticalInput * 600);
+}
+
 }  // namespace
