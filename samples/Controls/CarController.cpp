@@ -1,6 +1,7 @@
 #include "samples/Controls/CarController.hpp"
 
 #include "engine/input/Input.hpp"
+#include "engine/render/DebugDraw.hpp"
 #include "engine/reflect/Reflect.hpp"
 
 CG_DEFINE_TYPE(CarController, eng::Behaviour, "CarController") {
@@ -68,4 +69,21 @@ void CarController::UpdateSingleWheel(eng::WheelCollider& wheelCollider, eng::Tr
   wheelCollider.GetWorldPose(pos, rot);
   wheelTransform.setRotation(rot);
   wheelTransform.setPosition(pos);
+}
+
+void CarController::OnDrawGuides() {
+  const eng::Color front{0.2f, 0.9f, 0.3f, 1}, rear{0.9f, 0.8f, 0.2f, 1};
+  const eng::Ref<eng::WheelCollider>* wheels[4] = {&frontLeftWheelCollider, &frontRightWheelCollider,
+                                                   &rearLeftWheelCollider, &rearRightWheelCollider};
+  for (int i = 0; i < 4; ++i) {
+    // A car being set up may lack a wheel yet: draw the ones it has.
+    eng::WheelCollider* w = wheels[i]->get();
+    if (!w) continue;
+    eng::Vector3 p;
+    eng::Quaternion q;
+    w->GetWorldPose(p, q);
+    const eng::Color c = i < 2 ? front : rear;
+    eng::DebugDraw::WireSphere(p, w->radius, c);
+    eng::DebugDraw::Line(p, p - w->transform().up() * w->suspensionDistance, c);
+  }
 }

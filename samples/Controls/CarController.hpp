@@ -35,6 +35,8 @@ class CarController : public eng::Behaviour {
   eng::Ref<eng::Transform> rearRightWheelTransform;
 
   void OnPhysicsStep() override;
+  // Preview only: each wheel as a wire circle of its radius on its suspension line.
+  void OnDrawGuides() override;
 
  private:
   void GetInput();

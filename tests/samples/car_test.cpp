@@ -6,6 +6,7 @@
 
 #include "engine/input/Input.hpp"
 #include "engine/physics3d/PhysicsWorld.hpp"
+#include "engine/render/DebugDraw.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -157,6 +158,33 @@ TEST_F(Car, ReadsTheInputOnlyInPhysicsSteps) {
   for (int i = 0; i < 4; ++i) e.Tick(0.005f);
   EXPECT_GT(car->verticalInput, 0);
   EXPECT_FLOAT_EQ(wheels[0]->motorTorque, car->verticalInput * 600);
+}
+
+TEST_F(Car, ThePreviewDrawsEachWheelItHasAndPlayDrawsNone) {
+  using Kind = eng::DebugShape::Kind;
+  auto spheres = [] {
+    std::vector<eng::DebugShape> out;
+    for (const auto& s : eng::DebugDraw::Shapes())
+      if (s.kind == Kind::WireSphere) out.push_back(s);
+    return out;
+  };
+  e.PreviewFrame();
+  ASSERT_EQ(spheres().size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    Vector3 p;
+    Quaternion q;
+    Pose(wheels[i], p, q);
+    EXPECT_LT((spheres()[i].a - p).magnitude(), 1e-4f) << i;
+    EXPECT_FLOAT_EQ(spheres()[i].b.x, 0.38f);
+  }
+  car->rearLeftWheelCollider = nullptr;
+  e.PreviewFrame();
+  EXPECT_EQ(spheres().size(), 3u);
+  EXPECT_EQ(log.count(eng::LogLevel::Error, ""), 0);
+  eng::DebugDraw::Clear();
+  car->rearLeftWheelCollider = wheels[2];
+  Run(0.1f);
+  EXPECT_TRUE(eng::DebugDraw::Shapes().empty());
 }
 
 }  // namespace
