@@ -247,7 +247,7 @@ def controls_scene():
             rect((0.5, 0.5), (100, 100), (0, 0)),
             {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": [1, 1, 1, 0.95],
              "raycastTarget": False}]}]}
-    jump = ui_button("Jump Button", "Jump", (1, 0), (190, 110), (-130, 160),
+    jump = ui_button("JumpButton", "Jump", (1, 0), (190, 110), (-130, 160),
                      {"type": "UIButton", "scaleFx": True, "scaleRatio": 0.9})
     jump["id"] = jump_id
     o.append(canvas("Controls", "Arrows / WASD or the stick walk, Space jumps", [stick, jump]))
