@@ -155,12 +155,13 @@ def pointers_scene():
                          image("sprites/spark.png")))
     tray = ui("Tray", rect([0, 0], [1, SCREEN_LIMIT], [0.5, 0.5], [0, 0], [0, 0]),
               image(None, [0.07, 0.08, 0.2, 1]))
-    header = ui("HeaderBand", rect([0, 1], [1, 1], [0.5, 1], [0, 148], [0, 0]), image(None, [0.055, 0.07, 0.19, 1]))
+    # Under the heading, reaching up past the safe area's top (the notch).
+    header = ui("HeaderBand", rect([0, 1], [1, 1], [0.5, 0], [0, 400], [0, -148]), image(None, [0.055, 0.07, 0.19, 1]))
     line = ui("LimitLine", rect([0, SCREEN_LIMIT], [1, SCREEN_LIMIT], [0.5, 0.5], [0, 6], [0, 0]),
               image(None, [1, 0.82, 0.3, 1]))
     line_label = ui("LimitLabel", rect([0.5, SCREEN_LIMIT], [0.5, SCREEN_LIMIT], [0.5, 1], [640, 34], [0, -14]),
                     text("The ball follows the pointer above this line", 24, [1, 0.86, 0.45, 1]))
-    chest = ui("Chest", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [220, 184], [165, 300]),
+    chest = ui("Chest", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [220, 184], [165, 266]),
                image("sprites/chest_closed.png"), {"type": "ChestSelect", "open": 11, "parti": 12}, id=10,
                children=[
                    ui("ChestOpen", rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [220, 238], [0, 27]),
@@ -168,24 +169,24 @@ def pointers_scene():
                    ui("Sparks", rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [10, 10], [0, 40]),
                       {"type": "ParticleSystem", "playOnAwake": True, "loop": False, "duration": 1.2},
                       {"type": "BurstSparks", "distance": 190, "spin": 200}, id=12, active=False, children=sparks)])
-    open_button = ui("OpenButton", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [230, 80], [165, 150]),
+    open_button = ui("OpenButton", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [230, 80], [165, 124]),
                      image("sprites/ui_button_wide.png", target=True),
                      {"type": "UIButton", "scaleFx": True, "scaleRatio": 0.93}, id=13,
                      children=[ui("Label", rect([0, 0], [1, 1], [0.5, 0.5], [0, -8], [0, 3]), text("Open", 34),
                                   id=14)])
-    slot = ui("CardSlot", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [176, 240], [-165, 262]),
+    slot = ui("CardSlot", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [176, 240], [-165, 236]),
               image(None, [1, 1, 1, 0.08]),
               children=[ui("Hint", rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [170, 40], [0, 0]),
                            text("drop here", 24, MUTED))])
-    card = ui("Card", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [176, 240], [-165, 262]),
+    card = ui("Card", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [176, 240], [-165, 236]),
               image("sprites/ui_card_drag.png", target=True), {"type": "DragAndDrop", "dragTarget": 20}, id=20,
               children=[ui("Label", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [170, 34], [0, 34]),
                            text("Drag me", 24, [0.2, 0.16, 0.3, 1]))])
-    status = ui("Status", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [640, 36], [0, 56]),
+    status = ui("Status", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [640, 36], [0, 40]),
                 text("Drag the card, open the chest", 26, MUTED), id=21)
-    safe = ui("SafeArea", stretch(), children=heading("Pointer movers", "Move, drag, hold space or the button")
+    safe = ui("SafeArea", stretch(), children=[header] + heading("Pointer movers", "Move, drag, hold space or the button")
               + [back_button(), slot, chest, open_button, status, card])
-    ui_canvas = canvas("Canvas", 0, [tray, header, line, line_label, safe])
+    ui_canvas = canvas("Canvas", 0, [tray, line, line_label, safe])
     cursor = canvas("CursorCanvas", 10, [
         ui("Cursor", rect([0, 0], [0, 0], [0.36, 0.97], [77, 98], [0, 0]), image("sprites/hand.png"),
            {"type": "CursorMove", "x": 0, "y": 0, "c": [[1, 1, 1, 1], [1, 0.78, 0.25, 1]]})])
