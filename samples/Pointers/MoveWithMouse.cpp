@@ -84,7 +84,8 @@ void MoveWithMouse::OnFrame() {
 void MoveWithMouse::OnDrawGuides() {
   if (!cameraRef) return;
   const float y = screenLimit * static_cast<float>(eng::Screen::height());
-  const float depth = std::fabs(cameraRef->transform().position().z - transform().position().z);
+  // Just past the near plane, so no mesh hides the line.
+  const float depth = cameraRef->nearClipPlane * 1.5f;
   eng::DebugDraw::Line(cameraRef->ScreenToWorldPoint({0, y, depth}),
                        cameraRef->ScreenToWorldPoint({static_cast<float>(eng::Screen::width()), y, depth}),
                        eng::Color{1, 0.8f, 0.2f, 1});

@@ -230,8 +230,9 @@ TEST_F(Glide, ThePreviewGuideIsTheLimitLineAcrossTheScreen) {
   e.PreviewFrame();
   auto& shapes = e.System<eng::DebugDrawSystem>().shapes;
   ASSERT_EQ(shapes.size(), 1u);
-  ExpectNear(shapes[0].a, cam->ScreenToWorldPoint({0, 640, 10}));
-  ExpectNear(shapes[0].b, cam->ScreenToWorldPoint({720, 640, 10}));
+  const float depth = cam->nearClipPlane * 1.5f;
+  ExpectNear(shapes[0].a, cam->ScreenToWorldPoint({0, 640, depth}));
+  ExpectNear(shapes[0].b, cam->ScreenToWorldPoint({720, 640, depth}));
 }
 
 // ---- CursorMove ----------------------------------------------------------------------------------
