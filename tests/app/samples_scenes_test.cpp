@@ -193,9 +193,10 @@ TEST(PointerSceneRun, TheInputScriptPlaysHeadlessWithoutErrors) {
   fs::create_directories(dir);
   const std::string src = CG_SOURCE_DIR;
   const std::string shot = (dir / "open.png").string(), logFile = (dir / "run.log").string();
-  std::vector<std::string> args{"colorgame", "--headless", "--scene", "pointers", "--seconds", "5.5", "--input",
-                                src + "/assets/scenes/pointers.input.txt", "--log", logFile,
-                                "--screenshot", "5.4:" + shot};
+  // The script names objects, not pixels, so a small screen plays it the same.
+  std::vector<std::string> args{"colorgame", "--headless", "--size", "360x640", "--scene", "pointers",
+                                "--seconds", "5.5", "--input", src + "/assets/scenes/pointers.input.txt",
+                                "--log", logFile, "--screenshot", "5.4:" + shot};
   std::vector<const char*> argv;
   for (auto& a : args) argv.push_back(a.c_str());
   std::ostringstream out, err;
