@@ -102,7 +102,7 @@ def samples_scene():
 SCREEN_LIMIT = 0.4
 BOARD_CENTRE = (0.0, 1.6, 2.6)
 BOARD_TILT = -60  # degrees about x: the board leans back, away from the camera
-BOARD_SIZE = (7.0, 0.2, 11.0)
+BOARD_SIZE = (6.2, 0.2, 11.0)
 
 
 def on_board(u, v, lift):
@@ -133,12 +133,12 @@ def pointers_scene():
             {"type": "Light", "lightType": 0, "intensity": 1.05, "color": [1, 0.96, 0.9, 1]}]},
         mesh("Board", "Cube", "board", list(BOARD_CENTRE), rot, list(BOARD_SIZE), [{"type": "BoxCollider"}],
              id=2, layer=BOARD_LAYER),
-        mesh("Rim Left", "Cube", "rim", on_board(-3.6, 0, 0.1), rot, [0.35, 0.6, BOARD_SIZE[2] + 0.3]),
-        mesh("Rim Right", "Cube", "rim", on_board(3.6, 0, 0.1), rot, [0.35, 0.6, BOARD_SIZE[2] + 0.3]),
-        mesh("Rim Top", "Cube", "rim", on_board(0, BOARD_SIZE[2] / 2 + 0.1, 0.1), rot, [7.55, 0.6, 0.35]),
+        mesh("Rim Left", "Cube", "rim", on_board(-BOARD_SIZE[0] / 2 - 0.1, 0, 0.1), rot, [0.35, 0.6, BOARD_SIZE[2] + 0.3]),
+        mesh("Rim Right", "Cube", "rim", on_board(BOARD_SIZE[0] / 2 + 0.1, 0, 0.1), rot, [0.35, 0.6, BOARD_SIZE[2] + 0.3]),
+        mesh("Rim Top", "Cube", "rim", on_board(0, BOARD_SIZE[2] / 2 + 0.1, 0.1), rot, [BOARD_SIZE[0] + 0.55, 0.6, 0.35]),
     ]
-    pegs = [(-2.2, 3.6, "peg_pink"), (1.9, 3.0, "peg_blue"), (-1.2, 0.8, "peg_green"), (2.3, -0.6, "peg_pink"),
-            (-2.5, -1.8, "peg_blue"), (0.6, 3.7, "peg_green")]
+    pegs = [(-2.2, 3.6, "peg_pink"), (1.9, 3.0, "peg_blue"), (-1.2, 0.8, "peg_green"), (2.1, -0.6, "peg_pink"),
+            (-2.2, -1.8, "peg_blue"), (0.6, 3.7, "peg_green")]
     for i, (u, v, m) in enumerate(pegs):
         world.append(mesh(f"Peg{i}", "Cylinder", m, on_board(u, v, 0.35), rot, [0.55, 0.35, 0.55]))
     start = on_board(0, 1.5, 0.4)
