@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/math/Perlin.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "samples/Formations/ExampleArmy.hpp"
@@ -62,6 +63,17 @@ void BM_RadialEvaluatePoints10k(benchmark::State& state) {
   WalkPoints(state, *f, 10000);
 }
 BENCHMARK(BM_RadialEvaluatePoints10k);
+
+// The noise alone: the share of GetNoise in a point.
+void BM_PerlinNoise(benchmark::State& state) {
+  float x = 0.1f, sink = 0;
+  for (auto _ : state) {
+    sink += eng::math::PerlinNoise(x, x * 0.7f);
+    x += 0.37f;
+    benchmark::DoNotOptimize(sink);
+  }
+}
+BENCHMARK(BM_PerlinNoise);
 
 // One frame of a 1,000-unit army (40 x 25 box): evaluate, no spawn, move all.
 // Measured both as the behaviour's own step and as a whole engine frame.

@@ -46,8 +46,7 @@ file(WRITE "${stb_impl}.in"
   "#define STB_IMAGE_IMPLEMENTATION\n#include <stb/stb_image.h>\n"
   "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb/stb_image_write.h>\n"
   "#define STB_RECT_PACK_IMPLEMENTATION\n#include <stb/stb_rect_pack.h>\n"
-  "#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb/stb_truetype.h>\n"
-  "#define STB_PERLIN_IMPLEMENTATION\n#include <stb/stb_perlin.h>\n")
+  "#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb/stb_truetype.h>\n")
 configure_file("${stb_impl}.in" "${stb_impl}" COPYONLY)
 add_library(cg_stb STATIC "${stb_impl}")
 target_include_directories(cg_stb SYSTEM PUBLIC "${host_include}")

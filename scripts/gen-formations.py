@@ -114,7 +114,7 @@ def scene():
             {"name": "Title", "components": [rect((0.5, 1), (0.5, 1), (0.5, 1), (680, 60), (0, -24)),
                                              text("Formations", 48)]},
             {"id": 20, "name": "Help", "components": [rect((0.5, 1), (0.5, 1), (0.5, 1), (700, 90), (0, -84)),
-                                                      text("", 26, (0.95, 0.97, 1, 1))]},
+                                                      text("1 box   2 radial   arrows: size   H: hollow\n", 26, (0.95, 0.97, 1, 1))]},
             {"name": "Back", "components": [
                 rect((0, 1), (0, 1), (0, 1), (130, 64), (16, -16)),
                 {"type": "Image", "sprite": "sprites/ui_button.png", "color": [1, 1, 1, 1], "raycastTarget": True},

@@ -54,15 +54,23 @@ PointSequence BoxFormation::EvaluatePoints() {
 PointSequence RadialFormation::EvaluatePoints() {
   const int rings = _rings;
   const int perRing = rings == 0 ? 0 : _amount / rings;
+  // Point j of a ring sits at j x step (+ the odd-ring turn). The direction is
+  // turned by one step per point (in double, so 10,000 turns drift by far less
+  // than a float's rounding) instead of a cosine and a sine per point.
+  const double step = perRing > 0 ? 2 * 3.14159265358979323846 * _rotations / perRing : 0;
+  const double cosStep = std::cos(step), sinStep = std::sin(step);
   float ringOffset = 0;
   for (int i = 0; i < rings; ++i) {
+    const double start = i % 2 == 1 ? _nthOffset : 0.0;
+    double c = std::cos(start), s = std::sin(start);
     for (int j = 0; j < perRing; ++j) {
-      float angle = static_cast<float>(j) * 2 * eng::math::PI * _rotations / static_cast<float>(perRing);
-      if (i % 2 == 1) angle += _nthOffset;
       float radius = _radius + ringOffset + static_cast<float>(j) * _radiusGrowthMultiplier;
-      Vector3 p{std::cos(angle) * radius, 0, std::sin(angle) * radius};
+      Vector3 p{static_cast<float>(c) * radius, 0, static_cast<float>(s) * radius};
       p = p + GetNoise(p);
       co_yield p * Spread;
+      const double nc = c * cosStep - s * sinStep;
+      s = s * cosStep + c * sinStep;
+      c = nc;
     }
     ringOffset += _ringOffset;
   }
