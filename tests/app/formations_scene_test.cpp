@@ -123,6 +123,7 @@ TEST(FormationsScript, TheLogShowsSwitchingAndUnitsArriving) {
       "radial 24 units on 4 rings (24 points, noise 0.00)",
       "radial 28 units on 4 rings (28 points, noise 0.00)", "28 units in place",
       "box 6 x 5 hollow (18 points, noise 0.00)",   "18 units in place",
+      "box 6 x 5 hollow (18 points, noise 0.39)",   "18 units in place",
       "box 6 x 5 hollow (18 points, noise 0.60)",   "18 units in place"};
   EXPECT_EQ(story, want);
   EXPECT_TRUE(fs::exists(shot));
