@@ -1,5 +1,5 @@
-// Engine core costs: cloning a large tree, the frame loop's per-behaviour
-// overhead, and resuming many waiting routines.
+// Engine core costs: the frame loop's per-behaviour overhead and resuming many
+// waiting routines (cloning and teardown: bench_clone, bench_scene_load).
 #include <benchmark/benchmark.h>
 
 #include "engine/reflect/Reflect.hpp"
@@ -56,21 +56,6 @@ SceneObject* MakeTree(Engine& e, int count) {
   return root;
 }
 }  // namespace
-
-static void BM_Clone10kTree(benchmark::State& st) {
-  Log::SetConsoleEnabled(false);
-  Engine e;
-  SceneObject* root = MakeTree(e, 10000);
-  for (auto _ : st) {
-    SceneObject* c = e.Clone(*root);
-    benchmark::DoNotOptimize(c);
-    st.PauseTiming();
-    e.DestroyImmediate(c);
-    st.ResumeTiming();
-  }
-  st.counters["objects"] = 10000;
-}
-BENCHMARK(BM_Clone10kTree)->Unit(benchmark::kMillisecond);
 
 static void BM_Tick10kBehaviours(benchmark::State& st) {
   Log::SetConsoleEnabled(false);

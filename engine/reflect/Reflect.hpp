@@ -19,6 +19,7 @@
 #include "engine/math/Vector.hpp"
 #include "engine/reflect/TypeInfo.hpp"
 #include "engine/identity/Object.hpp"
+#include "engine/identity/ObjectMap.hpp"
 
 namespace eng {
 
@@ -53,10 +54,10 @@ struct WriteContext {
 };
 
 struct CloneContext {
-  std::unordered_map<const Object*, Object*> remap;
+  ObjectMap remap;  // originals inside the copied subtree -> their copies
   Object* map(Object* o) const {
-    auto it = remap.find(o);
-    return it == remap.end() ? o : it->second;
+    Object* m = remap.find(o);
+    return m ? m : o;
   }
 };
 

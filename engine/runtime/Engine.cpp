@@ -256,13 +256,19 @@ void Engine::AwakeObjects(const std::vector<SceneObject*>& objs) {
         items.push_back({b, b->type().executionOrder(), items.size()});
   }
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
-  std::vector<Ref<Behaviour>> refs;
-  refs.reserve(items.size());
-  for (auto& it : items) refs.emplace_back(it.b);
-  for (auto& r : refs) {
-    Behaviour* b = r.get();
-    if (!b || b->destroyPending() || !b->gameObject().activeInHierarchy()) continue;
+  // A hook may free behaviours further down the list: the pass hears of it
+  // (noteFreed) before the free and never touches them again.
+  AwakePass pass{awakePass_, {}};
+  awakePass_ = &pass;
+  struct Leave {
+    Engine& e;
+    ~Leave() { e.awakePass_ = e.awakePass_->outer; }
+  } leave{*this};
+  for (auto& it : items) {
+    Behaviour* b = it.b;
+    if (pass.freed.contains(b) || b->destroyPending() || !b->gameObject().activeInHierarchy()) continue;
     runCreate(*b);
+    if (pass.freed.contains(b)) continue;  // its own creation step destroyed it
     if (b->enabled_ && b->gameObject().activeInHierarchy() && !b->destroyPending()) enableBehaviour(*b);
   }
 }
@@ -440,6 +446,7 @@ void Engine::processDestroys() {
 
 void Engine::OnComponentDestroying(Component& c) {
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    noteFreed(*b);
     disableBehaviour(*b);
     routines_.StopAll(*b);
     if (b->created_) Guard(*b, "OnDestroyed", [&] { b->OnDestroyed(); });
@@ -451,6 +458,7 @@ void Engine::OnSubtreeDestroying(const std::vector<SceneObject*>& subtree) {
   for (SceneObject* o : subtree)
     for (auto& c : o->components())
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+        noteFreed(*b);
         disableBehaviour(*b);
         routines_.StopAll(*b);
       }

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/identity/ObjectMap.hpp"
 #include "engine/runtime/AssetStore.hpp"
 #include "engine/runtime/HookList.hpp"
 #include "engine/runtime/RoutineScheduler.hpp"
@@ -264,6 +265,16 @@ class Engine final : public SceneEvents {
   // object that clones itself when created fails instead of never ending.
   int cloneDepth_ = 0;
   bool cloneRunaway_ = false;
+  // Creation passes running, innermost first. Each skips, by address, the
+  // behaviours freed under it, so it needs no life token per behaviour.
+  struct AwakePass {
+    AwakePass* outer;
+    ObjectMap freed;
+  };
+  AwakePass* awakePass_ = nullptr;
+  void noteFreed(Behaviour& b) {
+    for (AwakePass* p = awakePass_; p; p = p->outer) p->freed.set(&b, &b);
+  }
   // Behaviours waiting for their first frame, then the every-frame and physics lists.
   HookList firstFrames_{HookListId::FirstFrame, HookList::Order::Arrival};
   HookList frames_{HookListId::Frame, HookList::Order::Execution};

@@ -48,6 +48,7 @@ class Component : public Object {
   friend class SceneObject;
   friend class SceneGraph;
   friend class Engine;
+  friend struct ComponentDeleter;
   SceneObject* owner_ = nullptr;
   bool created_ = false;
   bool destroyPending_ = false;

@@ -32,67 +32,81 @@ bool SceneGraph::Visit(const std::vector<std::unique_ptr<Scene>>& scenes, bool i
 }
 
 namespace {
-void CollectSubtree(const SceneObject& root, std::vector<const SceneObject*>& out) {
-  out.push_back(&root);
-  for (Transform* c : root.transform().children()) CollectSubtree(c->gameObject(), out);
+// The subtree in preorder, each entry with its parent's position (none for the root).
+struct SourceObject {
+  const SceneObject* object;
+  size_t parent;
+};
+void CollectSubtree(const SceneObject& o, size_t parent, std::vector<SourceObject>& out) {
+  const size_t self = out.size();
+  out.push_back({&o, parent});
+  for (Transform* c : o.transform().children()) CollectSubtree(c->gameObject(), self, out);
 }
 }  // namespace
 
 std::vector<SceneObject*> SceneGraph::Copy(const SceneObject& original, Scene& scene, Vector3 position,
                                            Quaternion rotation, Transform* parent) {
-  std::vector<const SceneObject*> src;
-  CollectSubtree(original, src);
+  std::vector<SourceObject> src;
+  CollectSubtree(original, 0, src);
+  // The map serves the references inside fields; the copy's own structure is
+  // rebuilt by position in `src` (cheaper than looking each link up).
   CloneContext ctx;
-  ctx.remap.reserve(src.size() * 3);
+  size_t entries = 0;  // one per object and per component (the transform included)
+  for (const SourceObject& s : src) entries += 1 + s.object->components_.size();
+  ctx.remap.reserve(entries);
   std::vector<SceneObject*> dst;
   dst.reserve(src.size());
+  struct ComponentCopy {
+    const Component* from;
+    Component* to;
+  };
+  std::vector<ComponentCopy> comps;  // in object order, then component order
+  comps.reserve(entries - 2 * src.size());
   bool wasReady = scene.awakeReady_;
   scene.awakeReady_ = false;  // no creation steps until every field is copied
 
-  // Pass 1: objects and empty components, and the old -> new map.
-  for (const SceneObject* s : src) {
-    auto* d = new SceneObject(s == &original ? s->name() + "(Clone)" : s->name());
+  // Pass 1: objects and empty components, the hierarchy in sibling order, and the old -> new map.
+  for (size_t i = 0; i < src.size(); ++i) {
+    const SceneObject* s = src[i].object;
+    auto* d = new SceneObject(i == 0 ? s->name() + "(Clone)" : s->name(), s->components_.size());
     d->tag_ = s->tag_;
     d->layer_ = s->layer_;
     d->activeSelf_ = s->activeSelf_;
     d->setHideFlags(s->hideFlags());
     scene.adopt(d);
-    ctx.remap[s] = d;
-    ctx.remap[s->transform_] = d->transform_;
-    for (size_t i = 1; i < s->components_.size(); ++i) {
-      const Component* sc = s->components_[i].get();
+    ctx.remap.set(s, d);
+    ctx.remap.set(s->transform_, d->transform_);
+    d->transform_->children_.reserve(s->transform_->children_.size());
+    if (i > 0) {  // preorder: a parent's children arrive in sibling order
+      Transform* p = dst[src[i].parent]->transform_;
+      d->transform_->parent_ = p;
+      p->children_.push_back(d->transform_);
+    }
+    for (size_t k = 1; k < s->components_.size(); ++k) {
+      const Component* sc = s->components_[k].get();
       if (sc->destroyPending()) continue;
       Object* nc = sc->type().create();
       if (!nc) continue;
       auto* comp = static_cast<Component*>(nc);
       comp->owner_ = d;
       d->components_.emplace_back(comp);
-      ctx.remap[sc] = comp;
+      ctx.remap.set(sc, comp);
+      comps.push_back({sc, comp});
     }
     dst.push_back(d);
   }
-  // Hierarchy in sibling order.
-  for (size_t i = 0; i < src.size(); ++i) {
-    for (Transform* c : src[i]->transform().children()) {
-      auto* nc = static_cast<SceneObject*>(ctx.remap[&c->gameObject()]);
-      nc->transform_->parent_ = dst[i]->transform_;
-      dst[i]->transform_->children_.push_back(nc->transform_);
-    }
-  }
   // Pass 2: stored fields, with references into the subtree remapped.
+  size_t next = 0;
   for (size_t i = 0; i < src.size(); ++i) {
-    const SceneObject* s = src[i];
+    const SceneObject* s = src[i].object;
     SceneObject* d = dst[i];
     Transform::StaticType().forEachField([&](const FieldBase& f) {
       if (f.stored()) f.copy(s->transform_, d->transform_, ctx);
     });
-    for (size_t k = 1; k < s->components_.size(); ++k) {
-      const Component* sc = s->components_[k].get();
-      auto it = ctx.remap.find(sc);
-      if (it == ctx.remap.end()) continue;
-      Object* dc = it->second;
-      sc->type().forEachField([&](const FieldBase& f) {
-        if (f.stored()) f.copy(sc, dc, ctx);
+    for (; next < comps.size() && comps[next].to->owner_ == d; ++next) {
+      const ComponentCopy& c = comps[next];
+      c.from->type().forEachField([&](const FieldBase& f) {
+        if (f.stored()) f.copy(c.from, c.to, ctx);
       });
     }
   }
@@ -125,7 +139,7 @@ void SceneGraph::DestroyNow(Component& c) {
   auto& v = o.components_;
   for (auto it = v.begin(); it != v.end(); ++it)
     if (it->get() == &c) {
-      std::unique_ptr<Component> dead = std::move(*it);
+      ComponentPtr dead = std::move(*it);
       v.erase(it);
       break;
     }

@@ -8,11 +8,17 @@ namespace eng {
 
 CG_DEFINE_TYPE(SceneObject, Object, "SceneObject") {}
 
-SceneObject::SceneObject(std::string name) {
+SceneObject::SceneObject(std::string name) : SceneObject(std::move(name), 1) {}
+
+SceneObject::SceneObject(std::string name, size_t componentCount) : transform_(&ownTransform_) {
   name_ = std::move(name);
-  transform_ = new Transform();
   transform_->owner_ = this;
+  components_.reserve(componentCount);
   components_.emplace_back(transform_);
+}
+
+void ComponentDeleter::operator()(Component* c) const {
+  if (!c->owner_ || c != c->owner_->transform_) delete c;
 }
 
 SceneObject::~SceneObject() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/scene/Behaviour.hpp"
+#include "engine/scene/ComponentList.hpp"
 #include "engine/scene/Transform.hpp"
 
 namespace eng {
@@ -90,7 +91,7 @@ class SceneObject final : public Object {
     return nullptr;
   }
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const ComponentList& components() const { return components_; }
 
   Object* referenceAs(const TypeInfo& want, std::string& whyNot) override;
 
@@ -99,11 +100,15 @@ class SceneObject final : public Object {
   friend class Scene;
   friend class SceneGraph;
   friend class Transform;
+  friend struct ComponentDeleter;
+  // Room for `componentCount` components (the transform included) up front.
+  SceneObject(std::string name, size_t componentCount);
   void attach(Component* c);
   void updateActiveInHierarchy(bool parentActive);
 
-  Transform* transform_;
-  std::vector<std::unique_ptr<Component>> components_;
+  Transform ownTransform_;
+  Transform* transform_;  // &ownTransform_
+  ComponentList components_;
   Scene* scene_ = nullptr;
   std::string tag_ = "Untagged";
   int layer_ = 0;

@@ -48,6 +48,23 @@ class FirstFrameKiller : public Behaviour {
 };
 CG_DEFINE_TYPE(FirstFrameKiller, Behaviour, "FirstFrameKiller") {}
 
+// Frees an object (its own, or another of the same clone) from inside its creation step.
+class CreateKiller : public Behaviour {
+  CG_OBJECT(CreateKiller)
+ public:
+  Ref<SceneObject> victim;
+  bool armed = false;
+  void OnCreate() override {
+    g_calls.push_back(name() + ":create");
+    if (armed) Engine::Of(*this)->DestroyImmediate(victim.get());
+  }
+  void OnEnabled() override { g_calls.push_back(name() + ":enable"); }
+};
+CG_DEFINE_TYPE(CreateKiller, Behaviour, "CreateKiller") {
+  b.field("victim", &CreateKiller::victim);
+  b.field("armed", &CreateKiller::armed);
+}
+
 Probe* AddProbe(SceneObject* o, const char* n) {
   o->setName(n);
   return o->AddComponent<Probe>();
@@ -114,6 +131,46 @@ TEST(Lifecycle, CloneRemapsInnerReferencesAndRunsCreation) {
   EXPECT_EQ(cq->other.get(), outside);
   EXPECT_EQ(copy->name(), "p(Clone)");
   EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "p(Clone):create"), 1);
+}
+
+TEST(Lifecycle, CloneSkipsTheBehavioursItsOwnCreationStepsFree) {
+  struct Case {
+    const char* what;
+    bool victimIsSelf;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      // The child's probe would come after the killer: freed first, never created.
+      {"another object of the clone", false, {"k(Clone):create", "k(Clone):enable"}},
+      // The killer's own object: neither it nor the probe beside it go on.
+      {"its own object", true, {"k(Clone):create"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine e;
+    SceneObject* root = e.CreateObject("k");
+    auto* killer = root->AddComponent<CreateKiller>();
+    SceneObject* child = e.CreateObject("v", &root->transform());
+    AddProbe(child, "v");
+    if (c.victimIsSelf) root->AddComponent<Probe>();
+    killer->victim = c.victimIsSelf ? root : child;
+    killer->armed = true;
+    g_calls.clear();
+    SceneObject* copy = e.Clone(*root);
+    if (c.victimIsSelf) {
+      EXPECT_EQ(e.activeScene().roots().size(), 1u);  // the copy is gone
+    } else {
+      EXPECT_EQ(copy->transform().childCount(), 0);
+    }
+    // Neither a probe nor a killer freed before its turn goes on: no creation, no destroy step.
+    std::vector<std::string> seen;
+    for (auto& s : g_calls)
+      if (s.rfind("k(Clone)", 0) == 0) seen.push_back(s);
+    EXPECT_EQ(seen, c.calls);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "v:create"), 0);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "k(Clone):create"), 1);
+    e.Tick(0.016f);
+  }
 }
 
 namespace {
