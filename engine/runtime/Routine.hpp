@@ -10,14 +10,35 @@
 // WaitRealtime{s}, EndOfFrame{}, or another Routine (runs it to its end first).
 #include "engine/runtime/Coroutine.hpp"
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace eng {
 
 namespace detail {
-void* RoutineFrameAlloc(std::size_t n);
+void* RoutineFrameAlloc(std::size_t n);  // RoutineFramePool.cpp
 void RoutineFrameFree(void* p, std::size_t n) noexcept;
+
+// The part of the scheduler a next-frame wait touches. It lives here so that
+// wait, the common one, inlines into every routine body: no call, one push.
+enum class RoutineState : uint8_t { Free, Waiting, Running, StopRequested, Ended };
+struct RoutineSlotHot {
+  std::coroutine_handle<> leaf;  // the innermost routine the step resumes
+  uint32_t generation = 1;
+  RoutineState state = RoutineState::Free;
+};
+struct RoutineEntry {
+  uint32_t slot, generation;
+};
+struct RoutineQueues {
+  std::vector<RoutineSlotHot> hot;  // by slot
+  std::vector<RoutineEntry> frameNext;
+  uint32_t current = UINT32_MAX;  // the slot being resumed
+};
+// The scheduler resuming a routine now, if any.
+inline RoutineQueues* g_resuming = nullptr;
 }  // namespace detail
 
 class Routine {
@@ -74,7 +95,12 @@ class Routine {
 
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) const;
+  void await_suspend(std::coroutine_handle<> h) const {
+    detail::RoutineQueues& q = *detail::g_resuming;
+    detail::RoutineSlotHot& s = q.hot[q.current];
+    s.leaf = h;
+    q.frameNext.push_back({q.current, s.generation});
+  }
   void await_resume() const noexcept {}
 };
 

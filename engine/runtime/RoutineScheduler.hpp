@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/runtime/LowestFreeSet.hpp"
 #include "engine/runtime/Routine.hpp"
 #include "engine/scene/Behaviour.hpp"
 
 namespace eng {
 
-class RoutineScheduler {
+// Slots are split: what every resume reads (leaf, generation, state) sits in
+// a dense array shared with the inline next-frame wait (detail::RoutineQueues);
+// the rest (root frame, owner) is read only on start and end.
+class RoutineScheduler : private detail::RoutineQueues {
  public:
   RoutineScheduler() = default;
   ~RoutineScheduler();
@@ -29,12 +33,12 @@ class RoutineScheduler {
   void StopAllRoutines();
 
   // Used by the awaitables.
-  static RoutineScheduler* Current();
-  void WaitNextFrame(std::coroutine_handle<> leaf);
+  static RoutineScheduler* Current() { return static_cast<RoutineScheduler*>(detail::g_resuming); }
   void WaitScaled(std::coroutine_handle<> leaf, float seconds);
   void WaitReal(std::coroutine_handle<> leaf, float seconds);
   void WaitEndOfFrame(std::coroutine_handle<> leaf);
   void SetLeaf(std::coroutine_handle<> leaf);
+  void MarkEnded();  // the current routine's outermost frame reached its end
 
   void setClock(double scaled, double real) {
     scaledNow_ = scaled;
@@ -42,18 +46,12 @@ class RoutineScheduler {
   }
 
  private:
-  struct Slot {
+  using State = detail::RoutineState;
+  using Entry = detail::RoutineEntry;
+  struct SlotCold {
     Routine::Handle root;
-    std::coroutine_handle<> leaf;
     Behaviour* owner = nullptr;
     uint32_t ownerIndex = 0;  // position in owner->routines_, so ending is O(1)
-    uint32_t generation = 1;
-    bool live = false;
-    bool running = false;
-    bool stopRequested = false;
-  };
-  struct Entry {
-    uint32_t slot, generation;
   };
   struct Timed {
     uint32_t slot, generation;
@@ -61,19 +59,23 @@ class RoutineScheduler {
     uint64_t frame;
     bool real;
   };
+  class Resuming;  // makes this the current scheduler for a scope
 
-  void resume(uint32_t slot);
-  void finish(uint32_t slot);  // destroys the frame, frees the slot
+  bool waiting(uint32_t slot, uint32_t gen) const {
+    return hot[slot].generation == gen && hot[slot].state == State::Waiting;
+  }
+  void runQueue(std::vector<Entry>& queue);
+  void step(uint32_t slot);       // one step; the caller has made this current
+  void afterStep(uint32_t slot);  // the step ended the routine or it was stopped
+  void finish(uint32_t slot);     // destroys the frame, frees the slot
   bool valid(uint32_t slot, uint32_t gen) const {
-    return slot < slots_.size() && slots_[slot].live && slots_[slot].generation == gen;
+    return slot < hot.size() && hot[slot].state != State::Free && hot[slot].generation == gen;
   }
 
-  std::vector<Slot> slots_;
-  std::vector<uint32_t> free_;
-  std::vector<Entry> frameNow_, frameNext_, endNow_, endNext_;
-  std::vector<Timed> timed_;
-  std::vector<Timed> timedScratch_;
-  uint32_t current_ = UINT32_MAX;
+  std::vector<SlotCold> cold_;
+  LowestFreeSet free_;
+  std::vector<Entry> frameNow_, endNow_, endNext_;
+  std::vector<Timed> timed_, timedScratch_;
   uint64_t frame_ = 0;
   double scaledNow_ = 0, realNow_ = 0;
   size_t live_ = 0;
