@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -41,8 +42,18 @@ Routine WaitForever() {
   for (;;) co_await NextFrame{};
 }
 
-using Clock = std::chrono::steady_clock;
-double NsSince(Clock::time_point t0) { return std::chrono::duration<double, std::nano>(Clock::now() - t0).count(); }
+// This thread's CPU time: on a loaded machine the wall clock also counts the
+// time other processes held the core.
+double NowNs() {
+#if defined(CLOCK_THREAD_CPUTIME_ID) && !defined(__EMSCRIPTEN__)
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+#else
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
+#endif
+}
+double NsSince(double t0) { return NowNs() - t0; }
 
 std::vector<std::coroutine_handle<>> MakeRaw(size_t n, bool shuffled) {
   std::vector<std::coroutine_handle<>> hs;
@@ -55,7 +66,7 @@ std::vector<std::coroutine_handle<>> MakeRaw(size_t n, bool shuffled) {
 
 // ns per resume of one pass over hs.
 double RawPass(std::vector<std::coroutine_handle<>>& hs) {
-  auto t0 = Clock::now();
+  const double t0 = NowNs();
   for (auto h : hs) h.resume();
   return NsSince(t0) / static_cast<double>(hs.size());
 }
@@ -63,7 +74,7 @@ double RawPass(std::vector<std::coroutine_handle<>>& hs) {
 // ns per bare coroutine created and run to its first suspension.
 double RawCreatePass(size_t n, std::vector<std::coroutine_handle<>>& hs) {
   hs.clear();
-  auto t0 = Clock::now();
+  const double t0 = NowNs();
   for (size_t i = 0; i < n; ++i) {
     auto h = RawForever().h;
     h.resume();
@@ -145,7 +156,7 @@ void BM_Resume(benchmark::State& st) {
     for (auto& r : rs) host->StartRoutine(std::move(r));
   }
   e.Tick(0.016f);
-  auto t0 = Clock::now();
+  const double t0 = NowNs();
   for (auto _ : st) e.Tick(0.016f);
   Report(st, NsSince(t0) / (static_cast<double>(st.iterations()) * static_cast<double>(n)), floorNs);
   host->StopAllRoutines();
@@ -167,7 +178,7 @@ void BM_Start(benchmark::State& st) {
   double total = 0;
   for (auto _ : st) {
     hs.clear();
-    auto t0 = Clock::now();
+    const double t0 = NowNs();
     for (size_t i = 0; i < n; ++i) hs.push_back(host->StartRoutine(WaitForever()));
     total += NsSince(t0);
     st.PauseTiming();

@@ -9,19 +9,14 @@ namespace eng {
 // ---- coroutine plumbing ----
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
-  auto* s = RoutineScheduler::Current();
-  if (auto c = h.promise().continuation) {
-    if (s) s->SetLeaf(c);
-    return c;
-  }
+  if (auto c = h.promise().continuation) return c;
   // No one awaits this frame, so it is the routine's own: the step ends it.
-  if (s) s->MarkEnded();
+  if (auto* s = RoutineScheduler::Current()) s->MarkEnded();
   return std::noop_coroutine();
 }
 
 std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<> parent) noexcept {
   h_.promise().continuation = parent;
-  if (auto* s = RoutineScheduler::Current()) s->SetLeaf(h_);
   return h_;
 }
 
@@ -33,6 +28,17 @@ void WaitRealtime::await_suspend(std::coroutine_handle<> h) const {
 }
 void EndOfFrame::await_suspend(std::coroutine_handle<> h) const { RoutineScheduler::Current()->WaitEndOfFrame(h); }
 
+void detail::RoutineEntryQueue::grow() {
+  const size_t n = size();
+  const size_t cap = n ? n * 2 : 64;
+  auto* d = new RoutineEntry[cap];
+  std::copy(data_, end_, d);
+  delete[] data_;
+  data_ = d;
+  end_ = d + n;
+  limit_ = d + cap;
+}
+
 // ---- scheduler ----
 // Makes a scheduler the current one and restores the previous on exit: steps
 // nest when a routine starts another (its first step runs inside the call),
@@ -40,11 +46,11 @@ void EndOfFrame::await_suspend(std::coroutine_handle<> h) const { RoutineSchedul
 class RoutineScheduler::Resuming {
  public:
   explicit Resuming(RoutineScheduler& s)
-      : prev_(detail::g_resuming), prevSlot_(s.current) , s_(s) {
+      : prev_(detail::g_resuming), prevId_(s.current), s_(s) {
     detail::g_resuming = &s;
   }
   ~Resuming() {
-    s_.current = prevSlot_;
+    s_.current = prevId_;
     detail::g_resuming = prev_;
   }
   Resuming(const Resuming&) = delete;
@@ -52,7 +58,7 @@ class RoutineScheduler::Resuming {
 
  private:
   detail::RoutineQueues* prev_;
-  uint32_t prevSlot_;
+  detail::RoutineId prevId_;
   RoutineScheduler& s_;
 };
 
@@ -77,13 +83,12 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine r) {
   c.root = r.release();
   c.owner = &owner;
   c.ownerIndex = static_cast<uint32_t>(owner.routines_.size());
-  h.leaf = c.root;
   h.state = State::Waiting;
   ++live_;
   const RoutineHandle handle{idx, h.generation};
   owner.routines_.push_back(handle);
   Resuming scope(*this);
-  step(idx);
+  step({idx, handle.generation}, c.root);
   return handle;
 }
 
@@ -111,7 +116,6 @@ void RoutineScheduler::finish(uint32_t idx) {
   const uint32_t ownerIndex = c.ownerIndex;
   const RoutineHandle h{idx, s.generation};
   s.state = State::Free;
-  s.leaf = {};
   if (++s.generation == 0) s.generation = 1;
   c = {};
   free_.insert(idx);
@@ -134,16 +138,16 @@ void RoutineScheduler::finish(uint32_t idx) {
 // The hot path: a resume costs two stores, the resume and one compare. All
 // that can end a routine (its end, an error, a stop during the step) moves
 // its state off Running, so a step that simply waits again takes no branch.
-inline void RoutineScheduler::step(uint32_t idx) {
-  current = idx;
-  hot[idx].state = State::Running;
-  hot[idx].leaf.resume();
+inline void RoutineScheduler::step(Id id, std::coroutine_handle<> leaf) {
+  current = id;
+  hot[id.slot].state = State::Running;
+  leaf.resume();
   // hot may have grown (routines started inside the step): index again.
-  detail::RoutineSlotHot& s = hot[idx];
+  detail::RoutineSlotHot& s = hot[id.slot];
   if (s.state == State::Running)
     s.state = State::Waiting;
   else
-    afterStep(idx);
+    afterStep(id.slot);
 }
 
 void RoutineScheduler::afterStep(uint32_t idx) {
@@ -163,27 +167,18 @@ void RoutineScheduler::afterStep(uint32_t idx) {
 }
 
 void RoutineScheduler::MarkEnded() {
-  if (current != UINT32_MAX) hot[current].state = State::Ended;
-}
-
-void RoutineScheduler::SetLeaf(std::coroutine_handle<> leaf) {
-  if (current != UINT32_MAX) hot[current].leaf = leaf;
+  if (current.slot != UINT32_MAX) hot[current.slot].state = State::Ended;
 }
 
 void RoutineScheduler::WaitScaled(std::coroutine_handle<> leaf, float seconds) {
-  hot[current].leaf = leaf;
-  timed_.push_back({current, hot[current].generation, scaledNow_ + seconds, frame_, false});
+  timed_.push_back({leaf, current, scaledNow_ + seconds, frame_, false});
 }
 
 void RoutineScheduler::WaitReal(std::coroutine_handle<> leaf, float seconds) {
-  hot[current].leaf = leaf;
-  timed_.push_back({current, hot[current].generation, realNow_ + seconds, frame_, true});
+  timed_.push_back({leaf, current, realNow_ + seconds, frame_, true});
 }
 
-void RoutineScheduler::WaitEndOfFrame(std::coroutine_handle<> leaf) {
-  hot[current].leaf = leaf;
-  endNext_.push_back({current, hot[current].generation});
-}
+void RoutineScheduler::WaitEndOfFrame(std::coroutine_handle<> leaf) { endNext_.push({leaf, current}); }
 
 void RoutineScheduler::BeginFrame(uint64_t frame) {
   frame_ = frame;
@@ -192,18 +187,21 @@ void RoutineScheduler::BeginFrame(uint64_t frame) {
 }
 
 // Resumes a queue in order. Entries of routines stopped meanwhile are skipped.
-// Frames are prefetched a few entries ahead (their slots further ahead) so the
-// cache misses of routines scattered over memory overlap instead of queuing.
-void RoutineScheduler::runQueue(std::vector<Entry>& queue) {
-  constexpr size_t kFrameAhead = 8, kSlotAhead = 16;
+// Frames are prefetched a few entries ahead so the cache misses of routines
+// scattered over memory overlap instead of queuing (a stale entry's frame may
+// be gone: a prefetch never faults).
+void RoutineScheduler::runQueue(Queue& queue) {
+  constexpr size_t kAhead = 8;
   Resuming scope(*this);
   const Entry* q = queue.data();  // nothing adds to this queue while it runs
   const size_t n = queue.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i + kSlotAhead < n) __builtin_prefetch(&hot[q[i + kSlotAhead].slot]);
-    if (i + kFrameAhead < n) __builtin_prefetch(hot[q[i + kFrameAhead].slot].leaf.address());
-    if (waiting(q[i].slot, q[i].generation)) step(q[i].slot);
+  size_t i = 0;
+  for (; i + kAhead < n; ++i) {
+    __builtin_prefetch(q[i + kAhead].leaf.address());
+    if (waiting(q[i].id)) step(q[i].id, q[i].leaf);
   }
+  for (; i < n; ++i)
+    if (waiting(q[i].id)) step(q[i].id, q[i].leaf);
   queue.clear();
 }
 
@@ -221,10 +219,10 @@ void RoutineScheduler::RunFrameAndTimed(double scaledTime, double realTime) {
   size_t kept = 0;
   for (size_t i = 0; i < timedScratch_.size(); ++i) {
     const Timed t = timedScratch_[i];
-    if (!valid(t.slot, t.generation)) continue;
+    if (!valid(t.id.slot, t.id.generation)) continue;
     double now = t.real ? realTime : scaledTime;
-    if (t.frame < frame_ && now + kEps >= t.wakeAt && hot[t.slot].state == State::Waiting)
-      step(t.slot);
+    if (t.frame < frame_ && now + kEps >= t.wakeAt && hot[t.id.slot].state == State::Waiting)
+      step(t.id, t.leaf);
     else
       timedScratch_[kept++] = t;  // i >= kept: nothing unread is overwritten
   }

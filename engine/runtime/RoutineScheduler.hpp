@@ -10,9 +10,10 @@
 
 namespace eng {
 
-// Slots are split: what every resume reads (leaf, generation, state) sits in
-// a dense array shared with the inline next-frame wait (detail::RoutineQueues);
-// the rest (root frame, owner) is read only on start and end.
+// Slots are split: what every resume checks (generation, state) sits in a
+// dense array; the rest (root frame, owner) is read only on start and end. A
+// wait's queue entry carries the frame to resume, so a resume reads no slot
+// beyond that check.
 class RoutineScheduler : private detail::RoutineQueues {
  public:
   RoutineScheduler() = default;
@@ -37,7 +38,6 @@ class RoutineScheduler : private detail::RoutineQueues {
   void WaitScaled(std::coroutine_handle<> leaf, float seconds);
   void WaitReal(std::coroutine_handle<> leaf, float seconds);
   void WaitEndOfFrame(std::coroutine_handle<> leaf);
-  void SetLeaf(std::coroutine_handle<> leaf);
   void MarkEnded();  // the current routine's outermost frame reached its end
 
   void setClock(double scaled, double real) {
@@ -48,24 +48,25 @@ class RoutineScheduler : private detail::RoutineQueues {
  private:
   using State = detail::RoutineState;
   using Entry = detail::RoutineEntry;
+  using Id = detail::RoutineId;
+  using Queue = detail::RoutineEntryQueue;
   struct SlotCold {
     Routine::Handle root;
     Behaviour* owner = nullptr;
     uint32_t ownerIndex = 0;  // position in owner->routines_, so ending is O(1)
   };
   struct Timed {
-    uint32_t slot, generation;
+    std::coroutine_handle<> leaf;
+    Id id;
     double wakeAt;
     uint64_t frame;
     bool real;
   };
   class Resuming;  // makes this the current scheduler for a scope
 
-  bool waiting(uint32_t slot, uint32_t gen) const {
-    return hot[slot].generation == gen && hot[slot].state == State::Waiting;
-  }
-  void runQueue(std::vector<Entry>& queue);
-  void step(uint32_t slot);       // one step; the caller has made this current
+  bool waiting(Id id) const { return hot[id.slot].generation == id.generation && hot[id.slot].state == State::Waiting; }
+  void runQueue(Queue& queue);
+  void step(Id id, std::coroutine_handle<> leaf);  // one step; a Resuming scope is open
   void afterStep(uint32_t slot);  // the step ended the routine or it was stopped
   void finish(uint32_t slot);     // destroys the frame, frees the slot
   bool valid(uint32_t slot, uint32_t gen) const {
@@ -74,7 +75,7 @@ class RoutineScheduler : private detail::RoutineQueues {
 
   std::vector<SlotCold> cold_;
   LowestFreeSet free_;
-  std::vector<Entry> frameNow_, endNow_, endNext_;
+  Queue frameNow_, endNow_, endNext_;
   std::vector<Timed> timed_, timedScratch_;
   uint64_t frame_ = 0;
   double scaledNow_ = 0, realNow_ = 0;
