@@ -1,5 +1,7 @@
 #include "app/runner/GameRunner.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +30,7 @@
 #include "engine/render/TexturePreload.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
+#include "engine/runtime/Random.hpp"
 #include "engine/runtime/Screen.hpp"
 #include "engine/runtime/Time.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -163,6 +166,14 @@ class Pause {
   float scale_ = 1;
 };
 
+// One shown frame: played, or (preview) drawn with its guides and not played.
+void Step(eng::Engine& e, const Options& o, float dt) {
+  if (o.preview)
+    e.PreviewFrame();
+  else
+    e.Tick(dt);
+}
+
 bool IsIndex(const std::string& s) {
   return !s.empty() && s.size() < 6 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
@@ -174,8 +185,14 @@ bool LoadFirstScene(eng::Engine& e, const Options& o, std::ostream& err) {
   // A path under the assets folder, or one that names a file there.
   std::string root = e.assets().root();
   if (path.rfind(root + "/", 0) == 0) path = path.substr(root.size() + 1);
+  // A plain name (letters, digits, '-', '_') names scenes/NAME.scene.json.
+  const bool plainName = std::all_of(path.begin(), path.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '_';
+  });
+  if (plainName && !e.assets().exists(path)) path = "scenes/" + path + ".scene.json";
   if (!e.assets().exists(path)) {
-    err << "colorgame: --scene '" << o.scene << "': no such scene file under " << root << "\n";
+    err << "colorgame: --scene '" << o.scene << "': no such scene file under " << root
+        << (plainName ? " (nor " + path + ")" : std::string()) << "\n";
     return false;
   }
   int index = -1;
@@ -381,6 +398,7 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
     loads.Install(engine);
     engine.sceneLoadedCallbacks().push_back([&engine](eng::Scene& s) { WarnWithoutCamera(engine, s); });
     if (o.autoPlay) engine.sceneLoadedCallbacks().push_back([&engine](eng::Scene& s) { SetAutoPlay(engine, s); });
+    if (o.seed) eng::Random::InitState(*o.seed);
     if (!LoadFirstScene(engine, o, err)) {
       err << "colorgame: the scene could not be loaded (see the log)\n";
       return 1;
@@ -455,11 +473,11 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
       const auto dt = static_cast<float>(o.dt);
       const long frames = o.frames >= 0 ? o.frames : static_cast<long>(std::ceil(limit / o.dt - 1e-9));
       for (long i = 0; i < frames; ++i) {
-        if (!player.FeedInput(elapsed)) {
+        if (!o.preview && !player.FeedInput(elapsed)) {
           result = 4;
           break;
         }
-        engine.Tick(dt);
+        Step(engine, o, dt);
         elapsed += o.dt;
         ++frame;
         if (!player.Shots(elapsed, frame)) result = 5;
@@ -475,7 +493,7 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
           pause.Set(false, "");
           pausedByFocus = false;
         }
-        if (!player.FeedInput(elapsed)) {
+        if (!o.preview && !player.FeedInput(elapsed)) {
           result = 4;
           break;
         }
@@ -483,7 +501,7 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         dt = std::clamp(dt, 0.0, 0.1);
-        engine.Tick(static_cast<float>(dt));
+        Step(engine, o, static_cast<float>(dt));
         elapsed += dt;
         ++frame;
         if (!player.Shots(elapsed, frame)) result = 5;

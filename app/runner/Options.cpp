@@ -48,7 +48,14 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   std::string size = "720x1280", every;
   std::vector<std::string> shots;
   CLI::App app{"colorgame: the colouring game. With no options it opens a window and plays the default scene."};
-  app.add_option("--scene", o.scene, "Scene to play: a build index or a scene file under the assets folder");
+  app.add_option("--scene", o.scene,
+                 "Scene to play: a build index, a scene file under the assets folder, or a name NAME for "
+                 "scenes/NAME.scene.json there (for example runner)");
+  app.add_flag("--preview", o.preview,
+               "Show the scene as an editor does: loaded, not played (no input, physics or game logic), with its "
+               "guides (paths, formation boxes) drawn");
+  int seed = 0;
+  auto* seedOpt = app.add_option("--seed", seed, "Seed of the engine's random generator, so random choices repeat");
   app.add_flag("--auto", o.autoPlay, "Guided play: the scene plays itself (the camera controller's isAuto)");
   app.add_flag("--headless", o.headless, "Run without a window, drawing offscreen (EGL surfaceless)");
   app.add_option("--seconds", o.seconds, "How long to play, in seconds, 0 to 1000000 (headless default 10)");
@@ -78,6 +85,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
     // One exit code for every command-line error, as documented.
     return bad(std::string(e.what()) + " (see colorgame --help)");
   }
+  if (seedOpt->count()) o.seed = seed;
   if (!ParseSize(size, &o.width, &o.height))
     return bad("--size '" + size + "': expected WxH with each side from 16 to 8192 pixels, for example 720x1280");
   if (!o.device.empty()) {

@@ -17,7 +17,9 @@ struct ScreenshotAt {
 };
 
 struct Options {
-  std::string scene;  // a build index or a scene file path; empty: build index 0
+  std::string scene;  // a build index, a scene file path or a scene name; empty: build index 0
+  bool preview = false;  // --preview: shown as an editor shows it, not played
+  std::optional<int> seed;  // --seed: the engine random's seed
   bool autoPlay = false;
   bool headless = false;
   double seconds = -1;  // how long to play; -1: until the window closes (headless: 10 s)

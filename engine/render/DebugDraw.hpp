@@ -1,8 +1,8 @@
 #pragma once
 // Guide graphics for preview mode and debug overlays: lines, wire spheres and
 // solid boxes in world space, collected per engine and drawn by the renderer
-// over the scene. The list lasts until Clear() (preview mode clears it before
-// running the guide steps of each shown frame).
+// over the scene. The list lasts until Clear(); Engine::PreviewFrame clears it
+// before it runs the guide steps of each shown frame.
 #include <vector>
 
 #include "engine/math/Color.hpp"
@@ -21,6 +21,7 @@ struct DebugShape {
 class DebugDrawSystem : public EngineSystem {
  public:
   std::vector<DebugShape> shapes;
+  void OnGuidesBegin(Engine&) override { shapes.clear(); }
 };
 
 class DebugDraw {

@@ -79,17 +79,40 @@ void Engine::LogHookError(const Object& where, const char* hook, const char* wha
 }
 
 // ---------------------------------------------------------------- frame loop
+namespace {
+// Makes `e` the current engine while it runs a frame (nested frames allowed).
+struct TickingScope {
+  Engine* e;
+  explicit TickingScope(Engine* en) : e(en) { TickingEngines().push_back(e); }
+  ~TickingScope() {
+    auto& t = TickingEngines();
+    auto it = std::find(t.rbegin(), t.rend(), e);
+    if (it != t.rend()) t.erase(std::next(it).base());
+  }
+  TickingScope(const TickingScope&) = delete;
+  TickingScope& operator=(const TickingScope&) = delete;
+};
+}  // namespace
+
+void Engine::PreviewFrame() {
+  TickingScope ticking{this};
+  forEachSystem([&](EngineSystem* s) { s->OnGuidesBegin(*this); });
+  visitObjects(false, [&](SceneObject& o) {
+    // By index: a guide step may add components.
+    for (size_t i = 0; i < o.components().size(); ++i) {
+      if (o.components()[i]->destroyPending()) continue;
+      auto* b = dynamic_cast<Behaviour*>(o.components()[i].get());
+      if (!b || !b->enabled() || !(b->type().hooks() & kHookDrawGuides)) continue;
+      Guard(*b, "OnDrawGuides", [&] { b->OnDrawGuides(); });
+    }
+    return true;
+  });
+  forEachSystem([&](EngineSystem* s) { s->OnDraw(*this); });
+}
+
 void Engine::Tick(float dt) {
   if (dt < 0 || !(dt == dt)) dt = 0;
-  TickingEngines().push_back(this);
-  struct EndTick {
-    Engine* e;
-    ~EndTick() {
-      auto& t = TickingEngines();
-      auto it = std::find(t.rbegin(), t.rend(), e);
-      if (it != t.rend()) t.erase(std::next(it).base());
-    }
-  } endTick{this};
+  TickingScope ticking{this};
   time_.frameCount++;
   time_.unscaledDeltaTime = dt;
   time_.deltaTime = dt * time_.timeScale;

@@ -40,6 +40,8 @@ class EngineSystem {
   virtual void OnTweens(Engine&) {}
   virtual void OnAnimate(Engine&) {}
   virtual void OnDraw(Engine&) {}
+  // Preview only, before the guide steps run (the debug-draw list clears here).
+  virtual void OnGuidesBegin(Engine&) {}
   // Before the objects of a scene are destroyed by a scene load.
   virtual void OnSceneUnloading(Engine&, Scene&) {}
   // Systems run in this order within a phase (lower first).
@@ -63,6 +65,10 @@ class Engine final : public SceneEvents {
   // taps; first-frame then every-frame hooks; routines; tweens; animators;
   // drawing; end-of-frame routines; deferred destroys; a pending scene load.
   void Tick(float dt);
+  // One frame as an editor shows a loaded scene: no input, physics, hooks or
+  // time; the guide steps (OnDrawGuides) of enabled behaviours on active
+  // objects, then drawing.
+  void PreviewFrame();
 
   TimeState& time() { return time_; }
   RoutineScheduler& routines() { return routines_; }

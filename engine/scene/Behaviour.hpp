@@ -30,6 +30,7 @@ enum HookFlags : uint32_t {
   kHookFrame = 2,
   kHookPhysicsStep = 4,
   kHookTapped = 8,
+  kHookDrawGuides = 16,
 };
 
 // Where a behaviour sits in one of the engine's hook lists (runtime/HookList).
@@ -53,6 +54,9 @@ class Behaviour : public Component {
   virtual void OnFirstFrame() {}
   virtual void OnFrame() {}
   virtual void OnPhysicsStep() {}
+  // The editor's guide step: runs only in preview (Engine::PreviewFrame),
+  // never while the game plays, to fill the debug-draw list.
+  virtual void OnDrawGuides() {}
   // The player pressed on a collider of this object (enabled behaviours only).
   virtual void OnTapped() {}
   // Another 2D collider starts / stops overlapping a collider of this object.
@@ -87,6 +91,7 @@ class Behaviour : public Component {
     if (!std::is_same_v<decltype(&T::OnFrame), void (Behaviour::*)()>) h |= kHookFrame;
     if (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Behaviour::*)()>) h |= kHookPhysicsStep;
     if (!std::is_same_v<decltype(&T::OnTapped), void (Behaviour::*)()>) h |= kHookTapped;
+    if (!std::is_same_v<decltype(&T::OnDrawGuides), void (Behaviour::*)()>) h |= kHookDrawGuides;
     return h;
   }
 

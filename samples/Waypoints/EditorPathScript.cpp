@@ -30,7 +30,7 @@ void EditorPathScript::Collect() {
     if (t != &transform()) path_objs.emplace_back(t);
 }
 
-void EditorPathScript::DrawGuides() {
+void EditorPathScript::OnDrawGuides() {
   Collect();
   for (size_t i = 1; i < path_objs.size(); ++i) {
     if (!path_objs[i - 1] || !path_objs[i]) continue;

@@ -1,6 +1,6 @@
 #pragma once
 // The waypoint list of a "Path" object: its active descendants, depth first.
-// `DrawGuides` (the editor's guide step, run by preview mode) refills the list
+// `OnDrawGuides` (the editor's guide step, run only by preview mode) refills the list
 // and draws the open chain of lines with a small sphere at each waypoint but
 // the first. Without an editor the list is collected when the object is created.
 #include <vector>
@@ -18,6 +18,6 @@ class EditorPathScript : public eng::Behaviour {
 
   // Collects path_objs as the guide step does, without drawing.
   void Collect();
-  void DrawGuides();
+  void OnDrawGuides() override;
   void OnCreate() override;
 };

@@ -53,9 +53,9 @@ TEST_F(Waypoints, ListIsTheActiveDescendantsDepthFirstWithoutThePathItself) {
 }
 
 TEST_F(Waypoints, GuidesAreAnOpenChainWithSpheresFromTheSecondWaypoint) {
-  eng::DebugDraw::Clear();
+  eng::DebugDraw::Line({}, {1, 1, 1}, {});  // last preview frame's guides are cleared
   path->rayColor = {1, 0, 0, 1};
-  path->DrawGuides();
+  e.PreviewFrame();
   int lines = 0, spheres = 0;
   for (const eng::DebugShape& s : eng::DebugDraw::Shapes()) {
     lines += s.kind == eng::DebugShape::Kind::Line;
@@ -69,6 +69,24 @@ TEST_F(Waypoints, GuidesAreAnOpenChainWithSpheresFromTheSecondWaypoint) {
   }
   EXPECT_EQ(lines, 3);
   EXPECT_EQ(spheres, 3);
+}
+
+TEST_F(Waypoints, GuidesAreDrawnOnlyInPreviewAndOnlyForEnabledActivePaths) {
+  eng::DebugDraw::Clear();
+  for (int i = 0; i < 3; ++i) e.Tick(kDt);
+  EXPECT_TRUE(eng::DebugDraw::Shapes().empty());  // play never runs the guide step
+  path->setEnabled(false);
+  e.PreviewFrame();
+  EXPECT_TRUE(eng::DebugDraw::Shapes().empty());
+  path->setEnabled(true);
+  path->gameObject().SetActive(false);
+  e.PreviewFrame();
+  EXPECT_TRUE(eng::DebugDraw::Shapes().empty());
+  path->gameObject().SetActive(true);
+  e.PreviewFrame();
+  EXPECT_EQ(eng::DebugDraw::Shapes().size(), 6u);
+  e.PreviewFrame();  // refilled, not appended
+  EXPECT_EQ(eng::DebugDraw::Shapes().size(), 6u);
 }
 
 TEST_F(Waypoints, SpeedZeroStaysAtTheStartWaypointAndOnlyTurns) {
