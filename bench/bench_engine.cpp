@@ -1,11 +1,10 @@
-// Engine core costs: the frame loop's per-behaviour overhead and resuming many
-// waiting routines (cloning and teardown: bench_clone, bench_scene_load).
+// Engine core costs: the frame loop's per-behaviour overhead (cloning and
+// teardown: bench_clone, bench_scene_load; routines: bench_routines).
 #include <benchmark/benchmark.h>
 
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
-#include "engine/runtime/Routine.hpp"
 
 using namespace eng;
 
@@ -68,23 +67,3 @@ static void BM_Tick10kBehaviours(benchmark::State& st) {
                                                            benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Tick10kBehaviours)->Unit(benchmark::kMicrosecond);
-
-namespace {
-Routine WaitForever() {
-  for (;;) co_await NextFrame{};
-}
-}  // namespace
-
-static void BM_Resume100kRoutines(benchmark::State& st) {
-  Log::SetConsoleEnabled(false);
-  Engine e;
-  SceneObject* o = e.CreateObject("host");
-  auto* host = o->AddComponent<Ticker>();
-  const int n = static_cast<int>(st.range(0));
-  for (int i = 0; i < n; ++i) host->StartRoutine(WaitForever());
-  e.Tick(0.016f);
-  for (auto _ : st) e.Tick(0.016f);
-  st.counters["per_routine"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                                              benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_Resume100kRoutines)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -10,14 +10,69 @@
 // WaitRealtime{s}, EndOfFrame{}, or another Routine (runs it to its end first).
 #include "engine/runtime/Coroutine.hpp"
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace eng {
 
 namespace detail {
-void* RoutineFrameAlloc(std::size_t n);
+void* RoutineFrameAlloc(std::size_t n);  // RoutineFramePool.cpp
 void RoutineFrameFree(void* p, std::size_t n) noexcept;
+
+// The part of the scheduler a next-frame wait touches. It lives here so that
+// wait, the common one, inlines into every routine body: no call, one push.
+enum class RoutineState : uint8_t { Free, Waiting, Running, StopRequested, Ended };
+struct RoutineSlotHot {
+  uint32_t generation = 1;
+  RoutineState state = RoutineState::Free;
+};
+struct RoutineId {
+  uint32_t slot = UINT32_MAX, generation = 0;
+};
+// A wait: the frame to resume (the innermost awaiting routine, which is what
+// every wait is handed) and the routine it belongs to.
+struct RoutineEntry {
+  std::coroutine_handle<> leaf;
+  RoutineId id;
+};
+// A growable array of entries whose growth is out of line, so the push
+// inlined into routine bodies is a compare and a store.
+class RoutineEntryQueue {
+ public:
+  RoutineEntryQueue() = default;
+  RoutineEntryQueue(const RoutineEntryQueue&) = delete;
+  RoutineEntryQueue& operator=(const RoutineEntryQueue&) = delete;
+  ~RoutineEntryQueue() { delete[] data_; }
+  void push(RoutineEntry e) {
+    if (end_ == limit_) [[unlikely]]
+      grow();
+    *end_++ = e;
+  }
+  const RoutineEntry* data() const { return data_; }
+  size_t size() const { return static_cast<size_t>(end_ - data_); }
+  bool empty() const { return end_ == data_; }
+  void clear() { end_ = data_; }
+  void swap(RoutineEntryQueue& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(end_, o.end_);
+    std::swap(limit_, o.limit_);
+  }
+
+ private:
+  void grow();  // RoutineScheduler.cpp
+  RoutineEntry* data_ = nullptr;
+  RoutineEntry* end_ = nullptr;
+  RoutineEntry* limit_ = nullptr;
+};
+struct RoutineQueues {
+  std::vector<RoutineSlotHot> hot;  // by slot
+  RoutineEntryQueue frameNext;
+  RoutineId current;  // the routine being resumed
+};
+// The scheduler resuming a routine now, if any.
+inline RoutineQueues* g_resuming = nullptr;
 }  // namespace detail
 
 class Routine {
@@ -74,7 +129,10 @@ class Routine {
 
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) const;
+  void await_suspend(std::coroutine_handle<> h) const {
+    detail::RoutineQueues& q = *detail::g_resuming;
+    q.frameNext.push({h, q.current});
+  }
   void await_resume() const noexcept {}
 };
 

@@ -1,97 +1,25 @@
 #include "engine/runtime/RoutineScheduler.hpp"
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 #include "engine/runtime/Engine.hpp"
 
 namespace eng {
 
-// ---- routine frame allocator ----
-// Frames come from per-size free lists carved out of large blocks, so routines
-// started together sit together in memory and a frame's resumes stay in cache.
-namespace detail {
-namespace {
-constexpr std::size_t kGrain = 32;
-constexpr std::size_t kClasses = 64;  // up to 2 KiB
-constexpr std::size_t kBlock = 256 * 1024;
-struct FreeNode {
-  FreeNode* next;
-};
-struct FramePool {
-  FreeNode* free[kClasses] = {};
-  char* bump = nullptr;
-  std::size_t left = 0;
-  std::vector<void*> blocks;
-  ~FramePool() {
-    for (void* b : blocks) std::free(b);
-  }
-};
-FramePool& Pool() {
-  static FramePool p;
-  return p;
-}
-}  // namespace
-
-void* RoutineFrameAlloc(std::size_t n) {
-  std::size_t cls = (n + kGrain - 1) / kGrain;
-  if (cls >= kClasses) return ::operator new(n);
-  FramePool& p = Pool();
-  if (FreeNode* f = p.free[cls]) {
-    p.free[cls] = f->next;
-    return f;
-  }
-  std::size_t sz = cls * kGrain;
-  if (p.left < sz) {
-    void* b = std::malloc(kBlock);
-    if (!b) throw std::bad_alloc();
-    p.blocks.push_back(b);
-    p.bump = static_cast<char*>(b);
-    p.left = kBlock;
-  }
-  void* r = p.bump;
-  p.bump += sz;
-  p.left -= sz;
-  return r;
-}
-
-void RoutineFrameFree(void* ptr, std::size_t n) noexcept {
-  std::size_t cls = (n + kGrain - 1) / kGrain;
-  if (cls >= kClasses) {
-    ::operator delete(ptr);
-    return;
-  }
-  auto* f = static_cast<FreeNode*>(ptr);
-  FramePool& p = Pool();
-  f->next = p.free[cls];
-  p.free[cls] = f;
-}
-}  // namespace detail
-
 // ---- coroutine plumbing ----
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
-  if (auto c = h.promise().continuation) {
-    if (auto* s = RoutineScheduler::Current()) s->SetLeaf(c);
-    return c;
-  }
+  if (auto c = h.promise().continuation) return c;
+  // No one awaits this frame, so it is the routine's own: the step ends it.
+  if (auto* s = RoutineScheduler::Current()) s->MarkEnded();
   return std::noop_coroutine();
 }
 
 std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<> parent) noexcept {
   h_.promise().continuation = parent;
-  if (auto* s = RoutineScheduler::Current()) s->SetLeaf(h_);
   return h_;
 }
 
-namespace {
-RoutineScheduler* g_current = nullptr;
-}
-
-RoutineScheduler* RoutineScheduler::Current() { return g_current; }
-
-void NextFrame::await_suspend(std::coroutine_handle<> h) const { RoutineScheduler::Current()->WaitNextFrame(h); }
 void WaitSeconds::await_suspend(std::coroutine_handle<> h) const {
   RoutineScheduler::Current()->WaitScaled(h, seconds);
 }
@@ -100,47 +28,79 @@ void WaitRealtime::await_suspend(std::coroutine_handle<> h) const {
 }
 void EndOfFrame::await_suspend(std::coroutine_handle<> h) const { RoutineScheduler::Current()->WaitEndOfFrame(h); }
 
+void detail::RoutineEntryQueue::grow() {
+  const size_t n = size();
+  const size_t cap = n ? n * 2 : 64;
+  auto* d = new RoutineEntry[cap];
+  std::copy(data_, end_, d);
+  delete[] data_;
+  data_ = d;
+  end_ = d + n;
+  limit_ = d + cap;
+}
+
 // ---- scheduler ----
+// Makes a scheduler the current one and restores the previous on exit: steps
+// nest when a routine starts another (its first step runs inside the call),
+// and two engines may run one inside the other.
+class RoutineScheduler::Resuming {
+ public:
+  explicit Resuming(RoutineScheduler& s)
+      : prev_(detail::g_resuming), prevId_(s.current), s_(s) {
+    detail::g_resuming = &s;
+  }
+  ~Resuming() {
+    s_.current = prevId_;
+    detail::g_resuming = prev_;
+  }
+  Resuming(const Resuming&) = delete;
+  Resuming& operator=(const Resuming&) = delete;
+
+ private:
+  detail::RoutineQueues* prev_;
+  detail::RoutineId prevId_;
+  RoutineScheduler& s_;
+};
+
 RoutineScheduler::~RoutineScheduler() { StopAllRoutines(); }
 
 void RoutineScheduler::StopAllRoutines() {
-  for (uint32_t i = 0; i < slots_.size(); ++i)
-    if (slots_[i].live && !slots_[i].running) finish(i);
+  for (uint32_t i = 0; i < hot.size(); ++i)
+    if (hot[i].state == State::Waiting) finish(i);
 }
 
 RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine r) {
   uint32_t idx;
   if (!free_.empty()) {
-    idx = free_.back();
-    free_.pop_back();
+    idx = free_.takeLowest();
   } else {
-    idx = static_cast<uint32_t>(slots_.size());
-    slots_.emplace_back();
+    idx = static_cast<uint32_t>(hot.size());
+    hot.emplace_back();
+    cold_.emplace_back();
   }
-  Slot& s = slots_[idx];
-  s.root = r.release();
-  s.leaf = s.root;
-  s.owner = &owner;
-  s.live = true;
-  s.running = false;
-  s.stopRequested = false;
+  detail::RoutineSlotHot& h = hot[idx];
+  SlotCold& c = cold_[idx];
+  c.root = r.release();
+  c.owner = &owner;
+  c.ownerIndex = static_cast<uint32_t>(owner.routines_.size());
+  h.state = State::Waiting;
   ++live_;
-  RoutineHandle h{idx, s.generation};
-  s.ownerIndex = static_cast<uint32_t>(owner.routines_.size());
-  owner.routines_.push_back(h);
-  resume(idx);
-  return h;
+  const RoutineHandle handle{idx, h.generation};
+  owner.routines_.push_back(handle);
+  Resuming scope(*this);
+  step({idx, handle.generation}, c.root);
+  return handle;
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle h) const { return valid(h.slot, h.generation); }
 
 void RoutineScheduler::Stop(RoutineHandle h) {
   if (!valid(h.slot, h.generation)) return;
-  Slot& s = slots_[h.slot];
-  if (s.running)
-    s.stopRequested = true;  // ends when the current step suspends
-  else
+  detail::RoutineSlotHot& s = hot[h.slot];
+  if (s.state == State::Waiting)
     finish(h.slot);
+  else if (s.state == State::Running)
+    s.state = State::StopRequested;  // ends when the current step suspends
 }
 
 void RoutineScheduler::StopAll(Behaviour& owner) {
@@ -149,17 +109,16 @@ void RoutineScheduler::StopAll(Behaviour& owner) {
 }
 
 void RoutineScheduler::finish(uint32_t idx) {
-  Slot& s = slots_[idx];
-  Routine::Handle root = s.root;
-  Behaviour* owner = s.owner;
-  const uint32_t ownerIndex = s.ownerIndex;
-  RoutineHandle h{idx, s.generation};
-  s.live = false;
-  s.root = {};
-  s.leaf = {};
-  s.owner = nullptr;
+  detail::RoutineSlotHot& s = hot[idx];
+  SlotCold& c = cold_[idx];
+  Routine::Handle root = c.root;
+  Behaviour* owner = c.owner;
+  const uint32_t ownerIndex = c.ownerIndex;
+  const RoutineHandle h{idx, s.generation};
+  s.state = State::Free;
   if (++s.generation == 0) s.generation = 1;
-  free_.push_back(idx);
+  c = {};
+  free_.insert(idx);
   --live_;
   if (owner) {
     // Swap-remove by the stored position: a host with many routines must not
@@ -168,7 +127,7 @@ void RoutineScheduler::finish(uint32_t idx) {
     if (ownerIndex < v.size() && v[ownerIndex] == h) {
       if (ownerIndex + 1 != v.size()) {
         v[ownerIndex] = v.back();
-        slots_[v[ownerIndex].slot].ownerIndex = ownerIndex;
+        cold_[v[ownerIndex].slot].ownerIndex = ownerIndex;
       }
       v.pop_back();
     }
@@ -176,22 +135,25 @@ void RoutineScheduler::finish(uint32_t idx) {
   if (root) root.destroy();  // may run destructors of the routine's locals
 }
 
-void RoutineScheduler::resume(uint32_t idx) {
-  RoutineScheduler* prevSched = g_current;
-  uint32_t prev = current_;
-  g_current = this;
-  current_ = idx;
-  slots_[idx].running = true;
-  std::coroutine_handle<> leaf = slots_[idx].leaf;
+// The hot path: a resume costs two stores, the resume and one compare. All
+// that can end a routine (its end, an error, a stop during the step) moves
+// its state off Running, so a step that simply waits again takes no branch.
+inline void RoutineScheduler::step(Id id, std::coroutine_handle<> leaf) {
+  current = id;
+  hot[id.slot].state = State::Running;
   leaf.resume();
-  // slots_ may have grown (routines started inside the step): index again.
-  Slot& s = slots_[idx];
-  s.running = false;
-  current_ = prev;
-  g_current = prevSched;
-  if (s.root.done()) {
-    if (auto ex = s.root.promise().exception) {
-      const Behaviour* owner = s.owner;
+  // hot may have grown (routines started inside the step): index again.
+  detail::RoutineSlotHot& s = hot[id.slot];
+  if (s.state == State::Running)
+    s.state = State::Waiting;
+  else
+    afterStep(id.slot);
+}
+
+void RoutineScheduler::afterStep(uint32_t idx) {
+  if (hot[idx].state == State::Ended) {
+    if (auto ex = cold_[idx].root.promise().exception) {
+      const Behaviour* owner = cold_[idx].owner;
       try {
         std::rethrow_exception(ex);
       } catch (const std::exception& e) {
@@ -200,78 +162,79 @@ void RoutineScheduler::resume(uint32_t idx) {
         if (owner) Engine::LogHookError(*owner, "routine", "unknown error");
       }
     }
-    finish(idx);
-  } else if (s.stopRequested) {
-    finish(idx);
   }
+  finish(idx);
 }
 
-void RoutineScheduler::SetLeaf(std::coroutine_handle<> leaf) {
-  if (current_ != UINT32_MAX) slots_[current_].leaf = leaf;
-}
-
-void RoutineScheduler::WaitNextFrame(std::coroutine_handle<> leaf) {
-  Slot& s = slots_[current_];
-  s.leaf = leaf;
-  frameNext_.push_back({current_, s.generation});
+void RoutineScheduler::MarkEnded() {
+  if (current.slot != UINT32_MAX) hot[current.slot].state = State::Ended;
 }
 
 void RoutineScheduler::WaitScaled(std::coroutine_handle<> leaf, float seconds) {
-  Slot& s = slots_[current_];
-  s.leaf = leaf;
-  timed_.push_back({current_, s.generation, scaledNow_ + seconds, frame_, false});
+  timed_.push_back({leaf, current, scaledNow_ + seconds, frame_, false});
 }
 
 void RoutineScheduler::WaitReal(std::coroutine_handle<> leaf, float seconds) {
-  Slot& s = slots_[current_];
-  s.leaf = leaf;
-  timed_.push_back({current_, s.generation, realNow_ + seconds, frame_, true});
+  timed_.push_back({leaf, current, realNow_ + seconds, frame_, true});
 }
 
-void RoutineScheduler::WaitEndOfFrame(std::coroutine_handle<> leaf) {
-  Slot& s = slots_[current_];
-  s.leaf = leaf;
-  endNext_.push_back({current_, s.generation});
-}
+void RoutineScheduler::WaitEndOfFrame(std::coroutine_handle<> leaf) { endNext_.push({leaf, current}); }
 
 void RoutineScheduler::BeginFrame(uint64_t frame) {
   frame_ = frame;
-  frameNow_.swap(frameNext_);
-  frameNext_.clear();
+  frameNow_.swap(frameNext);
+  frameNext.clear();
+}
+
+// Resumes a queue in order. Entries of routines stopped meanwhile are skipped.
+// Frames are prefetched a few entries ahead so the cache misses of routines
+// scattered over memory overlap instead of queuing (a stale entry's frame may
+// be gone: a prefetch never faults).
+void RoutineScheduler::runQueue(Queue& queue) {
+  constexpr size_t kAhead = 8;
+  Resuming scope(*this);
+  const Entry* q = queue.data();  // nothing adds to this queue while it runs
+  const size_t n = queue.size();
+  size_t i = 0;
+  for (; i + kAhead < n; ++i) {
+    __builtin_prefetch(q[i + kAhead].leaf.address());
+    if (waiting(q[i].id)) step(q[i].id, q[i].leaf);
+  }
+  for (; i < n; ++i)
+    if (waiting(q[i].id)) step(q[i].id, q[i].leaf);
+  queue.clear();
 }
 
 void RoutineScheduler::RunFrameAndTimed(double scaledTime, double realTime) {
   scaledNow_ = scaledTime;
   realNow_ = realTime;
-  for (const Entry& e : frameNow_)
-    if (valid(e.slot, e.generation) && !slots_[e.slot].running) resume(e.slot);
-  frameNow_.clear();
+  runQueue(frameNow_);
 
   if (timed_.empty()) return;
   // Waits added while we resume go to timed_ and are looked at next frame.
   timedScratch_.clear();
   timedScratch_.swap(timed_);
-  std::vector<Timed> keep;
-  keep.reserve(timedScratch_.size());
   constexpr double kEps = 1e-6;
-  for (const Timed& t : timedScratch_) {
-    if (!valid(t.slot, t.generation)) continue;
+  Resuming scope(*this);
+  size_t kept = 0;
+  for (size_t i = 0; i < timedScratch_.size(); ++i) {
+    const Timed t = timedScratch_[i];
+    if (!valid(t.id.slot, t.id.generation)) continue;
     double now = t.real ? realTime : scaledTime;
-    if (t.frame < frame_ && now + kEps >= t.wakeAt && !slots_[t.slot].running)
-      resume(t.slot);
+    if (t.frame < frame_ && now + kEps >= t.wakeAt && hot[t.id.slot].state == State::Waiting)
+      step(t.id, t.leaf);
     else
-      keep.push_back(t);
+      timedScratch_[kept++] = t;  // i >= kept: nothing unread is overwritten
   }
-  keep.insert(keep.end(), timed_.begin(), timed_.end());
-  timed_.swap(keep);
+  timedScratch_.resize(kept);
+  timedScratch_.insert(timedScratch_.end(), timed_.begin(), timed_.end());
+  timed_.swap(timedScratch_);
 }
 
 void RoutineScheduler::RunEndOfFrame() {
   endNow_.swap(endNext_);
   endNext_.clear();
-  for (const Entry& e : endNow_)
-    if (valid(e.slot, e.generation) && !slots_[e.slot].running) resume(e.slot);
-  endNow_.clear();
+  runQueue(endNow_);
 }
 
 }  // namespace eng

@@ -4,12 +4,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/runtime/LowestFreeSet.hpp"
 #include "engine/runtime/Routine.hpp"
 #include "engine/scene/Behaviour.hpp"
 
 namespace eng {
 
-class RoutineScheduler {
+// Slots are split: what every resume checks (generation, state) sits in a
+// dense array; the rest (root frame, owner) is read only on start and end. A
+// wait's queue entry carries the frame to resume, so a resume reads no slot
+// beyond that check.
+class RoutineScheduler : private detail::RoutineQueues {
  public:
   RoutineScheduler() = default;
   ~RoutineScheduler();
@@ -29,12 +34,11 @@ class RoutineScheduler {
   void StopAllRoutines();
 
   // Used by the awaitables.
-  static RoutineScheduler* Current();
-  void WaitNextFrame(std::coroutine_handle<> leaf);
+  static RoutineScheduler* Current() { return static_cast<RoutineScheduler*>(detail::g_resuming); }
   void WaitScaled(std::coroutine_handle<> leaf, float seconds);
   void WaitReal(std::coroutine_handle<> leaf, float seconds);
   void WaitEndOfFrame(std::coroutine_handle<> leaf);
-  void SetLeaf(std::coroutine_handle<> leaf);
+  void MarkEnded();  // the current routine's outermost frame reached its end
 
   void setClock(double scaled, double real) {
     scaledNow_ = scaled;
@@ -42,38 +46,37 @@ class RoutineScheduler {
   }
 
  private:
-  struct Slot {
+  using State = detail::RoutineState;
+  using Entry = detail::RoutineEntry;
+  using Id = detail::RoutineId;
+  using Queue = detail::RoutineEntryQueue;
+  struct SlotCold {
     Routine::Handle root;
-    std::coroutine_handle<> leaf;
     Behaviour* owner = nullptr;
     uint32_t ownerIndex = 0;  // position in owner->routines_, so ending is O(1)
-    uint32_t generation = 1;
-    bool live = false;
-    bool running = false;
-    bool stopRequested = false;
-  };
-  struct Entry {
-    uint32_t slot, generation;
   };
   struct Timed {
-    uint32_t slot, generation;
+    std::coroutine_handle<> leaf;
+    Id id;
     double wakeAt;
     uint64_t frame;
     bool real;
   };
+  class Resuming;  // makes this the current scheduler for a scope
 
-  void resume(uint32_t slot);
-  void finish(uint32_t slot);  // destroys the frame, frees the slot
+  bool waiting(Id id) const { return hot[id.slot].generation == id.generation && hot[id.slot].state == State::Waiting; }
+  void runQueue(Queue& queue);
+  void step(Id id, std::coroutine_handle<> leaf);  // one step; a Resuming scope is open
+  void afterStep(uint32_t slot);  // the step ended the routine or it was stopped
+  void finish(uint32_t slot);     // destroys the frame, frees the slot
   bool valid(uint32_t slot, uint32_t gen) const {
-    return slot < slots_.size() && slots_[slot].live && slots_[slot].generation == gen;
+    return slot < hot.size() && hot[slot].state != State::Free && hot[slot].generation == gen;
   }
 
-  std::vector<Slot> slots_;
-  std::vector<uint32_t> free_;
-  std::vector<Entry> frameNow_, frameNext_, endNow_, endNext_;
-  std::vector<Timed> timed_;
-  std::vector<Timed> timedScratch_;
-  uint32_t current_ = UINT32_MAX;
+  std::vector<SlotCold> cold_;
+  LowestFreeSet free_;
+  Queue frameNow_, endNow_, endNext_;
+  std::vector<Timed> timed_, timedScratch_;
   uint64_t frame_ = 0;
   double scaledNow_ = 0, realNow_ = 0;
   size_t live_ = 0;
