@@ -47,12 +47,17 @@ GlPrograms::~GlPrograms() {
 
 std::unique_ptr<Program> GlPrograms::compile(const Shader& shader, bool masked) {
   masked = masked && shader.kind() == ShaderKind::Sprite;
-  std::string frag = FragmentSource(shader, masked);
-  std::string n = shader.name();
-  GLuint vs = CompileStage(GL_VERTEX_SHADER, VertexSource(shader.kind()), n);
+  auto p = Link(shader.name(), VertexSource(shader.kind()), FragmentSource(shader, masked));
+  p->kind = shader.kind();
+  return p;
+}
+
+std::unique_ptr<Program> GlPrograms::Link(const std::string& n, const std::string& vertex,
+                                          const std::string& fragment) {
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, n);
   GLuint fs = 0;
   try {
-    fs = CompileStage(GL_FRAGMENT_SHADER, frag, n);
+    fs = CompileStage(GL_FRAGMENT_SHADER, fragment, n);
   } catch (...) {
     glDeleteShader(vs);
     throw;
@@ -74,7 +79,6 @@ std::unique_ptr<Program> GlPrograms::compile(const Shader& shader, bool masked) 
   auto p = std::make_unique<Program>();
   p->id = prog;
   p->name = n;
-  p->kind = shader.kind();
   GLint count = 0;
   glGetProgramiv(prog, GL_ACTIVE_UNIFORMS, &count);
   for (GLint i = 0; i < count; ++i) {

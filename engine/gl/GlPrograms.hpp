@@ -50,6 +50,10 @@ class GlPrograms {
   static void SetFloat(const Program& p, std::string_view name, float v);
   static void SetInt(const Program& p, std::string_view name, int v);
   static void SetColor(const Program& p, std::string_view name, Color c);
+  // Compiles and links a program outside the shader table (the backend's own
+  // passes); throws with the compiler's log. The caller owns it.
+  static std::unique_ptr<Program> Link(const std::string& name, const std::string& vertex,
+                                       const std::string& fragment);
 
  private:
   std::unique_ptr<Program> compile(const Shader& shader, bool masked);

@@ -5,11 +5,13 @@
 
 #include "engine/assets/Project.hpp"
 #include "engine/gl/Gl.hpp"
+#include "engine/gl/GuidePass.hpp"
 #include "engine/gl/MeshPass.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/RenderRegistry.hpp"
 #include "engine/render/RenderSettings.hpp"
+#include "engine/render/DebugDraw.hpp"
 #include "engine/render/Shader.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteMask.hpp"
@@ -118,7 +120,8 @@ void ClipQuad(Vector2 c[4], Rect& uv, Rect& local, const Box& clip) {
 
 }  // namespace
 
-GlRenderer::GlRenderer() : meshPass_(std::make_unique<MeshPass>(programs_, textures_)) {
+GlRenderer::GlRenderer()
+    : meshPass_(std::make_unique<MeshPass>(programs_, textures_)), guidePass_(std::make_unique<GuidePass>()) {
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
@@ -139,6 +142,7 @@ GlRenderer::GlRenderer() : meshPass_(std::make_unique<MeshPass>(programs_, textu
 
 GlRenderer::~GlRenderer() {
   meshPass_.reset();
+  guidePass_.reset();
   for (auto& [k, a] : atlases_)
     if (a.texture) glDeleteTextures(1, &a.texture);
   if (maskTex_) glDeleteTextures(1, &maskTex_);
@@ -255,6 +259,10 @@ void GlRenderer::DrawFrame(Engine& e, unsigned fbo, int width, int height) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
+  if (auto* guides = e.FindSystem<DebugDrawSystem>())
+    guidePass_->Prepare(guides->shapes);
+  else
+    guidePass_->Prepare({});
   for (Camera* c : cams) drawCamera(e, *c, fbo, width, height);
   drawCanvases(e, fbo, width, height);
   stats_.meshes = meshPass_->stats().meshes;
@@ -308,6 +316,10 @@ void GlRenderer::drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int
   meshPass_->DrawOpaque();
   meshPass_->DrawSky(cam);
   meshPass_->DrawTransparent();
+  if (!guidePass_->empty()) {
+    guidePass_->Draw(viewProj3D);
+    stats_.drawCalls += guidePass_->drawCalls();
+  }
   batchSprites(pass_);
   submit(pass_, viewProj, width, height, maskTex);
   glViewport(0, 0, width, height);

@@ -27,6 +27,7 @@ class SpriteRenderer;
 namespace eng::gl {
 
 class MeshPass;
+class GuidePass;
 
 class GlRenderer {
  public:
@@ -80,6 +81,7 @@ class GlRenderer {
   GlPrograms programs_;
   GlTextures textures_;
   std::unique_ptr<MeshPass> meshPass_;
+  std::unique_ptr<GuidePass> guidePass_;
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   unsigned maskFbo_ = 0, maskTex_ = 0;
   int maskW_ = 0, maskH_ = 0;
