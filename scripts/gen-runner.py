@@ -187,7 +187,8 @@ def build():
     objects = []
     CAM, SUN, ROAD, RIDER, PLAYER, AHEAD, JOY, KNOB, FOG, BACKG, SETTER, LABEL = (ids.next() for _ in range(12))
 
-    objects.append(obj("Main Camera", (0, 12, -20), (25, 0, 0), tag="MainCamera", id=CAM, comps=[
+    # The scene pose is the preview's view of the tower; in play the follower takes over at once.
+    objects.append(obj("Main Camera", (0, 30, -45), (30, 0, 0), tag="MainCamera", id=CAM, comps=[
         {"type": "Camera", "orthographic": False, "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 700,
          "backgroundColor": color(0.5, 0.65, 0.85)},
         {"type": "TransformFollower", "target": RIDER, "targetLookAt": AHEAD, "offsetPosition": [0, 13, -22],

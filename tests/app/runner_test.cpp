@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <sstream>
 
 #include "app/runner/GameRunner.hpp"
@@ -158,6 +159,17 @@ TEST(RunnerScript, TheScriptedRunThroughColorgameCollectsCoinsWithoutErrors) {
   EXPECT_GT(coins, 3);
   EXPECT_EQ(errors, 0);
   EXPECT_TRUE(night);
+}
+
+}  // namespace
+
+namespace {
+
+// The level's files come from scripts/gen-runner.py; a hand edit or a stale
+// file would play a different level than the generator describes.
+TEST(RunnerScene, GeneratedFilesMatchTheGenerator) {
+  std::string cmd = std::string("python3 ") + CG_SOURCE_DIR + "/scripts/gen-runner.py --check > /dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << "run scripts/gen-runner.py";
 }
 
 }  // namespace
