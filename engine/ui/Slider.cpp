@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input/Input.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/PointerEventData.hpp"
@@ -78,9 +79,25 @@ void Slider::UpdateVisuals() {
 }
 
 void Slider::OnEnabled() { UpdateVisuals(); }
+void Slider::OnDisabled() { dragging_ = false; }
 
 void Slider::OnPointerDown(PointerEventData& e) {
   if (!IsInteractable()) return;
+  dragging_ = true;
+  setFromScreen(e.position);
+}
+
+void Slider::OnFrame() {
+  if (!dragging_) return;
+  if (!Input::GetMouseButton(0) || !IsInteractable()) {
+    dragging_ = false;
+    return;
+  }
+  Vector3 p = Input::mousePosition();
+  setFromScreen({p.x, p.y});
+}
+
+void Slider::setFromScreen(Vector2 screen) {
   auto* rt = GetComponent<RectTransform>();
   if (!rt) return;
   Vector3 c[4];
@@ -89,7 +106,7 @@ void Slider::OnPointerDown(PointerEventData& e) {
   bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
   float lo = vertical ? c[0].y : c[0].x, hi = vertical ? c[1].y : c[3].x;
   if (hi == lo) return;
-  float t = ((vertical ? e.position.y : e.position.x) - lo) / (hi - lo);
+  float t = ((vertical ? screen.y : screen.x) - lo) / (hi - lo);
   t = std::clamp(t, 0.0f, 1.0f);
   setNormalizedValue(reverse ? 1 - t : t);
 }

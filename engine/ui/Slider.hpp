@@ -1,6 +1,9 @@
 #pragma once
 // A UI slider: a value between minValue and maxValue shown by stretching
-// fillRect's anchors (and moving handleRect) along its direction.
+// fillRect's anchors (and moving handleRect) along its direction. A press on
+// it sets the value from where it lands; while that press is held the value
+// follows the pointer, also outside the slider.
+#include "engine/math/Vector.hpp"
 #include "engine/runtime/Event.hpp"
 #include "engine/ui/Button.hpp"
 
@@ -30,12 +33,16 @@ class Slider : public Selectable {
   void setNormalizedValue(float t);
 
   void OnEnabled() override;
+  void OnDisabled() override;
   void OnPointerDown(PointerEventData& e) override;
+  void OnFrame() override;
   void UpdateVisuals();
 
  private:
   float clampValue(float v) const;
+  void setFromScreen(Vector2 screen);
   float value_ = 0;
+  bool dragging_ = false;
 };
 
 }  // namespace eng

@@ -146,4 +146,31 @@ TEST_F(UiEvents, SliderClampsRoundsAndStretchesItsFill) {
   EXPECT_FLOAT_EQ(so->value(), 3);  // a quarter along, rounded to a whole number
 }
 
+TEST_F(UiEvents, AHeldPressDragsTheSliderUntilItLifts) {
+  auto* so = Box("Slider", 200, 200, 200, 20)->gameObject().AddComponent<Slider>();
+  so->maxValue = 10;
+  in->QueuePointerDown(150, 200);
+  e.Tick(0.016f);
+  EXPECT_FLOAT_EQ(so->value(), 2.5f);
+  in->QueuePointerMove(250, 260);  // off the track: the press still owns it
+  e.Tick(0.016f);
+  EXPECT_FLOAT_EQ(so->value(), 7.5f);
+  in->QueuePointerMove(400, 200);
+  e.Tick(0.016f);
+  EXPECT_FLOAT_EQ(so->value(), 10);
+  in->QueuePointerUp(400, 200);
+  e.Tick(0.016f);
+  in->QueuePointerMove(120, 200);  // a pointer moving without a press leaves it alone
+  e.Tick(0.016f);
+  EXPECT_FLOAT_EQ(so->value(), 10);
+  // A press outside the slider does not grab it.
+  in->QueuePointerDown(20, 20);
+  e.Tick(0.016f);
+  in->QueuePointerMove(150, 200);
+  e.Tick(0.016f);
+  EXPECT_FLOAT_EQ(so->value(), 10);
+  in->QueuePointerUp(150, 200);
+  e.Tick(0.016f);
+}
+
 }  // namespace

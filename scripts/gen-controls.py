@@ -1,0 +1,406 @@
+#!/usr/bin/env python3
+"""Generates the Controls and Car demo scenes and their materials.
+
+Writes assets/scenes/controls.scene.json (an obstacle course walked by the
+SimplyControls character), assets/scenes/car.scene.json (an oval track with a
+ramp driven by CarController) and assets/materials/controls/*.mat.json.
+Standard library only. `--check` reports whether the written files are up to
+date instead of writing them.
+"""
+import argparse
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ASSETS = os.path.join(ROOT, "assets")
+MAT_DIR = "materials/controls"
+MENU_SCENE = 5  # build index of the samples menu
+
+MATERIALS = {
+    "grass": {"_Color": [0.42, 0.66, 0.33, 1]},
+    "path": {"_Color": [0.7, 0.62, 0.5, 1]},
+    "wall": {"_Color": [0.93, 0.52, 0.38, 1]},
+    "step": {"_Color": [0.98, 0.82, 0.36, 1]},
+    "ramp": {"_Color": [0.45, 0.72, 0.95, 1]},
+    "slope": {"_Color": [0.66, 0.52, 0.9, 1]},
+    "crate": {"_Color": [0.72, 0.5, 0.3, 1]},
+    "finish": {"_Color": [0.9, 0.9, 0.92, 1]},
+    "flag": {"_Color": [0.95, 0.26, 0.3, 1]},
+    "hero": {"_Color": [0.2, 0.5, 0.95, 1]},
+    "hero_face": {"_Color": [0.98, 0.9, 0.78, 1]},
+    "trunk": {"_Color": [0.5, 0.34, 0.22, 1]},
+    "leaves": {"_Color": [0.25, 0.58, 0.3, 1]},
+    "lamp": {"_Color": [1, 0.9, 0.6, 1]},
+    "asphalt": {"_Color": [0.3, 0.31, 0.34, 1]},
+    "kerb_red": {"_Color": [0.9, 0.2, 0.2, 1]},
+    "kerb_white": {"_Color": [0.96, 0.96, 0.96, 1]},
+    "line": {"_Color": [0.95, 0.95, 0.9, 1]},
+    "car_body": {"_Color": [0.92, 0.24, 0.2, 1]},
+    "car_glass": {"_Color": [0.3, 0.4, 0.5, 1]},
+    "tyre": {"_Color": [0.12, 0.12, 0.13, 1]},
+    "hub": {"_Color": [0.85, 0.85, 0.88, 1]},
+}
+SKY = {"shader": "Skybox/Procedural",
+       "colors": {"_HorizonColor": [0.86, 0.9, 0.95, 1], "_ZenithColor": [0.3, 0.55, 0.9, 1],
+                  "_GroundColor": [0.45, 0.5, 0.4, 1], "_SunColor": [1, 0.95, 0.85, 1]},
+       "floats": {"_SunSize": 3}}
+
+
+def mat(name):
+    return f"{MAT_DIR}/{name}.mat.json"
+
+
+def r(v):
+    return [round(x, 4) for x in v]
+
+
+class Ids:
+    def __init__(self):
+        self.n = 0
+
+    def __call__(self):
+        self.n += 1
+        return self.n
+
+
+def obj(name, position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1), components=(), children=(), **extra):
+    o = {"name": name, "position": r(position), "rotation": r(rotation), "scale": r(scale),
+         "components": list(components)}
+    if children:
+        o["children"] = list(children)
+    o.update(extra)
+    return o
+
+
+def mesh(kind, material):
+    return [{"type": "MeshFilter", "mesh": f"primitives/{kind}"},
+            {"type": "MeshRenderer", "material": mat(material)}]
+
+
+def block(name, center, size, material, rotation=(0, 0, 0), solid=True):
+    comps = mesh("Cube", material)
+    if solid:
+        comps.append({"type": "BoxCollider"})
+    return obj(name, center, rotation, size, comps)
+
+
+def slab(name, z0, y0, angle, length, width, material, x=0.0, thickness=0.3):
+    """A ramp whose top surface starts at (x, y0, z0) and rises `angle` degrees along +z (negative: falls)."""
+    a = math.radians(angle)
+    run, rise = length * math.cos(a), length * math.sin(a)
+    top_mid = (x, y0 + rise / 2, z0 + run / 2)
+    # Positive x rotation tips +z down, so a rising ramp turns by -angle.
+    normal = (0, math.cos(a), -math.sin(a))
+    center = tuple(top_mid[i] - normal[i] * thickness / 2 for i in range(3))
+    return block(name, center, (width, thickness, length), material, rotation=(-angle, 0, 0)), (z0 + run, y0 + rise)
+
+
+def tree(name, x, z, height=2.2):
+    return obj(name, (x, 0, z), components=[], children=[
+        obj("Trunk", (0, height * 0.3, 0), scale=(0.3, height * 0.3, 0.3),
+            components=mesh("Cylinder", "trunk") + [{"type": "CapsuleCollider", "radius": 0.5, "height": 2}]),
+        obj("Leaves", (0, height * 0.75, 0), scale=(1.4, 1.4, 1.4), components=mesh("Sphere", "leaves")),
+    ])
+
+
+def rect(anchor, size, pos, pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
+            "sizeDelta": list(size), "anchoredPosition": list(pos)}
+
+
+def text(name, value, anchor, size, pos, font, color=(1, 1, 1, 1), align=4):
+    return {"name": name, "components": [rect(anchor, size, pos),
+                                         {"type": "Text", "text": value, "fontSize": font, "alignment": align,
+                                          "color": list(color), "raycastTarget": False}]}
+
+
+def ui_button(name, label, anchor, size, pos, extra):
+    return {"name": name, "components": [rect(anchor, size, pos),
+                                         {"type": "Image", "sprite": "sprites/ui_button.png",
+                                          "color": [1, 1, 1, 1], "raycastTarget": True}, extra],
+            "children": [text("Label", label, (0.5, 0.5), size, (0, 4), 40)]}
+
+
+def canvas(title, hint, extra_children=()):
+    kids = [
+        {"name": "TitleBar", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+             "sizeDelta": [0, 150], "anchoredPosition": [0, 0]},
+            {"type": "Image", "sprite": None, "color": [0.08, 0.1, 0.16, 0.55], "raycastTarget": False}],
+         "children": [text("Title", title, (0.5, 1), (520, 70), (40, -52), 52),
+                      text("Hint", hint, (0.5, 1), (640, 40), (0, -112), 26, (0.9, 0.93, 1, 1))]},
+        ui_button("Back", "Back", (0, 1), (150, 84), (95, -52),
+                  {"type": "SceneButton", "sceneIndex": MENU_SCENE, "scaleFx": True, "scaleRatio": 0.92}),
+    ]
+    kids.extend(extra_children)
+    return {"name": "Canvas", "components": [
+        {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10},
+        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [720, 1280], "matchWidthOrHeight": 0.5}],
+        "children": kids}
+
+
+def common(name, ground_size, sun_rotation, camera):
+    return {
+        "name": name,
+        "renderSettings": {"fog": True, "fogMode": 1, "fogColor": [0.82, 0.87, 0.93, 1],
+                           "fogStartDistance": 30, "fogEndDistance": 110,
+                           "skybox": mat("sky"), "ambientLight": [0.42, 0.44, 0.5, 1]},
+        "objects": [
+            camera,
+            obj("Sun", (0, 10, 0), sun_rotation, components=[
+                {"type": "Light", "intensity": 1.05, "color": [1, 0.96, 0.88, 1], "lightType": 0}]),
+            obj("Ground", (0, 0, 0), scale=(ground_size / 10, 1, ground_size / 10),
+                components=mesh("Plane", "grass") + [
+                    {"type": "BoxCollider", "size": [10, 0.1, 10], "center": [0, -0.05, 0]}]),
+            obj("Back To Menu", components=[{"type": "BackToMenu", "menuScene": MENU_SCENE}]),
+        ],
+    }
+
+
+# ---------------------------------------------------------------- Controls
+
+COURSE_END_Z = 40.0  # the finish line
+
+
+def controls_scene():
+    ids = Ids()
+    player_id, stick_id, knob_id, jump_id = ids(), ids(), ids(), ids()
+    camera = obj("Main Camera", (0, 5, -7), (25, 0, 0), tag="MainCamera", components=[
+        {"type": "Camera", "orthographic": False, "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 200,
+         "backgroundColor": [0.6, 0.7, 0.8, 1]},
+        {"type": "FollowCamera", "target": player_id, "offset": [0, 4.2, -6.5], "lookOffset": [0, 0.6, 2.5],
+         "turnWithTarget": False, "sharpness": 4}])
+    scene = common("Controls", 120, (50, -35, 0), camera)
+    o = scene["objects"]
+    half = 3.0  # half width of the lane between the side walls
+    o.append(obj("Path", (0, 0.01, 19), scale=(2 * half / 10, 1, 46 / 10), components=mesh("Plane", "path")))
+    for side, x in (("Left", -half - 0.25), ("Right", half + 0.25)):
+        o.append(block(f"Wall {side}", (x, 0.6, 19), (0.5, 1.2, 46), "wall"))
+    o.append(block("Wall Start", (0, 0.6, -4.25), (2 * half + 1, 1.2, 0.5), "wall"))
+
+    # Steps up to a platform, 0.25 a step (the controller climbs 0.3 on its own).
+    z = 5.0
+    for i in range(4):
+        h = 0.25 * (i + 1)
+        o.append(block(f"Step {i}", (0, h / 2, z + 0.4), (2 * half, h, 0.8), "step"))
+        z += 0.8
+    o.append(block("Platform", (0, 0.5, z + 1.4), (2 * half, 1.0, 2.8), "step"))
+    z += 2.8
+    ramp, (z, _) = slab("Ramp Down", z, 1.0, -20, 1.0 / math.sin(math.radians(20)), 2 * half, "ramp")
+    o.append(ramp)
+
+    # A low crate wall: too high to step, low enough to jump.
+    o.append(block("Crate Wall", (0, 0.35, 17.0), (2 * half, 0.7, 0.5), "crate"))
+    for i, x in enumerate((-2.2, -0.6, 1.0, 2.4)):
+        o.append(block(f"Crate {i}", (x, 0.95, 17.0), (0.5, 0.5, 0.5), "crate", rotation=(0, 20 * i, 0)))
+
+    # The 30 degree slope up to a high plateau, then a drop onto a ledge and the ground.
+    slope, (z, y) = slab("Slope 30", 21.0, 0.0, 30, 2.0 / math.sin(math.radians(30)), 2 * half, "slope")
+    o.append(slope)
+    o.append(block("Plateau", (0, 1.0, z + 1.75), (2 * half, 2.0, 3.5), "slope"))
+    z += 3.5
+    o.append(block("Ledge", (0, 0.5, z + 1.0), (2 * half, 1.0, 2.0), "step"))
+    z += 2.0
+
+    # A gate: two wall pieces leave a gap in the middle.
+    gate_z = 33.5
+    o.append(block("Gate Left", (-half / 2 - 0.4, 0.9, gate_z), (half - 0.8, 1.8, 0.5), "wall"))
+    o.append(block("Gate Right", (half / 2 + 0.4, 0.9, gate_z), (half - 0.8, 1.8, 0.5), "wall"))
+
+    # The finish: a pad and an arch.
+    o.append(obj("Finish Pad", (0, 0.02, COURSE_END_Z + 1.5), scale=(2 * half / 10, 1, 0.3),
+                 components=mesh("Plane", "finish")))
+    o.append(obj("Finish Arch", (0, 0, COURSE_END_Z), components=[], children=[
+        block("Post Left", (-half + 0.3, 1.5, 0), (0.4, 3, 0.4), "finish"),
+        block("Post Right", (half - 0.3, 1.5, 0), (0.4, 3, 0.4), "finish"),
+        block("Banner", (0, 3.1, 0), (2 * half, 0.5, 0.3), "flag", solid=False),
+    ]))
+    o.append(block("Wall End", (0, 0.6, 42.25), (2 * half + 1, 1.2, 0.5), "wall"))
+
+    # Dressing: trees and lamps beside the lane.
+    for i, (x, zz) in enumerate(((-6, 2), (6.5, 6), (-7, 13), (6, 18), (-6.5, 25), (7, 31), (-6, 37), (6.5, 42))):
+        o.append(tree(f"Tree {i}", x, zz, 2.0 + 0.3 * (i % 3)))
+    for i, (x, zz) in enumerate(((-4.3, 9.0), (4.3, 20.0), (-4.3, 30.0))):
+        o.append(obj(f"Lamp Post {i}", (x, 0, zz), components=[], children=[
+            block("Pole", (0, 1.3, 0), (0.18, 2.6, 0.18), "trunk"),
+            obj("Lamp", (0, 2.75, 0), scale=(0.45, 0.45, 0.45), components=mesh("Sphere", "lamp") + [
+                {"type": "Light", "color": [1, 0.8, 0.5, 1], "intensity": 1.0, "range": 6, "lightType": 1}]),
+        ]))
+
+    player = obj("Player", (0, 0.85, 0), id=player_id, components=[
+        {"type": "CharacterController", "radius": 0.35, "height": 1.6, "stepOffset": 0.3, "slopeLimit": 45},
+        {"type": "SimplyControls", "joystick": stick_id, "jumpButton": jump_id}],
+        children=[
+            obj("Body", scale=(0.7, 0.8, 0.7), components=mesh("Capsule", "hero")),
+            obj("Face", (0, 0.45, 0.3), scale=(0.45, 0.25, 0.1), components=mesh("Cube", "hero_face")),
+            obj("Backpack", (0, 0.1, -0.38), scale=(0.45, 0.5, 0.2), components=mesh("Cube", "flag")),
+        ])
+    o.append(player)
+
+    stick = {"name": "Joystick", "id": stick_id, "components": [
+        rect((0, 0), (220, 220), (150, 160)),
+        {"type": "Image", "sprite": "sprites/ui_ring_track.png", "color": [1, 1, 1, 0.8], "raycastTarget": True},
+        {"type": "Joystick", "handle": knob_id}],
+        "children": [{"name": "Knob", "id": knob_id, "components": [
+            rect((0.5, 0.5), (100, 100), (0, 0)),
+            {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": [1, 1, 1, 0.95],
+             "raycastTarget": False}]}]}
+    jump = ui_button("JumpButton", "Jump", (1, 0), (190, 110), (-130, 160),
+                     {"type": "UIButton", "scaleFx": True, "scaleRatio": 0.9})
+    jump["id"] = jump_id
+    o.append(canvas("Controls", "Arrows / WASD or the stick walk, Space jumps", [stick, jump]))
+    return scene
+
+
+# ---------------------------------------------------------------- Car
+
+TRACK_R = 12.4       # curve radius of the centreline
+TRACK_LEN = 44.0     # straight length
+TRACK_W = 9.0        # road width
+CHECKPOINT = (2 * TRACK_R, TRACK_LEN / 2)  # on the back straight, x and z
+
+
+def track_points(step=2.0):
+    """The centreline, clockwise seen from above: up x = 0, round, down x = 2R, round."""
+    pts = []
+    n = int(TRACK_LEN / step)
+    for i in range(n):
+        pts.append((0.0, i * step))
+    m = int(math.pi * TRACK_R / step)
+    for i in range(m):
+        a = math.pi - math.pi * i / m
+        pts.append((TRACK_R + TRACK_R * math.cos(a), TRACK_LEN + TRACK_R * math.sin(a)))
+    for i in range(n):
+        pts.append((2 * TRACK_R, TRACK_LEN - i * step))
+    for i in range(m):
+        a = -math.pi * i / m
+        pts.append((TRACK_R + TRACK_R * math.cos(a), TRACK_R * math.sin(a)))
+    return pts
+
+
+def car_scene():
+    ids = Ids()
+    car_id = ids()
+    wheel_ids = {k: ids() for k in ("FL", "FR", "RL", "RR")}
+    visual_ids = {k: ids() for k in ("FL", "FR", "RL", "RR")}
+    camera = obj("Main Camera", (0, 5, -9), (18, 0, 0), tag="MainCamera", components=[
+        {"type": "Camera", "orthographic": False, "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 250,
+         "backgroundColor": [0.6, 0.7, 0.8, 1]},
+        {"type": "FollowCamera", "target": car_id, "offset": [0, 4, -9], "lookOffset": [0, 0.5, 3],
+         "turnWithTarget": True, "sharpness": 4}])
+    scene = common("Car", 200, (55, -40, 0), camera)
+    o = scene["objects"]
+
+    # Road pieces along the centreline (drawn only: the ground carries the car).
+    pts = track_points()
+    road = []
+    for i, (x, z) in enumerate(pts):
+        nx, nz = pts[(i + 1) % len(pts)]
+        dx, dz = nx - x, nz - z
+        length = math.hypot(dx, dz)
+        yaw = math.degrees(math.atan2(dx, dz))
+        mid = ((x + nx) / 2, 0.012, (z + nz) / 2)
+        road.append(obj(f"Road {i}", mid, (0, yaw, 0), (TRACK_W / 10, 1, (length + 1.4) / 10),
+                        components=mesh("Plane", "asphalt")))
+        if i % 2 == 0:
+            road.append(obj(f"Line {i}", (mid[0], 0.02, mid[2]), (0, yaw, 0), (0.025, 1, length * 0.5 / 10),
+                            components=mesh("Plane", "line")))
+        # Kerbs on both edges, alternating colours.
+        for side in (-1, 1):
+            ox, oz = dz / length * side * (TRACK_W / 2 + 0.3), -dx / length * side * (TRACK_W / 2 + 0.3)
+            road.append(obj(f"Kerb {i} {'L' if side < 0 else 'R'}", (mid[0] + ox, 0.06, mid[2] + oz), (0, yaw, 0),
+                            (0.6, 0.12, length + 0.05),
+                            components=mesh("Cube", "kerb_red" if i % 2 else "kerb_white")))
+    o.append(obj("Track", components=[], children=road))
+
+    # The ramp on the start straight: up, a short top, down.
+    up, (z, y) = slab("Ramp Up", 14.0, 0.0, 8, 5.0, TRACK_W - 2, "ramp", thickness=0.4)
+    top = block("Ramp Top", (0, y / 2, z + 1.5), (TRACK_W - 2, y, 3.0), "ramp")
+    down, _ = slab("Ramp Down", z + 3.0, y, -8, 5.0, TRACK_W - 2, "ramp", thickness=0.4)
+    o.append(obj("Ramp", components=[], children=[up, top, down]))
+
+    # The checkpoint gate on the back straight.
+    cx, cz = CHECKPOINT
+    o.append(obj("Checkpoint", (cx, 0, cz), components=[], children=[
+        block("Post Left", (-TRACK_W / 2 - 1.0, 2.8, 0), (0.5, 5.6, 0.5), "finish"),
+        block("Post Right", (TRACK_W / 2 + 1.0, 2.8, 0), (0.5, 5.6, 0.5), "finish"),
+        block("Banner", (0, 5.6, 0), (TRACK_W + 2.5, 0.7, 0.3), "flag", solid=False),
+    ]))
+    o.append(obj("Start Line", (0, 0.025, 4), scale=(TRACK_W / 10, 1, 0.05), components=mesh("Plane", "finish")))
+
+    # A fence round the field keeps a wandering car near the track.
+    cx0, cz0, half = TRACK_R, TRACK_LEN / 2, 55.0
+    for name, center, size in (("North", (cx0, 0.6, cz0 + half), (2 * half, 1.2, 0.6)),
+                               ("South", (cx0, 0.6, cz0 - half), (2 * half, 1.2, 0.6)),
+                               ("East", (cx0 + half, 0.6, cz0), (0.6, 1.2, 2 * half)),
+                               ("West", (cx0 - half, 0.6, cz0), (0.6, 1.2, 2 * half))):
+        o.append(block(f"Fence {name}", center, size, "wall"))
+
+    # Trees in the infield and around.
+    spots = [(TRACK_R, 10), (TRACK_R, 22), (TRACK_R, 34), (-10, 6), (-11, 24), (-9, 42), (2 * TRACK_R + 10, 8),
+             (2 * TRACK_R + 11, 30), (2 * TRACK_R + 9, 48), (TRACK_R, TRACK_LEN + TRACK_R + 9), (TRACK_R, -TRACK_R - 9)]
+    for i, (x, z) in enumerate(spots):
+        o.append(tree(f"Tree {i}", x, z, 2.6 + 0.4 * (i % 3)))
+
+    wheels = {"FL": (-0.9, 1.35), "FR": (0.9, 1.35), "RL": (-0.9, -1.35), "RR": (0.9, -1.35)}
+    kids = [
+        obj("Car Body", (0, 0, 0), scale=(1.8, 0.5, 4), components=mesh("Cube", "car_body")),
+        obj("Cabin", (0, 0.45, -0.3), scale=(1.5, 0.45, 2), components=mesh("Cube", "car_glass")),
+        obj("Roof", (0, 0.7, -0.3), scale=(1.55, 0.06, 1.9), components=mesh("Cube", "car_body")),
+    ]
+    for k, (x, z) in wheels.items():
+        kids.append(obj(f"Wheel {k}", (x, -0.15, z), id=wheel_ids[k], components=[
+            {"type": "WheelCollider", "radius": 0.38, "suspensionDistance": 0.3,
+             "suspensionSpring": {"spring": 35000, "damper": 4500}}]))
+        out = 1 if x > 0 else -1
+        kids.append(obj(f"Wheel Visual {k}", (x, -0.3, z), id=visual_ids[k], components=[], children=[
+            obj("Tyre", rotation=(0, 0, 90), scale=(0.76, 0.14, 0.76), components=mesh("Cylinder", "tyre")),
+            # A bar across the hub shows the spin.
+            obj("Hub", (out * 0.13, 0, 0), scale=(0.04, 0.56, 0.14), components=mesh("Cube", "hub")),
+        ]))
+    o.append(obj("Car", (0, 1.1, 2), id=car_id, components=[
+        {"type": "BoxCollider", "size": [1.8, 0.5, 4]},
+        {"type": "Rigidbody", "mass": 1200, "angularDrag": 0.5, "drag": 0.1},
+        {"type": "CarController", "motorForce": 500, "breakForce": 3500, "maxSteerAngle": 15,
+         "frontLeftWheelCollider": wheel_ids["FL"], "frontRightWheelCollider": wheel_ids["FR"],
+         "rearLeftWheelCollider": wheel_ids["RL"], "rearRightWheelCollider": wheel_ids["RR"],
+         "frontLeftWheelTransform": visual_ids["FL"], "frontRightWheeTransform": visual_ids["FR"],
+         "rearLeftWheelTransform": visual_ids["RL"], "rearRightWheelTransform": visual_ids["RR"]}],
+        children=kids))
+    o.append(canvas("Car", "Arrows / WASD drive, Space brakes"))
+    return scene
+
+
+def outputs():
+    files = {"scenes/controls.scene.json": controls_scene(), "scenes/car.scene.json": car_scene(),
+             f"{MAT_DIR}/sky.mat.json": SKY}
+    for name, color in MATERIALS.items():
+        files[f"{MAT_DIR}/{name}.mat.json"] = {"shader": "Standard", "colors": color}
+    return {k: json.dumps(v, indent=1) + "\n" for k, v in files.items()}
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--check", action="store_true", help="report stale files instead of writing them")
+    args = ap.parse_args()
+    stale = []
+    for rel, text_ in outputs().items():
+        path = os.path.join(ASSETS, rel)
+        old = open(path).read() if os.path.exists(path) else None
+        if old == text_:
+            continue
+        stale.append(rel)
+        if not args.check:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text_)
+    if args.check and stale:
+        print("out of date: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

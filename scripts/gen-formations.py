@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Writes the formations demo: assets/scenes/formations.scene.json, the soldier
+template assets/templates/formations/soldier.json and its materials under
+assets/materials/formations/. Standard library only; `--check` reports whether
+the written files are up to date.
+
+The scene: a meadow ringed by trees and rocks, a banner at the army's origin,
+an ExampleArmy with a box and a radial formation (FormationsDemo switches and
+resizes them from the keys), a noise slider, a help text, a Back button and
+Backspace back to the samples menu.
+"""
+import argparse
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ASSETS = os.path.join(ROOT, "assets")
+MAT = "materials/formations/"
+SOLDIER = "templates/formations/soldier.json"
+
+MATERIALS = {
+    "ground": {"shader": "Standard", "colors": {"_Color": [0.42, 0.6, 0.32, 1]}},
+    "path": {"shader": "Standard", "colors": {"_Color": [0.72, 0.64, 0.48, 1]}},
+    "tunic": {"shader": "Standard", "colors": {"_Color": [0.16, 0.36, 0.78, 1]}},
+    "skin": {"shader": "Standard", "colors": {"_Color": [0.95, 0.78, 0.62, 1]}},
+    "helmet": {"shader": "Standard", "colors": {"_Color": [0.85, 0.7, 0.25, 1]}},
+    "shield": {"shader": "Standard", "colors": {"_Color": [0.82, 0.18, 0.16, 1]}},
+    "trunk": {"shader": "Standard", "colors": {"_Color": [0.45, 0.3, 0.18, 1]}},
+    "leaves": {"shader": "Standard", "colors": {"_Color": [0.2, 0.45, 0.22, 1]}},
+    "rock": {"shader": "Standard", "colors": {"_Color": [0.55, 0.55, 0.58, 1]}},
+    "pole": {"shader": "Standard", "colors": {"_Color": [0.3, 0.3, 0.32, 1]}},
+    "sky": {"shader": "Skybox/Procedural",
+            "colors": {"_HorizonColor": [0.82, 0.88, 0.94, 1], "_ZenithColor": [0.3, 0.5, 0.85, 1],
+                       "_GroundColor": [0.45, 0.42, 0.38, 1], "_SunColor": [1, 0.95, 0.85, 1]},
+            "floats": {"_SunSize": 3}},
+}
+
+
+def mesh(name, kind, material, pos, scale, rot=(0, 0, 0), children=None):
+    o = {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(scale),
+         "components": [{"type": "MeshFilter", "mesh": "primitives/" + kind},
+                        {"type": "MeshRenderer", "material": MAT + material + ".mat.json"}]}
+    if children:
+        o["children"] = children
+    return o
+
+
+def soldier():
+    # Stands on its origin, about 1.1 high, facing +z (the camera looks along +z).
+    return {"name": "Soldier", "objects": [{
+        "name": "Soldier", "children": [
+            mesh("Body", "Capsule", "tunic", (0, 0.4, 0), (0.42, 0.4, 0.42)),
+            mesh("Head", "Sphere", "skin", (0, 0.92, 0), (0.3, 0.3, 0.3)),
+            mesh("Helmet", "Sphere", "helmet", (0, 1.0, 0), (0.32, 0.18, 0.32)),
+            mesh("Shield", "Cube", "shield", (0.0, 0.45, -0.24), (0.34, 0.4, 0.06)),
+        ]}]}
+
+
+def rect(anchor_min, anchor_max, pivot, size, pos):
+    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+            "pivot": list(pivot), "sizeDelta": list(size), "anchoredPosition": list(pos)}
+
+
+def text(value, size, color=(1, 1, 1, 1), align=4):
+    return {"type": "Text", "text": value, "fontSize": size, "alignment": align, "color": list(color),
+            "raycastTarget": False}
+
+
+def scene():
+    objects = [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 16, -14], "rotation": [51, 0, 0],
+         "components": [{"type": "Camera", "orthographic": False, "fieldOfView": 60, "nearClipPlane": 0.3,
+                         "farClipPlane": 200, "backgroundColor": [0.6, 0.7, 0.8, 1]}]},
+        {"name": "Sun", "position": [0, 10, 0], "rotation": [55, -35, 0],
+         "components": [{"type": "Light", "lightType": 0, "intensity": 1.05, "color": [1, 0.96, 0.88, 1]}]},
+        mesh("Ground", "Plane", "ground", (0, 0, 0), (6, 1, 6)),
+        mesh("Parade Ground", "Plane", "path", (0, 0.01, 0.3), (1.25, 1, 1.1)),
+        mesh("Road", "Plane", "path", (0, 0.005, -13), (0.45, 1, 1.6)),
+    ]
+    # Trees and rocks in a ring around the field, irregular but fixed.
+    for i in range(18):
+        a = 2 * math.pi * i / 18 + 0.17 * math.sin(i * 2.3)
+        r = 13.5 + 1.5 * math.sin(i * 1.7)
+        x, z = round(r * math.cos(a), 2), round(r * math.sin(a), 2)
+        if z < -8 and abs(x) < 5:
+            continue  # keep the road and the view clear
+        h = round(1.0 + 0.35 * (1 + math.sin(i * 3.1)), 2)
+        objects.append(mesh("Tree %d" % i, "Cylinder", "trunk", (x, h * 0.5, z), (0.35, h * 0.5, 0.35), children=[
+            # The crown's scale undoes the trunk's: about 2.4 x 2.2 x 2.4 in the world.
+            mesh("Crown", "Sphere", "leaves", (0, round(1 + 2.0 / h, 3), 0), (6.9, round(4.4 / h, 3), 6.9))]))
+    for i, (x, z, s) in enumerate([(-9, 4, 1.2), (8.5, 7, 0.9), (-6, 10, 0.8), (10, -3, 1.1), (-10.5, -5, 0.7)]):
+        objects.append(mesh("Rock %d" % i, "Sphere", "rock", (x, s * 0.3, z), (s * 1.4, s * 0.7, s)))
+    objects.append(mesh("Banner Pole", "Cylinder", "pole", (0, 1.5, 9), (0.12, 1.5, 0.12), children=[
+        mesh("Banner", "Cube", "shield", (3.2, 0.55, 0), (6, 0.25, 0.3))]))
+    objects.append({
+        "id": 10, "name": "Army", "position": [0, 0, 0],
+        "components": [
+            {"type": "BoxFormation", "_unitWidth": 5, "_unitDepth": 4, "_hollow": False, "_nthOffset": 0.5,
+             "Spread": 1.3},
+            {"type": "RadialFormation", "_amount": 24, "_radius": 1.3, "_radiusGrowthMultiplier": 0, "_rotations": 1,
+             "_rings": 3, "_ringOffset": 1.3, "_nthOffset": 0.4, "Spread": 1.1},
+            {"type": "ExampleArmy", "_unitTemplate": SOLDIER, "_unitSpeed": 4},
+            {"type": "FormationRenderer", "_unitGizmoSize": [0.8, 1.1, 0.8], "_gizmoColor": [1, 0.85, 0.2, 0.6]},
+            {"type": "FormationsDemo", "army": 10, "guides": 10, "box": 10, "radial": 10, "noiseSlider": 30,
+             "helpText": 20, "maxWidth": 10, "maxRings": 5, "maxAmount": 60},
+            {"type": "BackToMenu", "menuScene": 5},
+        ]})
+    canvas = {"name": "Canvas", "components": [
+        {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 0},
+        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [720, 1280], "matchWidthOrHeight": 0.5}],
+        "children": [
+            {"name": "Title", "components": [rect((0.5, 1), (0.5, 1), (0.5, 1), (680, 60), (0, -24)),
+                                             text("Formations", 48)]},
+            {"id": 20, "name": "Help", "components": [rect((0.5, 1), (0.5, 1), (0.5, 1), (700, 90), (0, -84)),
+                                                      text("1 box   2 radial   arrows: size   H: hollow\n", 26, (0.95, 0.97, 1, 1))]},
+            {"name": "Back", "components": [
+                rect((0, 1), (0, 1), (0, 1), (130, 64), (16, -16)),
+                {"type": "Image", "sprite": "sprites/ui_button.png", "color": [1, 1, 1, 1], "raycastTarget": True},
+                {"type": "SceneButton", "sceneIndex": 5, "scaleFx": True, "scaleRatio": 0.9}],
+             "children": [{"name": "Label", "components": [rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0)),
+                                                            text("Back", 30)]}]},
+            {"name": "Noise Label", "components": [rect((0.5, 0), (0.5, 0), (0.5, 0), (600, 40), (0, 96)),
+                                                   text("Noise", 28)]},
+            {"id": 30, "name": "Noise Slider", "components": [
+                rect((0.5, 0), (0.5, 0), (0.5, 0), (560, 40), (0, 48)),
+                {"type": "Image", "sprite": "sprites/ui_bar_track.png", "color": [1, 1, 1, 1], "raycastTarget": True},
+                {"type": "Slider", "fillRect": 31, "handleRect": 32, "minValue": 0, "maxValue": 1, "value": 0}],
+             "children": [
+                 {"id": 31, "name": "Fill", "components": [
+                     rect((0, 0), (0, 1), (0.5, 0.5), (0, 0), (0, 0)),
+                     {"type": "Image", "sprite": "sprites/ui_bar_fill.png", "color": [1, 0.85, 0.3, 1],
+                      "raycastTarget": False}]},
+                 {"id": 32, "name": "Handle", "components": [
+                     rect((0, 0), (0, 1), (0.5, 0.5), (36, 16), (0, 0)),
+                     {"type": "Image", "sprite": "sprites/ui_button.png", "color": [1, 1, 1, 1],
+                      "raycastTarget": False}]},
+             ]},
+        ]}
+    objects.append(canvas)
+    return {"name": "Formations",
+            "renderSettings": {"fog": True, "fogMode": 1, "fogColor": [0.8, 0.86, 0.92, 1], "fogStartDistance": 30,
+                               "fogEndDistance": 90, "skybox": MAT + "sky.mat.json",
+                               "ambientLight": [0.4, 0.42, 0.46, 1]},
+            "objects": objects}
+
+
+def outputs():
+    files = {"scenes/formations.scene.json": scene(), SOLDIER: soldier()}
+    for name, m in MATERIALS.items():
+        files[MAT + name + ".mat.json"] = m
+    return {path: json.dumps(data, indent=1) + "\n" for path, data in files.items()}
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--check", action="store_true", help="only report whether the files are up to date")
+    args = ap.parse_args()
+    stale = []
+    for path, text_ in outputs().items():
+        full = os.path.join(ASSETS, path)
+        old = open(full).read() if os.path.exists(full) else None
+        if old == text_:
+            continue
+        stale.append(path)
+        if not args.check:
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write(text_)
+    if args.check and stale:
+        print("out of date: " + ", ".join(stale))
+        return 1
+    for p in stale:
+        print("wrote assets/" + p)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,141 @@
+// The Controls and Car demo scenes, played in-process with their input
+// scripts: the character crosses the course without falling through, the
+// car drives round the first curve and through the checkpoint.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/runner/InputScript.hpp"
+#include "engine/assets/Project.hpp"
+#include "engine/assets/SceneFile.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/physics3d/PhysicsWorld.hpp"
+#include "engine/runtime/Engine.hpp"
+#include "engine/runtime/Log.hpp"
+#include "engine/runtime/Screen.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "samples/Controls/SimplyControls.hpp"
+#include "samples/Menu/BackToMenu.hpp"
+#include "samples/Menu/SceneButton.hpp"
+
+using namespace eng;
+
+namespace {
+
+struct DemoScene : ::testing::Test {
+  Engine e;
+  LogCapture log;
+  colorgame::InputScript script;
+  size_t next = 0;
+  double now = 0;
+
+  void Load(const char* name, int buildIndex) {
+    ASSERT_TRUE(Project::Current().Load(std::string(CG_SOURCE_DIR) + "/assets/project.json"));
+    Project::Current().Apply(e);
+    InstallSceneFileLoader(e);
+    ASSERT_TRUE(e.LoadSceneFileNow(std::string("scenes/") + name + ".scene.json", buildIndex));
+    std::string err;
+    auto s = colorgame::LoadInputScript(std::string(CG_SOURCE_DIR) + "/assets/scenes/" + name + ".input.txt", &err);
+    ASSERT_TRUE(s) << err;
+    script = *s;
+    // Every demo returns to the samples menu (build index 5).
+    SceneObject* back = e.Find("Back");
+    ASSERT_TRUE(back && back->GetComponent<SceneButton>());
+    EXPECT_EQ(back->GetComponent<SceneButton>()->sceneIndex, 5);
+    ASSERT_TRUE(e.FindObjectOfType<BackToMenu>());
+    EXPECT_EQ(e.FindObjectOfType<BackToMenu>()->menuScene, 5);
+  }
+  // One frame of 1/60 s with the script's key events that are due.
+  void Frame() {
+    auto& in = e.System<InputSystem>();
+    for (; next < script.events.size() && script.events[next].time <= now; ++next) {
+      const auto& ev = script.events[next];
+      using K = colorgame::InputEvent::Kind;
+      if (ev.kind == K::Key) in.QueueKeyPress(ev.key);
+      if (ev.kind == K::KeyDown) in.QueueKeyDown(ev.key);
+      if (ev.kind == K::KeyUp) in.QueueKeyUp(ev.key);
+    }
+    e.Tick(1.0f / 60);
+    now += 1.0 / 60;
+  }
+};
+
+TEST_F(DemoScene, TheCharacterCrossesTheCourseAndNeverFallsThrough) {
+  Load("controls", 6);
+  EXPECT_EQ(e.buildList().at(6), "scenes/controls.scene.json");
+  SceneObject* player = e.Find("Player");
+  ASSERT_TRUE(player && player->GetComponent<SimplyControls>());
+  const float course_end = e.Find("Finish Arch")->transform().position().z;
+  float lowest = 1e9f, highest = -1e9f;
+  while (now < 26) {
+    Frame();
+    Vector3 p = player->transform().position();
+    lowest = std::min(lowest, p.y);
+    highest = std::max(highest, p.y);
+  }
+  const Vector3 p = player->transform().position();
+  EXPECT_GT(p.z, course_end + 0.5f);
+  EXPECT_GT(lowest, 0.8f - 0.05f);  // the capsule's bottom stays on the floor
+  EXPECT_GT(highest, 2.0f + 0.8f - 0.1f);  // it went up onto the plateau
+  EXPECT_EQ(log.count(LogLevel::Error, ""), 0);
+}
+
+TEST_F(DemoScene, TheOnScreenStickWalksAndTheJumpButtonJumps) {
+  Screen::SetSize(720, 1280);  // the canvas's reference size: its pixels are screen pixels
+  Load("controls", 6);
+  script.events.clear();  // the on-screen controls only
+  SceneObject* player = e.Find("Player");
+  auto* sc = player->GetComponent<SimplyControls>();
+  auto& in = e.System<InputSystem>();
+  for (int i = 0; i < 30; ++i) Frame();
+  ASSERT_TRUE(sc->grounded());
+  const Vector3 start = player->transform().position();
+  // The stick's centre is 150, 160 px from the bottom-left corner; push it fully right.
+  in.QueuePointerDown(150, 160);
+  Frame();
+  in.QueuePointerMove(150 + 200, 160);
+  for (int i = 0; i < 60; ++i) Frame();
+  in.QueuePointerUp(150 + 200, 160);
+  Frame();
+  const Vector3 walked = player->transform().position() - start;
+  EXPECT_NEAR(walked.x, 2, 0.1f);  // a second at 2 units a second
+  EXPECT_NEAR(walked.z, 0, 0.01f);
+  EXPECT_GT(player->transform().forward().x, 0.99f);
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_NEAR(player->transform().position().x, start.x + walked.x, 0.01f);  // released: it stops
+  // The Jump button, 130 px in from the right edge.
+  in.QueuePointerTap(720 - 130, 160);
+  Frame();
+  EXPECT_GT(sc->velocity().y, 4);
+  EXPECT_EQ(log.count(LogLevel::Error, ""), 0);
+}
+
+TEST_F(DemoScene, TheCarDrivesRoundTheFirstCurveAndThroughTheCheckpoint) {
+  Load("car", 7);
+  SceneObject* car = e.Find("Car");
+  ASSERT_TRUE(car);
+  auto* rb = car->GetComponent<Rigidbody>();
+  const Vector3 gate = e.Find("Checkpoint")->transform().position();
+  bool passed = false;
+  float topY = 0;
+  while (now < 19) {
+    Frame();
+    Vector3 p = rb->position();
+    topY = std::max(topY, p.y);
+    // Heading down the back straight across the gate's line, between its posts.
+    if (std::fabs(p.x - gate.x) < 4.5f && p.z < gate.z && rb->velocity().z < 0) passed = true;
+  }
+  EXPECT_TRUE(passed);
+  EXPECT_GT(topY, 1.3f);  // over the ramp
+  EXPECT_LT(rb->velocity().magnitude(), 0.5f);  // braked to a stop
+  EXPECT_EQ(log.count(LogLevel::Error, ""), 0);
+}
+
+}  // namespace
+
+TEST(DemoSceneFiles, GeneratedFilesMatchTheGenerator) {
+  std::string cmd = std::string("python3 ") + CG_SOURCE_DIR + "/scripts/gen-controls.py --check > /dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << "run scripts/gen-controls.py";
+}
