@@ -1,8 +1,12 @@
 // The coloring scene with a drawing of 5,000 sprites: from scene start to the
 // end of the first frame (the colour clone and the layer set-up), and one
-// frame while a mask grows across the drawing (contacts and fade tweens).
+// frame while a mask grows across the drawing (contacts and fade tweens),
+// against a plain Box2D program with the same bodies.
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +22,7 @@
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/runtime/Screen.hpp"
+#include "engine/tween/Ease.hpp"
 #include "engine/tween/TweenSystem.hpp"
 
 namespace {
@@ -139,9 +144,72 @@ void BM_SceneStartUntilCollidersReady(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneStartUntilCollidersReady)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The floor: a plain Box2D program with the same bodies - one static circle
+// sensor per sprite collider (both layers), the trigger's static circle, and the mask
+// as a dynamic sensor created first (a low broad-phase id, as the engine
+// gives it) whose radius follows the same growth - recording each contact.
+class RawMaskWorld : b2ContactListener {
+ public:
+  RawMaskWorld() : world_({0, -9.81f}) {
+    world_.SetAllowSleeping(false);
+    world_.SetContinuousPhysics(false);
+    world_.SetContactListener(this);
+    b2BodyDef md;
+    md.type = b2_dynamicBody;
+    md.gravityScale = 0;
+    mask_ = world_.CreateBody(&md);
+    b2CircleShape ms;
+    ms.m_radius = 0;
+    b2FixtureDef mf;
+    mf.shape = &ms;
+    mf.isSensor = true;
+    mf.density = 1;
+    maskShape_ = static_cast<b2CircleShape*>(mask_->CreateFixture(&mf)->GetShape());
+    auto addStatic = [&](float x, float y, float r, bool sensor) {
+      b2BodyDef d;
+      d.position = {x, y};
+      b2CircleShape c;
+      c.m_radius = r;
+      b2FixtureDef f;
+      f.shape = &c;
+      f.isSensor = sensor;
+      world_.CreateBody(&d)->CreateFixture(&f);
+    };
+    addStatic(0, 0, 0.5f, false);
+    for (int layer = 0; layer < 2; ++layer)
+      for (int i = 0; i < kSprites; ++i)
+        addStatic((static_cast<float>(i % kColumns) - kColumns / 2) * kSpacing,
+                  (static_cast<float>(i / kColumns) - kSprites / kColumns / 2) * kSpacing, 0.05f, true);
+  }
+  // One step of `dt` with the mask at `radius`.
+  void Step(float radius, float dt) {
+    maskShape_->m_radius = radius;
+    mask_->SetTransform(mask_->GetPosition(), 0);  // refreshes the mask's proxy now
+    world_.Step(dt, 8, 3);
+    contacts += events_.size();
+    events_.clear();
+  }
+  size_t contacts = 0;
+
+ private:
+  void BeginContact(b2Contact* c) override { events_.push_back({c->GetFixtureA(), c->GetFixtureB(), true}); }
+  void EndContact(b2Contact* c) override { events_.push_back({c->GetFixtureA(), c->GetFixtureB(), false}); }
+  struct Event {
+    b2Fixture *a, *b;
+    bool begin;
+  };
+  b2World world_;
+  b2Body* mask_ = nullptr;
+  b2CircleShape* maskShape_ = nullptr;
+  std::vector<Event> events_;
+};
+
 // One frame at 50 fps (one physics step each) while the mask grows from the
-// middle of the drawing: sync of 10,000 sprite colliders, contacts, fade tweens.
+// middle of the drawing: sync of 10,000 sprite colliders, contacts, fade
+// tweens. The floor's step runs right after each frame, so both see the same
+// machine; x_raw_box2d is the frame's time over the floor's.
 void BM_FrameWhileMaskGrows(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   eng::Log::SetConsoleEnabled(false);
   eng::Engine e;
   eng::InstallSceneFileLoader(e);
@@ -150,17 +218,31 @@ void BM_FrameWhileMaskGrows(benchmark::State& state) {
   for (int i = 0; i < 5; ++i) e.Tick(0.02f);
   e.FindObjectOfType<ColoringScript>()->DoTheColoring();  // 0 -> 40 over 100 s (default ease)
   e.Tick(0.02f);
+  RawMaskWorld floor;
   int frames = 0;
+  double frameS = 0, floorS = 0;
   for (auto _ : state) {
+    auto t0 = Clock::now();
     e.Tick(0.02f);
+    auto t1 = Clock::now();
     ++frames;
+    float grown = 40 * eng::EaseValue(eng::Ease::OutQuad, static_cast<float>(frames + 1) * 0.02f / 100);
+    floor.Step(0.5f * grown, 0.02f);
+    auto t2 = Clock::now();
+    double f = std::chrono::duration<double>(t1 - t0).count();
+    frameS += f;
+    floorS += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(f);
   }
   auto& tw = eng::TweenSystem::Current();
   state.counters["tweens_running"] = static_cast<double>(tw.activeCount());
   state.counters["colliders"] = static_cast<double>(eng::Physics2DWorld::Get().colliderCount());
   state.counters["frames"] = frames;
+  state.counters["floor_contacts"] = static_cast<double>(floor.contacts);
+  state.counters["floor_ms"] = 1e3 * floorS / frames;
+  state.counters["x_raw_box2d"] = frameS / floorS;
   eng::Log::SetConsoleEnabled(true);
 }
-BENCHMARK(BM_FrameWhileMaskGrows)->Unit(benchmark::kMillisecond)->Iterations(3000);
+BENCHMARK(BM_FrameWhileMaskGrows)->Unit(benchmark::kMillisecond)->Iterations(3000)->UseManualTime();
 
 }  // namespace

@@ -10,6 +10,16 @@ namespace eng::gl {
 
 namespace {
 
+void PremultiplyRow(const uint8_t* s, uint8_t* d, int w) {
+  for (int x = 0; x < w; ++x, s += 4, d += 4) {
+    unsigned a = s[3];
+    d[0] = static_cast<uint8_t>((s[0] * a + 127) / 255);
+    d[1] = static_cast<uint8_t>((s[1] * a + 127) / 255);
+    d[2] = static_cast<uint8_t>((s[2] * a + 127) / 255);
+    d[3] = static_cast<uint8_t>(a);
+  }
+}
+
 // Premultiplies alpha and turns the rows over (files start at the top, GL at
 // the bottom), into a buffer kept between uploads.
 void PrepareRows(const Texture& t, std::vector<uint8_t>& out) {
@@ -17,16 +27,21 @@ void PrepareRows(const Texture& t, std::vector<uint8_t>& out) {
   const auto& src = t.pixels();
   if (out.size() < src.size()) out.resize(src.size());
   const size_t row = static_cast<size_t>(w) * 4;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* s = src.data() + static_cast<size_t>(y) * row;
-    uint8_t* d = out.data() + static_cast<size_t>(h - 1 - y) * row;
-    for (int x = 0; x < w; ++x, s += 4, d += 4) {
-      unsigned a = s[3];
-      d[0] = static_cast<uint8_t>((s[0] * a + 127) / 255);
-      d[1] = static_cast<uint8_t>((s[1] * a + 127) / 255);
-      d[2] = static_cast<uint8_t>((s[2] * a + 127) / 255);
-      d[3] = static_cast<uint8_t>(a);
-    }
+  for (int y = 0; y < h; ++y)
+    PremultiplyRow(src.data() + static_cast<size_t>(y) * row, out.data() + static_cast<size_t>(h - 1 - y) * row, w);
+}
+
+// The same in place, for pixels the texture has handed over: no second
+// buffer the size of the image (page faults at start-up, and peak memory).
+void PrepareRowsInPlace(std::vector<uint8_t>& px, int w, int h) {
+  const size_t row = static_cast<size_t>(w) * 4;
+  std::vector<uint8_t> top(row);
+  for (int y = 0, z = h - 1; y <= z; ++y, --z) {
+    uint8_t* a = px.data() + static_cast<size_t>(y) * row;
+    uint8_t* b = px.data() + static_cast<size_t>(z) * row;
+    std::copy(a, a + row, top.begin());
+    PremultiplyRow(b, a, w);
+    if (y != z) PremultiplyRow(top.data(), b, w);
   }
 }
 
@@ -97,10 +112,18 @@ unsigned GlTextures::Get(const Texture& t) {
   e.ref = const_cast<Texture*>(&t);
   e.revision = t.revision();
   ++uploads_;
-  PrepareRows(t, scratch_);
+  // A texture read from a file gives its decoded pixels up once the GPU copy
+  // draws (they come back from the file if ever needed again): rework them
+  // in place. Others are copied into the buffer kept between uploads.
+  DecodedImage own = const_cast<Texture&>(t).TakeReleasedPixels();
+  std::vector<uint8_t>& buf = own.rgba.empty() ? scratch_ : own.rgba;
+  if (own.rgba.empty())
+    PrepareRows(t, scratch_);
+  else
+    PrepareRowsInPlace(own.rgba, t.width(), t.height());
   glBindTexture(GL_TEXTURE_2D, e.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, scratch_.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
   GLint wrap = t.wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -109,14 +132,11 @@ unsigned GlTextures::Get(const Texture& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   } else {
     // Mipmaps keep the zoomed-out picture from shimmering.
-    UploadMipChain(scratch_, t.width(), t.height(), mipScratch_);
+    UploadMipChain(buf, t.width(), t.height(), mipScratch_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     t.filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   }
-  // The GPU copy draws from now on; a texture read from a file gives its
-  // decoded pixels up (they come back from the file if ever needed again).
-  const_cast<Texture&>(t).ReleasePixels();
   return e.id;
 }
 

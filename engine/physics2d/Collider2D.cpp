@@ -15,7 +15,7 @@ CG_DEFINE_TYPE(Collider2D, Behaviour, "Collider2D") {
   b.field("offset", &Collider2D::offset);
 }
 
-CG_DEFINE_TYPE(CircleCollider2D, Collider2D, "CircleCollider2D") { b.field("radius", &CircleCollider2D::radius_); }
+CG_DEFINE_TYPE(CircleCollider2D, Collider2D, "CircleCollider2D") { b.field("radius", &CircleCollider2D::size_); }
 
 Body2D* Collider2D::attachedBody() const {
   for (Transform* t = &transform(); t; t = t->parent())
@@ -42,13 +42,13 @@ float CircleCollider2D::fittedRadius() const {
   return std::max(b.extents.x, b.extents.y);
 }
 
-float CircleCollider2D::radius() const { return radius_ < 0 ? fittedRadius() : radius_; }
+float CircleCollider2D::radius() const { return size_ < 0 ? fittedRadius() : size_; }
 
 void CircleCollider2D::OnCreate() {
-  if (radius_ >= 0) return;
+  if (size_ >= 0) return;
   auto* sr = GetComponent<SpriteRenderer>();
   if (sr && sr->sprite) offset = sr->sprite->bounds().center.xy();
-  radius_ = fittedRadius();
+  size_ = fittedRadius();
 }
 
 void Collider2D::worldCircle(Vector2& center, float& r) const {

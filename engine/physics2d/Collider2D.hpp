@@ -44,6 +44,9 @@ class Collider2D : public Behaviour {
   // (or from its local-to-world matrix, when the caller has it).
   void worldCircle(Vector2& center, float& radius) const;
   virtual void worldCircle(const Matrix4x4& localToWorld, Vector2& center, float& radius) const = 0;
+  // The shape's size field (a circle's radius; < 0: not settled yet). Kept
+  // here, with offset, so the physics sync compares them without a virtual call.
+  float size_ = -1;
 
  private:
   b2Body* body_ = nullptr;  // the body the fixture is on
@@ -53,6 +56,11 @@ class Collider2D : public Behaviour {
   bool lowProxy_ = false;  // took a reserved low broad-phase id (see Physics2DWorld)
   Vector2 syncedCenter_;
   float syncedRadius_ = -1;
+  // What the shape was last built from: the transform's changeCount, offset
+  // and size. All equal, the physics sync skips this collider.
+  uint64_t syncedCount_ = 0;
+  Vector2 syncedOffset_;
+  float syncedSize_ = -1;
   int32_t slot_ = -1;
 };
 
@@ -63,7 +71,7 @@ class CircleCollider2D : public Collider2D {
   // A collider added without a size fits its object's sprite: radius = the
   // larger extent of the sprite's local bounds (0.5 without a sprite).
   float radius() const;
-  void setRadius(float r) { radius_ = r < 0 ? 0 : r; }
+  void setRadius(float r) { size_ = r < 0 ? 0 : r; }
 
   bool OverlapPoint(Vector2 worldPoint) const override;
   Bounds bounds() const override;
@@ -74,8 +82,7 @@ class CircleCollider2D : public Collider2D {
   void worldCircle(const Matrix4x4& localToWorld, Vector2& center, float& radius) const override;
 
  private:
-  float fittedRadius() const;
-  float radius_ = -1;  // < 0: fit to the sprite at creation
+  float fittedRadius() const;  // size_ < 0: fit to the sprite at creation
 };
 
 }  // namespace eng

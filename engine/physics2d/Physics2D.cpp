@@ -94,6 +94,7 @@ void Physics2DWorld::AddCollider(Collider2D& c) {
   if (c.slot_ >= 0) return;
   c.slot_ = static_cast<int32_t>(colliders_.size());
   colliders_.push_back(&c);
+  colliderTransforms_.push_back(&c.transform());
   attach(c);
 }
 
@@ -104,6 +105,8 @@ void Physics2DWorld::RemoveCollider(Collider2D& c) {
   colliders_[i] = colliders_.back();
   colliders_[i]->slot_ = static_cast<int32_t>(i);
   colliders_.pop_back();
+  colliderTransforms_[i] = colliderTransforms_.back();
+  colliderTransforms_.pop_back();
   c.slot_ = -1;
 }
 
@@ -141,6 +144,9 @@ void Physics2DWorld::attach(Collider2D& c) {
   c.isTriggerApplied_ = c.isTrigger;
   c.syncedCenter_ = center;
   c.syncedRadius_ = r;
+  c.syncedCount_ = c.transform().changeCount();
+  c.syncedOffset_ = c.offset;
+  c.syncedSize_ = c.size_;
 }
 
 void Physics2DWorld::detach(Collider2D& c) {
@@ -158,12 +164,15 @@ void Physics2DWorld::detach(Collider2D& c) {
   }
 }
 
-void Physics2DWorld::syncCollider(Collider2D& c, const Matrix4x4& m) {
+void Physics2DWorld::syncCollider(Collider2D& c, const Matrix4x4& m, uint64_t count) {
   if (!c.fixture_) return;
   if (c.isTriggerApplied_ != c.isTrigger) {
     c.fixture_->SetSensor(c.isTrigger);
     c.isTriggerApplied_ = c.isTrigger;
   }
+  c.syncedCount_ = count;
+  c.syncedOffset_ = c.offset;
+  c.syncedSize_ = c.size_;
   Vector2 center;
   float r;
   c.worldCircle(m, center, r);
@@ -251,18 +260,43 @@ void Physics2DWorld::syncBody(Body2D& rb) {
 
 void Physics2DWorld::SyncTransforms() {
   for (Body2D* rb : bodies_) syncBody(*rb);
-  // Sprites of a drawing share parents: their parent's matrix is worked out once.
+  // Only colliders whose transform (or an ancestor) changed, or whose own
+  // shape fields did, are rebuilt: while a mask grows over a drawing, that is
+  // the mask alone. Sprites of a drawing share parents: their parent's change
+  // count and matrix are worked out once.
   const Transform* lastParent = nullptr;
+  uint64_t parentCount = 0;
+  bool haveParentM = false;
   Matrix4x4 parentM;
-  for (Collider2D* c : colliders_) {
-    const Transform& t = c->transform();
+  // Scattered in memory: the reads for a few colliders ahead are started
+  // early so that their misses overlap (the loop is a chain of misses else).
+  constexpr size_t kAhead = 8;
+  const size_t n = colliders_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      const Collider2D* next = colliders_[i + kAhead];
+      __builtin_prefetch(&next->isTrigger);
+      __builtin_prefetch(&next->syncedCount_);
+      colliderTransforms_[i + kAhead]->PrefetchChangeCount();
+    }
+    Collider2D* c = colliders_[i];
+    const Transform& t = *colliderTransforms_[i];
     const Transform* p = t.parent();
     if (p != lastParent) {
-      parentM = p ? p->localToWorldMatrix() : Matrix4x4::identity();
+      parentCount = p ? p->changeCount() : 0;
+      haveParentM = false;
       lastParent = p;
     }
+    const uint64_t count = parentCount + t.localChangeCount();
+    if (count == c->syncedCount_ && c->isTriggerApplied_ == c->isTrigger && c->offset == c->syncedOffset_ &&
+        c->size_ == c->syncedSize_ && c->syncedSize_ >= 0)
+      continue;
+    if (!haveParentM) {
+      parentM = p ? p->localToWorldMatrix() : Matrix4x4::identity();
+      haveParentM = true;
+    }
     Matrix4x4 local = Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
-    syncCollider(*c, p ? parentM * local : local);
+    syncCollider(*c, p ? parentM * local : local, count);
   }
 }
 

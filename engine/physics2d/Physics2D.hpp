@@ -1,9 +1,9 @@
 #pragma once
 // The 2D physics world (Box2D) and its queries.
 //
-// Each physics step: bodies and shapes are synced from the transforms (a
-// circle that grows with its transform's scale changes its radius in place,
-// so its contacts carry on), the world steps, dynamic bodies write back, and
+// Each physics step: bodies and shapes are synced from the transforms that
+// changed (Transform::changeCount; a circle that grows with its transform's
+// scale changes its radius in place, so its contacts carry on), the world steps, dynamic bodies write back, and
 // the contacts that began or ended are delivered to behaviours.
 //
 // Taps: a pointer press over an enabled collider (world point from
@@ -68,13 +68,14 @@ class Physics2DWorld : public EngineSystem {
   b2Fixture* makePlaceholder();
   void attach(Collider2D& c);
   void detach(Collider2D& c);
-  void syncCollider(Collider2D& c, const Matrix4x4& localToWorld);
+  void syncCollider(Collider2D& c, const Matrix4x4& localToWorld, uint64_t changeCount);
   void syncBody(Body2D& rb);
   void deliver(Engine& e);
 
   std::unique_ptr<b2World> world_;
   std::unique_ptr<Listener> listener_;
   std::vector<Collider2D*> colliders_;
+  std::vector<const Transform*> colliderTransforms_;  // colliders_[i]'s transform, for the sync
   std::vector<Body2D*> bodies_;
   std::vector<Contact> contacts_;
   // Placeholder fixtures holding low broad-phase ids for moving colliders.

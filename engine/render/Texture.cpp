@@ -86,12 +86,17 @@ std::unique_ptr<Texture> Texture::LoadFromFile(const std::string& fullPath) {
   return FromPng(*bytes, fullPath, fullPath);
 }
 
-bool Texture::ReleasePixels() {
-  if (released_ || sourceFile_.empty() || revision_ != 0 || pixels_.empty()) return false;
-  std::vector<uint8_t>().swap(pixels_);
-  share_ = ImageBudgetShare();
+bool Texture::ReleasePixels() { return !TakeReleasedPixels().rgba.empty(); }
+
+DecodedImage Texture::TakeReleasedPixels() {
+  DecodedImage out;
+  if (released_ || sourceFile_.empty() || revision_ != 0 || pixels_.empty()) return out;
+  out.width = width_;
+  out.height = height_;
+  out.rgba.swap(pixels_);
+  out.share = std::move(share_);
   released_ = true;
-  return true;
+  return out;
 }
 
 const std::vector<uint8_t>& Texture::pixels() const {

@@ -32,6 +32,10 @@ class Texture : public Asset {
   // Frees the decoded pixels of an unmodified texture read from a file (the
   // GPU copy is what draws); no effect on other textures. True if released.
   bool ReleasePixels();
+  // ReleasePixels for an uploader: hands the decoded pixels over instead of
+  // freeing them, so they can be reworked in place rather than copied (the
+  // largest images are tens of megabytes). Empty when nothing is released.
+  DecodedImage TakeReleasedPixels();
   bool pixelsReleased() const { return released_; }
   Color GetPixel(int x, int y) const;  // (0, 0) is the top-left pixel; clamped
   void SetPixel(int x, int y, Color c);

@@ -10,9 +10,17 @@
 namespace eng {
 
 CG_DEFINE_TYPE(Transform, Component, "Transform") {
-  b.field("localPosition", &Transform::localPosition_);
-  b.field("localRotation", &Transform::localRotation_);
-  b.field("localScale", &Transform::localScale_);
+  // Properties rather than fields, so that scene loads, clones and JSON
+  // overwrites count as changes (see changeCount); the values go in as read.
+  b.property<Vector3>(
+      "localPosition", [](const Transform& t) { return t.localPosition_; },
+      [](Transform& t, const Vector3& v) { t.localPosition_ = v, ++t.version_; });
+  b.property<Quaternion>(
+      "localRotation", [](const Transform& t) { return t.localRotation_; },
+      [](Transform& t, const Quaternion& v) { t.localRotation_ = v, ++t.version_; });
+  b.property<Vector3>(
+      "localScale", [](const Transform& t) { return t.localScale_; },
+      [](Transform& t, const Vector3& v) { t.localScale_ = v, ++t.version_; });
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -88,6 +96,7 @@ Transform* Transform::Find(std::string_view path) const {
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
   if (newParent && newParent->IsChildOf(*this)) return;  // would make a cycle
+  const uint64_t countBefore = changeCount();
   Vector3 wp = position();
   Quaternion wr = rotation();
   Vector3 ws = lossyScale();
@@ -112,7 +121,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    ++version_;
   }
+  // The new chain may sum to less than the old one: lift this term past it.
+  if (uint64_t now = changeCount(); now <= countBefore) version_ += countBefore - now + 1;
   go.updateActiveInHierarchy(parent_ ? parent_->gameObject().activeInHierarchy() : true);
 }
 
@@ -123,7 +135,10 @@ void Transform::DetachChildren() {
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::setPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::setPosition(Vector3 p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  ++version_;
+}
 
 Quaternion Transform::rotation() const {
   return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
@@ -131,6 +146,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::setRotation(Quaternion q) {
   localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q.normalized();
+  ++version_;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -154,7 +170,7 @@ void Transform::Rotate(Vector3 e, bool worldSpace) {
   if (worldSpace)
     setRotation(q * rotation());
   else
-    localRotation_ = (localRotation_ * q).normalized();
+    localRotation_ = (localRotation_ * q).normalized(), ++version_;
 }
 
 void Transform::LookAt(Vector3 p, Vector3 up) {

@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale relative to a parent, and the children in sibling order.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -30,13 +31,13 @@ class Transform : public Component {
   void DetachChildren();
 
   Vector3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vector3 p) { localPosition_ = p; }
+  void setLocalPosition(Vector3 p) { localPosition_ = p, ++version_; }
   Quaternion localRotation() const { return localRotation_; }
-  void setLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+  void setLocalRotation(Quaternion q) { localRotation_ = q.normalized(), ++version_; }
   Vector3 localScale() const { return localScale_; }
-  void setLocalScale(Vector3 s) { localScale_ = s; }
+  void setLocalScale(Vector3 s) { localScale_ = s, ++version_; }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void setLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+  void setLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e), ++version_; }
 
   Vector3 position() const;
   void setPosition(Vector3 p);
@@ -62,6 +63,27 @@ class Transform : public Component {
   void Rotate(Vector3 eulerDeg, bool worldSpace = false);
   void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::up());
 
+  // Grows whenever the world pose may have changed: a local write here or on
+  // any ancestor, or a new parent. Equal counts mean an unchanged
+  // localToWorldMatrix, so a consumer that caches world data (the 2D physics
+  // sync) keeps the count it last saw and skips the rest.
+  //
+  // Why a sum over the parent chain: a write stays one increment (tweens write
+  // transforms every frame; pushing a dirty mark down a drawing of thousands
+  // of sprites would cost more than it saves), and the readers walk short
+  // chains, sharing a parent's sum among its siblings. Every term only grows,
+  // and SetParent lifts this term past the old sum, so the sum never repeats.
+  uint64_t changeCount() const {
+    uint64_t n = 0;
+    for (const Transform* t = this; t; t = t->parent_) n += t->version_;
+    return n;
+  }
+  // This transform's own term of changeCount (local writes and reparenting).
+  uint64_t localChangeCount() const { return version_; }
+  // For loops over thousands of transforms: starts loading what the counts
+  // read, so that the cache misses of the next ones overlap.
+  void PrefetchChangeCount() const { __builtin_prefetch(&version_); }
+
  private:
   friend class SceneObject;
   friend class SceneGraph;
@@ -69,6 +91,7 @@ class Transform : public Component {
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
+  uint64_t version_ = 0;  // see changeCount
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
 };

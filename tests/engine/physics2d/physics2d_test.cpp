@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetDatabase.hpp"
@@ -243,4 +244,47 @@ TEST(Physics2D, ACallbackMayDestroyTheOtherObject) {
   EXPECT_FALSE(mp);
   EXPECT_EQ(log.count(LogLevel::Error, ""), 0);
   e.Tick(kStep);
+}
+
+// The sync skips colliders whose transforms did not change; a change above a
+// collider (move, scale, new parent) or of its own shape must still reach it.
+TEST(Physics2D, CollidersFollowTheirAncestorsAndTheirOwnShape) {
+  Engine e;
+  SceneObject* mask = Mask(e, {0, 0, 0}, 0.5f);
+  SceneObject* near = e.CreateObject("near");
+  SceneObject* far = e.CreateObject("far");
+  far->transform().setPosition({10, 0, 0});
+  SceneObject* parent = e.CreateObject("parent");
+  parent->transform().setPosition({5, 0, 0});
+  SceneObject* sprite = e.CreateObject("sprite");
+  sprite->transform().SetParent(&parent->transform(), false);
+  auto* circle = Circle(sprite, 0.25f, true);
+  auto* sp = sprite->AddComponent<ContactProbe>();
+  auto* mp = mask->AddComponent<ContactProbe>();
+  auto settle = [&] {
+    for (int i = 0; i < 3; ++i) e.Tick(kStep);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int begins, ends;
+  };
+  const Step steps[] = {
+      {"nothing moved", [] {}, 0, 0},
+      {"parent moves over the mask", [&] { parent->transform().setPosition({0.5f, 0, 0}); }, 1, 0},
+      {"parent moves away", [&] { parent->transform().setPosition({1.5f, 0, 0}); }, 1, 1},
+      {"parent grows the circle", [&] { parent->transform().setLocalScale({6, 6, 1}); }, 2, 1},
+      {"reparented far away", [&] { sprite->transform().SetParent(&far->transform(), false); }, 2, 2},
+      {"reparented onto the mask", [&] { sprite->transform().SetParent(&near->transform(), false); }, 3, 2},
+      {"moved off in place", [&] { sprite->transform().setLocalPosition({3, 0, 0}); }, 3, 3},
+      {"its own radius grows", [&] { circle->setRadius(3); }, 4, 3},
+      {"its own offset moves it off", [&] { circle->offset = {5, 0}; }, 4, 4},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    settle();
+    EXPECT_EQ(sp->begins, s.begins) << s.what;
+    EXPECT_EQ(sp->ends, s.ends) << s.what;
+    EXPECT_EQ(mp->begins, s.begins) << s.what;
+  }
 }
