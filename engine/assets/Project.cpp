@@ -79,6 +79,10 @@ bool Project::Load(const std::string& fullPath) {
       next.layers[static_cast<size_t>(idx)] = v.get<std::string>();
     }
   }
+  // A broken axis table keeps the game playable: bad entries are dropped
+  // with an error, the rest of the project still loads.
+  if (auto it = doc.find("inputAxes"); it != doc.end())
+    ParseInputAxes(*it, "Project file '" + fullPath + "'", next.inputAxes);
   *this = std::move(next);
   return true;
 }

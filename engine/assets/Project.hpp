@@ -1,9 +1,11 @@
 #pragma once
-// Project settings: tags, layers, sorting layers and the build list
-// (assets/project.json).
+// Project settings: tags, layers, sorting layers, the build list and the
+// input axes (assets/project.json).
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/assets/InputAxes.hpp"
 
 namespace eng {
 
@@ -22,6 +24,8 @@ class Project {
   std::vector<std::string> layers = std::vector<std::string>(32);  // index -> name
   std::vector<std::string> sortingLayers{"Default"};               // drawing order, back to front
   std::vector<std::string> buildList;
+  // "inputAxes": the engine's input takes this table when it is created.
+  std::vector<InputAxis> inputAxes = DefaultInputAxes();
 
   bool HasTag(std::string_view tag) const;
   int NameToLayer(std::string_view name) const;  // -1 when unknown

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <functional>
 
+#include "engine/assets/Project.hpp"
 #include "engine/math/MathUtil.hpp"
 
 namespace eng {
@@ -20,6 +23,13 @@ bool Same(std::string_view a, std::string_view b) {
   return true;
 }
 }  // namespace
+
+InputSystem::InputSystem() { SetAxes(Project::Current().inputAxes); }
+
+void InputSystem::SetAxes(std::vector<InputAxis> axes) {
+  axes_ = std::move(axes);
+  values_.assign(axes_.size(), 0.0f);
+}
 
 bool InputSystem::Has(const std::vector<std::string>& v, std::string_view k) {
   for (auto& s : v)
@@ -49,7 +59,7 @@ void InputSystem::Reset() {
   down_.clear();
   up_.clear();
   heldKeys_.clear();
-  horizontal_ = vertical_ = 0;
+  values_.assign(axes_.size(), 0.0f);
 }
 
 void InputSystem::OnInput(Engine& e) {
@@ -99,13 +109,41 @@ void InputSystem::OnInput(Engine& e) {
     }
   }
   // Smoothed axes, in real time so that a paused game still reads them.
-  float step = 3.0f * e.time().unscaledDeltaTime;
-  auto smooth = [&](float& v, float raw) {
-    if (raw != 0 && v != 0 && (raw > 0) != (v > 0)) v = 0;  // reversing snaps through zero
-    v = math::MoveTowards(v, raw, step);
+  const float dt = e.time().unscaledDeltaTime;
+  for (size_t i = 0; i < axes_.size(); ++i) {
+    const InputAxis& a = axes_[i];
+    float& v = values_[i];
+    const float raw = RawOf(a);
+    if (raw == 0) {
+      v = math::MoveTowards(v, 0.0f, a.gravity * dt);
+    } else {
+      if (a.snap && v != 0 && (raw > 0) != (v > 0)) v = 0;
+      v = math::MoveTowards(v, raw, a.sensitivity * dt);
+    }
+  }
+}
+
+const InputAxis* InputSystem::FindAxis(std::string_view name, size_t* index) const {
+  for (size_t i = 0; i < axes_.size(); ++i)
+    if (Same(axes_[i].name, name)) {
+      if (index) *index = i;
+      return &axes_[i];
+    }
+  return nullptr;
+}
+
+bool InputSystem::KeyState(std::string_view k, int which) const {
+  if (k == "pointer") return which == 0 ? pressed_ : which == 1 ? held_ : released_;
+  return which == 0 ? keyDown(k) : which == 1 ? keyHeld(k) : keyUp(k);
+}
+
+float InputSystem::RawOf(const InputAxis& a) const {
+  auto any = [&](const std::vector<std::string>& keys) {
+    for (auto& k : keys)
+      if (KeyState(k, 1)) return true;
+    return false;
   };
-  smooth(horizontal_, axisRaw("Horizontal"));
-  smooth(vertical_, axisRaw("Vertical"));
+  return (any(a.positive) ? 1.0f : 0.0f) - (any(a.negative) ? 1.0f : 0.0f);
 }
 
 bool InputSystem::keyDown(std::string_view k) const { return Has(down_, k); }
@@ -113,44 +151,34 @@ bool InputSystem::keyHeld(std::string_view k) const { return Has(heldKeys_, k); 
 bool InputSystem::keyUp(std::string_view k) const { return Has(up_, k); }
 
 float InputSystem::axisRaw(std::string_view name) const {
-  auto held = [&](const char* a, const char* b) { return keyHeld(a) || keyHeld(b); };
-  if (Same(name, "Horizontal")) return (held("right", "d") ? 1.0f : 0.0f) - (held("left", "a") ? 1.0f : 0.0f);
-  if (Same(name, "Vertical")) return (held("up", "w") ? 1.0f : 0.0f) - (held("down", "s") ? 1.0f : 0.0f);
-  return 0;
+  const InputAxis* a = FindAxis(name);
+  return a ? RawOf(*a) : 0.0f;
 }
 
 float InputSystem::axis(std::string_view name) const {
-  if (Same(name, "Horizontal")) return horizontal_;
-  if (Same(name, "Vertical")) return vertical_;
-  return 0;
+  size_t i = 0;
+  const InputAxis* a = FindAxis(name, &i);
+  if (!a) return 0;
+  return std::fabs(values_[i]) < a->deadZone ? 0.0f : values_[i];
 }
 
 namespace {
-// Keys of a named button; "pointer" stands for the primary pointer.
-std::vector<std::string_view> ButtonKeys(std::string_view name) {
-  if (Same(name, "Fire1")) return {"left ctrl", "pointer"};
-  if (Same(name, "Fire2")) return {"left alt"};
-  if (Same(name, "Jump")) return {"space"};
-  if (Same(name, "Submit")) return {"return", "enter"};
-  if (Same(name, "Cancel")) return {"escape"};
-  return {};
+bool AnyKey(const InputAxis* a, const std::function<bool(std::string_view)>& state) {
+  if (!a) return false;
+  for (auto& k : a->positive)
+    if (state(k)) return true;
+  return false;
 }
 }  // namespace
 
 bool InputSystem::buttonDown(std::string_view name) const {
-  for (auto k : ButtonKeys(name))
-    if (k == "pointer" ? pressed_ : keyDown(k)) return true;
-  return false;
+  return AnyKey(FindAxis(name), [&](std::string_view k) { return KeyState(k, 0); });
 }
 bool InputSystem::buttonHeld(std::string_view name) const {
-  for (auto k : ButtonKeys(name))
-    if (k == "pointer" ? held_ : keyHeld(k)) return true;
-  return false;
+  return AnyKey(FindAxis(name), [&](std::string_view k) { return KeyState(k, 1); });
 }
 bool InputSystem::buttonUp(std::string_view name) const {
-  for (auto k : ButtonKeys(name))
-    if (k == "pointer" ? released_ : keyUp(k)) return true;
-  return false;
+  return AnyKey(FindAxis(name), [&](std::string_view k) { return KeyState(k, 2); });
 }
 
 // ---------------------------------------------------------------- static access

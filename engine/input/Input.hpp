@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/InputAxes.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/runtime/Engine.hpp"
 
@@ -21,6 +22,12 @@ namespace eng {
 
 class InputSystem : public EngineSystem {
  public:
+  // Takes the current project's axis table (Project::Current().inputAxes).
+  InputSystem();
+  // Replaces the axis table; smoothed values start again from 0.
+  void SetAxes(std::vector<InputAxis> axes);
+  const std::vector<InputAxis>& axes() const { return axes_; }
+
   // ---- feed ----
   void QueuePointerDown(float x, float y);
   void QueuePointerMove(float x, float y);
@@ -50,11 +57,14 @@ class InputSystem : public EngineSystem {
   bool anyKeyDown() const { return !down_.empty() || pressed_; }
   bool anyKey() const { return !heldKeys_.empty() || held_; }
 
-  // "Horizontal" (left/right, a/d), "Vertical" (down/up, s/w): raw is -1, 0 or 1;
-  // the smoothed value moves toward it at 3 units per second.
+  // Axes and buttons by the table's names (by default "Horizontal": left/right,
+  // a/d; "Vertical": down/up, s/w): raw is -1, 0 or 1 from the keys held; the
+  // smoothed value moves toward it at the axis' sensitivity and back to 0 at
+  // its gravity (real time), reads 0 inside the dead zone. Unknown names read 0.
   float axisRaw(std::string_view name) const;
   float axis(std::string_view name) const;
-  // "Fire1" (left ctrl or pointer), "Jump" (space), "Submit" (return), "Cancel" (escape).
+  // A button is an axis' positive keys (by default "Fire1": left ctrl or
+  // pointer, "Jump": space, "Submit": return, "Cancel": escape).
   bool buttonDown(std::string_view name) const;
   bool buttonHeld(std::string_view name) const;
   bool buttonUp(std::string_view name) const;
@@ -76,7 +86,11 @@ class InputSystem : public EngineSystem {
   bool pressed_ = false, held_ = false, released_ = false;
   Vector2 pos_, pressPos_;
   std::vector<std::string> down_, up_, heldKeys_;
-  float horizontal_ = 0, vertical_ = 0;
+  const InputAxis* FindAxis(std::string_view name, size_t* index = nullptr) const;
+  float RawOf(const InputAxis& a) const;
+  bool KeyState(std::string_view key, int which) const;  // 0 down, 1 held, 2 up
+  std::vector<InputAxis> axes_;
+  std::vector<float> values_;  // smoothed, one per axis
 };
 
 // Static access to the current engine's input.

@@ -78,7 +78,7 @@ TEST_F(SampleScenes, EveryMenuEntryLoadsItsSceneAndTheDemosComeBack) {
     int index;
     const char* scene;
   } entries[] = {{"WidgetsButton", 2, "Widgets"},       {"PlaygroundButton", 3, "Playground"},
-                 {"RunnerButton", 4, nullptr},          {"ControlsButton", 6, nullptr},
+                 {"RunnerButton", 4, "Runner"},         {"ControlsButton", 6, nullptr},
                  {"CarButton", 7, nullptr},             {"FormationsButton", 8, nullptr},
                  {"PointermoversButton", 9, "Pointers"}, {"ColoringgameButton", 1, "Coloring"}};
   ASSERT_TRUE(e->LoadSceneNow(5));

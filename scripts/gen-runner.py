@@ -1,0 +1,413 @@
+#!/usr/bin/env python3
+"""Generates the runner level: assets/scenes/runner.scene.json, its materials
+(assets/materials/runner/) and its three environment presets
+(assets/resources/runner/). Standard library only; the output is checked in.
+Run it again after changing the layout; `--check` reports whether the files
+are up to date.
+"""
+import argparse
+import json
+import math
+import os
+import random
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ASSETS = os.path.join(ROOT, "assets")
+MAT = "materials/runner/"
+RES = "resources/runner/"
+COINS_LAYER = 10
+ROAD_HALF = 9.5  # the rider treats 9 as the edge; the band is a little wider
+
+FILES = {}
+
+
+def put(rel, data):
+    FILES[rel] = json.dumps(data, indent=1) + "\n"
+
+
+def color(r, g, b, a=1.0):
+    return [round(r, 3), round(g, 3), round(b, 3), a]
+
+
+def material(name, rgb, shader="Standard", alpha=1.0, queue=None):
+    m = {"shader": shader, "colors": {"_Color": color(*rgb, alpha)}}
+    if queue is not None:
+        m["renderQueue"] = queue
+    put(MAT + name + ".mat.json", m)
+    return MAT + name + ".mat.json"
+
+
+def sky(name, horizon, zenith, ground, sun, size):
+    put(MAT + name + ".mat.json", {"shader": "Skybox/Procedural", "colors": {
+        "_HorizonColor": color(*horizon), "_ZenithColor": color(*zenith), "_GroundColor": color(*ground),
+        "_SunColor": color(*sun)}, "floats": {"_SunSize": size}})
+    return MAT + name + ".mat.json"
+
+
+# ---------------------------------------------------------------- the road path
+def anchor(i, n):
+    a = 2 * math.pi * i / n
+    rx, rz = 78 + 8 * math.sin(3 * a), 56 + 6 * math.cos(2 * a)
+    return (rx * math.cos(a), 0.0, rz * math.sin(a))
+
+
+def road_points(n=10):
+    pts = []
+    at = lambda i: anchor(i % n, n)
+    for i in range(n):
+        p, prv, nxt, nxt2 = at(i), at(i - 1), at(i + 1), at(i + 2)
+        tan = [(nxt[k] - prv[k]) / 6 for k in range(3)]
+        tan2 = [(nxt2[k] - p[k]) / 6 for k in range(3)]
+        pts.append([round(v, 3) for v in p])
+        pts.append([round(p[k] + tan[k], 3) for k in range(3)])
+        pts.append([round(nxt[k] - tan2[k], 3) for k in range(3)])
+    return pts
+
+
+def bezier(pts, u):
+    n = len(pts) // 3
+    s = min(int(u), n - 1)
+    t = u - s
+    c = [pts[3 * s], pts[3 * s + 1], pts[3 * s + 2], pts[(3 * s + 3) % len(pts)]]
+    m = 1 - t
+    w = [m * m * m, 3 * m * m * t, 3 * m * t * t, t * t * t]
+    return [sum(w[j] * c[j][k] for j in range(4)) for k in range(3)]
+
+
+def samples(pts, count):
+    """Points evenly spaced by arc length, with their unit tangent (xz)."""
+    n = len(pts) // 3
+    dense = [bezier(pts, n * i / 4000) for i in range(4001)]
+    cum = [0.0]
+    for i in range(1, len(dense)):
+        cum.append(cum[-1] + math.dist(dense[i], dense[i - 1]))
+    total = cum[-1]
+    out, j = [], 0
+    for i in range(count):
+        d = total * i / count
+        while cum[j + 1] < d:
+            j += 1
+        p = dense[j]
+        q = dense[min(j + 1, len(dense) - 1)]
+        tx, tz = q[0] - p[0], q[2] - p[2]
+        l = math.hypot(tx, tz) or 1
+        out.append((p, (tx / l, tz / l), d))
+    return out, total
+
+
+# ---------------------------------------------------------------- objects
+class Ids:
+    def __init__(self):
+        self.n = 100
+
+    def next(self):
+        self.n += 1
+        return self.n
+
+
+ids = Ids()
+
+
+def obj(name, pos=(0, 0, 0), rot=(0, 0, 0), scale=(1, 1, 1), comps=None, children=None, **kw):
+    o = {"name": name, "position": [round(v, 3) for v in pos], "rotation": [round(v, 2) for v in rot],
+         "scale": [round(v, 3) for v in scale], "components": comps or []}
+    o.update(kw)
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(prim, mat):
+    return [{"type": "MeshFilter", "mesh": "primitives/" + prim}, {"type": "MeshRenderer", "material": mat}]
+
+
+def yaw_of(t):
+    return math.degrees(math.atan2(t[0], t[1]))
+
+
+def rect(anchor_min, anchor_max, size, pos, pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+            "pivot": list(pivot), "sizeDelta": list(size), "anchoredPosition": list(pos)}
+
+
+def build():
+    rnd = random.Random(7)
+    m = {
+        "grass": material("grass", (0.34, 0.56, 0.27)),
+        "grass_dark": material("grass_dark", (0.27, 0.45, 0.22)),
+        "hill": material("hill", (0.3, 0.48, 0.32)),
+        "trunk": material("trunk", (0.42, 0.28, 0.16)),
+        "leaves": material("leaves", (0.2, 0.48, 0.2)),
+        "leaves2": material("leaves_light", (0.36, 0.6, 0.22)),
+        "rock": material("rock", (0.55, 0.54, 0.52)),
+        "pole": material("pole", (0.2, 0.22, 0.25)),
+        "bulb": material("bulb", (1.0, 0.9, 0.65), shader="Unlit/Texture"),
+        "coin": material("coin", (1.0, 0.85, 0.2)),
+        "body": material("body", (0.2, 0.45, 0.95)),
+        "skin": material("skin", (0.98, 0.8, 0.62)),
+        "tower": material("tower", (0.86, 0.82, 0.74)),
+        "roof": material("roof", (0.78, 0.25, 0.2)),
+        "drone": material("drone", (0.95, 0.3, 0.5)),
+        "line": material("line", (0.95, 0.95, 0.9)),
+        "fog": material("horizontal_fog", (0.85, 0.88, 0.92), shader="Unlit/Texture", alpha=0.25, queue=3000),
+        "backdrop": material("backdrop", (0.5, 0.6, 0.75), shader="Unlit/Texture"),
+    }
+    # The road's two looks per preset: top surface, then sides and bottom.
+    looks = {
+        "Day": dict(top=(0.3, 0.31, 0.34), side=(0.85, 0.85, 0.82),
+                    sky=((0.82, 0.9, 0.97), (0.3, 0.55, 0.9), (0.4, 0.45, 0.35), (1, 0.95, 0.85), 3),
+                    fog=False, fogColor=(0.8, 0.87, 0.95), fogStart=60, fogEnd=260, hfog=False,
+                    hfogColor=(0.9, 0.92, 0.95, 0.2)),
+        "Dusk": dict(top=(0.33, 0.28, 0.3), side=(0.9, 0.55, 0.35),
+                     sky=((1.0, 0.62, 0.38), (0.35, 0.25, 0.5), (0.3, 0.22, 0.25), (1, 0.6, 0.3), 6),
+                     fog=True, fogColor=(0.92, 0.6, 0.45), fogStart=20, fogEnd=150, hfog=True,
+                     hfogColor=(1.0, 0.72, 0.55, 0.3)),
+        "Night": dict(top=(0.16, 0.17, 0.22), side=(0.4, 0.45, 0.6),
+                      sky=((0.12, 0.16, 0.3), (0.02, 0.03, 0.1), (0.05, 0.06, 0.08), (0.85, 0.9, 1), 2),
+                      fog=True, fogColor=(0.06, 0.08, 0.16), fogStart=30, fogEnd=190, hfog=True,
+                      hfogColor=(0.3, 0.4, 0.6, 0.2)),
+    }
+    presets = []
+    for name, L in looks.items():
+        low = name.lower()
+        top = material("road_top_" + low, L["top"])
+        side = material("road_side_" + low, L["side"])
+        skym = sky("sky_" + low, *L["sky"])
+        put(RES + name + ".asset.json", {"type": "EnvironmentPreset", "fields": {
+            "horizontalFog": L["hfog"], "horizontalFogColor": color(*L["hfogColor"]),
+            "fogStartDistance": L["fogStart"], "fogEndDistance": L["fogEnd"],
+            "mainFog": L["fog"], "mainFogColor": color(*L["fogColor"]), "skybox": skym,
+            "elementMaterial": m["backdrop"], "background": None, "isCameraBackground": False,
+            "hasRoad": True, "RoadMat1": top, "RoadMat2": side}})
+        presets.append(RES + name + ".asset.json")
+
+    pts = road_points()
+    ring, length = samples(pts, 400)
+    objects = []
+    CAM, SUN, ROAD, RIDER, PLAYER, AHEAD, JOY, KNOB, FOG, BACKG, SETTER, LABEL = (ids.next() for _ in range(12))
+
+    # The scene pose is the preview's view of the tower; in play the follower takes over at once.
+    objects.append(obj("Main Camera", (0, 30, -45), (30, 0, 0), tag="MainCamera", id=CAM, comps=[
+        {"type": "Camera", "orthographic": False, "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 700,
+         "backgroundColor": color(0.5, 0.65, 0.85)},
+        {"type": "TransformFollower", "target": RIDER, "targetLookAt": AHEAD, "offsetPosition": [0, 13, -22],
+         "offsetRotation": [0, 1, 0], "offsetPositionSpace": 1, "lookAt": True}]))
+    objects.append(obj("Sun", (0, 30, 0), (48, -35, 0), id=SUN, comps=[
+        {"type": "Light", "intensity": 1.1, "color": color(1, 0.96, 0.88), "lightType": 0}]))
+
+    # Ground, with darker patches and the horizontal fog layer just above it.
+    objects.append(obj("Ground", (0, 0, 0), scale=(100, 1, 100), comps=mesh("Plane", m["grass"])))
+    for i in range(7):
+        a = rnd.uniform(0, 2 * math.pi)
+        r = rnd.uniform(20, 140)
+        objects.append(obj("Meadow %d" % i, (r * math.cos(a), 0.02, r * math.sin(a)), (0, rnd.uniform(0, 90), 0),
+                           (rnd.uniform(2, 4), 1, rnd.uniform(2, 4)), comps=mesh("Plane", m["grass_dark"])))
+    objects.append(obj("Horizontal Fog", (0, 0.8, 0), scale=(40, 1, 40), id=FOG, comps=mesh("Plane", m["fog"])))
+    objects.append(obj("Camera Background", (0, 0, 0), id=BACKG, active=False, comps=mesh("Quad", m["backdrop"])))
+
+    # The road: its path, the generated mesh, two materials (tagged for the presets).
+    objects.append(obj("Road", (0, 0.3, 0), tag="Ground", id=ROAD, comps=[
+        {"type": "BezierPath", "controlPoints": pts, "isClosed": True},
+        {"type": "MeshFilter", "mesh": None},
+        {"type": "MeshRenderer", "materials": [MAT + "road_top_day.mat.json", MAT + "road_side_day.mat.json"]},
+        {"type": "RoadMeshCreator", "roadWidth": 2 * ROAD_HALF, "thickness": 0.5, "textureTiling": 0.1,
+         "segmentsPerUnit": 0.5}]))
+    # Centre-line dashes.
+    for i, (p, t, d) in enumerate(ring):
+        if i % 5:
+            continue
+        objects.append(obj("Dash %d" % i, (p[0], 0.31, p[2]), (0, yaw_of(t), 0), (0.35, 0.02, 2.2),
+                           comps=mesh("Cube", m["line"])))
+
+    # Hills, trees and rocks outside the loop and in its middle, away from the road.
+    def clear_of_road(x, z, margin):
+        return all(math.hypot(x - p[0], z - p[2]) > ROAD_HALF + margin for p, _, _ in ring[::4])
+
+    hills = 0
+    while hills < 9:
+        a = rnd.uniform(0, 2 * math.pi)
+        a = 2 * math.pi * hills / 9 + rnd.uniform(-0.2, 0.2)
+        r = rnd.uniform(190, 260)
+        x, z = r * math.cos(a), r * math.sin(a)
+        s = rnd.uniform(70, 120)
+        objects.append(obj("Hill %d" % hills, (x, -s * 0.2, z), scale=(s, s * 0.55, s), comps=mesh("Sphere", m["hill"])))
+        hills += 1
+    trees = 0
+    tries = 0
+    while trees < 70 and tries < 2000:
+        tries += 1
+        a = rnd.uniform(0, 2 * math.pi)
+        r = rnd.uniform(10, 125)
+        x, z = 1.15 * r * math.cos(a), 0.9 * r * math.sin(a)
+        if not clear_of_road(x, z, 5) or math.hypot(x, z) < 14:
+            continue
+        h = rnd.uniform(2.5, 4.5)
+        crown = rnd.uniform(2.2, 3.4)
+        leaves = m["leaves"] if trees % 3 else m["leaves2"]
+        objects.append(obj("Tree %d" % trees, (x, 0, z), (0, rnd.uniform(0, 360), 0), children=[
+            obj("Trunk", (0, h / 2, 0), scale=(0.5, h / 2, 0.5), comps=mesh("Cylinder", m["trunk"])),
+            obj("Crown", (0, h + crown * 0.35, 0), scale=(crown, crown * 1.15, crown), comps=mesh("Sphere", leaves)),
+        ]))
+        trees += 1
+    rocks = 0
+    while rocks < 16:
+        a = rnd.uniform(0, 2 * math.pi)
+        r = rnd.uniform(15, 110)
+        x, z = 1.2 * r * math.cos(a), 0.9 * r * math.sin(a)
+        if not clear_of_road(x, z, 3) or math.hypot(x, z) < 14:
+            continue
+        s = rnd.uniform(1, 2.6)
+        objects.append(obj("Rock %d" % rocks, (x, s * 0.3, z), (rnd.uniform(0, 30), rnd.uniform(0, 360), 0),
+                           (s * 1.3, s * 0.8, s), comps=mesh("Sphere", m["rock"])))
+        rocks += 1
+
+    # Street lamps along the outer edge, flickering gently.
+    for i, (p, t, d) in enumerate(ring[::40]):
+        nx, nz = t[1], -t[0]  # right of the direction of travel
+        side = 1 if (p[0] * nx + p[2] * nz) > 0 else -1  # the outer side
+        x, z = p[0] + side * nx * (ROAD_HALF + 1.5), p[2] + side * nz * (ROAD_HALF + 1.5)
+        objects.append(obj("Lamp %d" % i, (x, 0, z), children=[
+            obj("Pole", (0, 3, 0), scale=(0.25, 3, 0.25), comps=mesh("Cylinder", m["pole"])),
+            obj("Bulb", (0, 6.2, 0), scale=(0.8, 0.8, 0.8), comps=mesh("Sphere", m["bulb"])),
+            obj("Light", (0, 5.8, 0), comps=[
+                {"type": "Light", "color": color(1, 0.82, 0.55), "intensity": 2, "range": 16, "lightType": 1},
+                {"type": "LightParameter", "modifyIntensity": True, "intensities": [1.6, 2.4],
+                 "timeIntensity": 1.5 + 0.25 * (i % 3)}]),
+        ]))
+
+    # Coins in short rows on the road, every few metres after the start.
+    coins = 0
+    for i, (p, t, d) in enumerate(ring):
+        if i < 6 or i % 3:
+            continue
+        lane = [-4.5, 0, 4.5][(i // 12) % 3]
+        nx, nz = t[1], -t[0]
+        objects.append(obj("Coin %d" % coins, (p[0] + nx * lane, 1.5, p[2] + nz * lane), (90, yaw_of(t), 0),
+                           (1.2, 0.12, 1.2), layer=COINS_LAYER, comps=mesh("Cylinder", m["coin"])))
+        coins += 1
+
+    # The rider on the path, the player it follows and a point ahead to look at.
+    start, st, _ = ring[2]
+    objects.append(obj("Path Rider", (start[0], 0.3, start[2]), id=RIDER, comps=[
+        {"type": "Minion", "pathCreator": ROAD, "target": PLAYER}]))
+    objects.append(obj("Player", (start[0], 0.3, start[2]), (0, yaw_of(st), 0), id=PLAYER, comps=[
+        {"type": "RunnerMovement", "m_Tpath": RIDER, "joystick": JOY, "joystickXSpeed": 8, "joystickYSpeed": 12,
+         "joystickMinMagnitude": 0.1, "lookAtDirection": False},
+        {"type": "CharacterMovement", "pathMinionPlayer": RIDER, "joysticSensitivityX": 9,
+         "joysticSensitivityZ": 12, "limitXMin": -8, "limitXMax": 8},
+        {"type": "RunnerPathLimiter", "path": ROAD},
+        {"type": "Magnet", "m_LayerMask": 1 << COINS_LAYER, "m_enableMagnet": True, "distanceToMagnet": 6,
+         "distanceToDestroy": 0.8}]))
+    objects.append(obj("Look Ahead", (start[0], 0.3, start[2]), id=AHEAD, comps=[
+        {"type": "TransformFollower", "target": RIDER, "targetLookAt": None, "offsetPosition": [0, 0, 14],
+         "offsetPositionSpace": 1, "lookAt": False}]))
+    objects.append(obj("Runner", (start[0], 0.3, start[2]), comps=[
+        {"type": "TransformFollower", "target": PLAYER, "targetLookAt": AHEAD, "offsetPosition": [0, 0, 0],
+         "offsetRotation": [0, 0, 0], "offsetPositionSpace": 0, "lookAt": True}], children=[
+        obj("Body", (0, 1.3, 0), scale=(1.1, 0.9, 1.1), comps=mesh("Capsule", m["body"])),
+        obj("Head", (0, 2.6, 0), scale=(0.8, 0.8, 0.8), comps=mesh("Sphere", m["skin"])),
+        obj("Pack", (0, 1.5, -0.55), scale=(0.8, 0.9, 0.4), comps=mesh("Cube", m["roof"])),
+    ]))
+
+    # The landmark in the middle, a drone circling it on a waypoint loop.
+    objects.append(obj("Tower", (0, 0, 0), children=[
+        obj("Base", (0, 6, 0), scale=(6, 6, 6), comps=mesh("Cylinder", m["tower"])),
+        obj("Top", (0, 13, 0), scale=(7.5, 1.2, 7.5), comps=mesh("Cylinder", m["roof"])),
+        obj("Spire", (0, 16, 0), scale=(1, 4, 1), comps=mesh("Cylinder", m["tower"])),
+        obj("Beacon", (0, 20.5, 0), scale=(1.6, 1.6, 1.6), comps=mesh("Sphere", m["bulb"])),
+    ]))
+    waypoints = []
+    for k in range(8):
+        a = 2 * math.pi * k / 8
+        waypoints.append(obj("Waypoint %d" % k, (16 * math.cos(a), 10 + 2 * math.sin(2 * a), 16 * math.sin(a))))
+    objects.append(obj("Path", (0, 0, 0), comps=[{"type": "EditorPathScript", "rayColor": color(1, 0.9, 0.2)}],
+                       children=waypoints))
+    objects.append(obj("Drone", (16, 10, 0), comps=[
+        {"type": "MoveOnPathScript", "speed": 9, "rotationSpeed": 4, "isStart": True}], children=[
+        obj("Hull", (0, 0, 0), scale=(1.6, 0.5, 2.2), comps=mesh("Sphere", m["drone"])),
+        obj("Rotor L", (-1.3, 0.3, 0), scale=(1.4, 0.06, 1.4), comps=mesh("Cylinder", m["pole"])),
+        obj("Rotor R", (1.3, 0.3, 0), scale=(1.4, 0.06, 1.4), comps=mesh("Cylinder", m["pole"])),
+    ]))
+
+    # Look: the setter (designer preset Day), the manager picking one of three.
+    objects.append(obj("Environment", id=SETTER, comps=[
+        {"type": "EnvironmentSetter", "environment": RES + "Day.asset.json", "HorizontalFog": FOG,
+         "HorizontalFogMat": m["fog"], "BackG": BACKG},
+        {"type": "EnvironmentManager", "env": presets, "envSet": SETTER, "isActive": True},
+        {"type": "EnvironmentLights", "setter": SETTER, "sun": SUN, "presets": presets,
+         "sunIntensities": [1.15, 0.8, 0.25], "sunColors": [color(1, 0.96, 0.88), color(1, 0.62, 0.4),
+                                                           color(0.55, 0.65, 1)],
+         "ambientColors": [color(0.42, 0.45, 0.5), color(0.4, 0.3, 0.35), color(0.17, 0.19, 0.3)]},
+        {"type": "BackToMenu", "menuScene": 5}]))
+
+    # Screen-space UI: the joystick, the coin counter, the Back button.
+    objects.append(obj("Canvas", comps=[
+        {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 0},
+        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1080, 1920], "matchWidthOrHeight": 1}],
+        children=[
+            obj("Joystick", id=JOY, comps=[
+                rect((0.5, 0), (0.5, 0), (360, 360), (0, 330)),
+                {"type": "Image", "sprite": "sprites/ui_ring_track.png", "color": color(1, 1, 1, 0.55)},
+                {"type": "Joystick", "handle": KNOB, "handleRange": 1, "deadZone": 0}], children=[
+                obj("Knob", id=KNOB, comps=[
+                    rect((0.5, 0.5), (0.5, 0.5), (150, 150), (0, 0)),
+                    {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": color(1, 1, 1, 0.9),
+                     "raycastTarget": False}])]),
+            obj("Coin Panel", comps=[
+                rect((1, 1), (1, 1), (330, 110), (-40, -60), pivot=(1, 1)),
+                {"type": "Image", "sprite": "sprites/ui_button.png", "color": color(0.1, 0.12, 0.2, 0.6),
+                 "raycastTarget": False}], children=[
+                obj("Coins", id=LABEL, comps=[
+                    rect((0, 0), (1, 1), (0, 0), (0, 0)),
+                    {"type": "Text", "text": "Coins 0", "fontSize": 56, "alignment": 4,
+                     "color": color(1, 0.86, 0.3), "raycastTarget": False},
+                    {"type": "CoinCounter", "coinLayer": COINS_LAYER, "label": LABEL, "prefix": "Coins "}])]),
+            obj("Back", comps=[
+                rect((0, 1), (0, 1), (240, 110), (40, -60), pivot=(0, 1)),
+                {"type": "Image", "sprite": "sprites/ui_button.png", "color": color(1, 1, 1, 0.9)},
+                {"type": "SceneButton", "sceneIndex": 5}], children=[
+                obj("Label", comps=[
+                    rect((0, 0), (1, 1), (0, 0), (0, 0)),
+                    {"type": "Text", "text": "Back", "fontSize": 50, "alignment": 4,
+                     "color": color(0.15, 0.18, 0.3), "raycastTarget": False}])]),
+            obj("Hint", comps=[
+                rect((0.5, 0), (0.5, 0), (1000, 80), (0, 80)),
+                {"type": "Text", "text": "Drag the stick, or arrows / WASD", "fontSize": 40, "alignment": 4,
+                 "color": color(1, 1, 1, 0.85), "raycastTarget": False}]),
+        ]))
+
+    put("scenes/runner.scene.json", {
+        "name": "Runner",
+        "renderSettings": {"fog": False, "fogMode": 1, "fogColor": color(0.8, 0.87, 0.95), "fogStartDistance": 60,
+                           "fogEndDistance": 260, "skybox": MAT + "sky_day.mat.json",
+                           "ambientLight": color(0.42, 0.45, 0.5)},
+        "objects": objects})
+    return coins, length
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--check", action="store_true", help="only report whether the files are up to date")
+    a = ap.parse_args()
+    coins, length = build()
+    stale = []
+    for rel, text in sorted(FILES.items()):
+        path = os.path.join(ASSETS, rel)
+        old = open(path).read() if os.path.exists(path) else None
+        if old != text:
+            stale.append(rel)
+            if not a.check:
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w") as f:
+                    f.write(text)
+    if a.check:
+        for rel in stale:
+            print("out of date: assets/" + rel)
+        return 1 if stale else 0
+    print("runner: %d coins on a %.0f-unit road; %d files written" % (coins, length, len(stale)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
