@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/BenchTree.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
@@ -41,53 +42,9 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 using namespace eng;
 
 namespace {
-// A component about the size of a sprite renderer.
-class CloneSprite : public Behaviour {
-  CG_OBJECT(CloneSprite)
- public:
-  Color color{1, 1, 1, 1};
-  Ref<Object> sprite, material;
-  std::string sortingLayer = "Default";
-  int order = 0;
-  int mask = 0;
-};
-CG_DEFINE_TYPE(CloneSprite, Behaviour, "BenchCloneSprite") {
-  b.field("color", &CloneSprite::color);
-  b.field("sprite", &CloneSprite::sprite);
-  b.field("material", &CloneSprite::material);
-  b.field("sortingLayer", &CloneSprite::sortingLayer);
-  b.field("order", &CloneSprite::order);
-  b.field("mask", &CloneSprite::mask);
-}
-
-class CloneTicker : public Behaviour {
-  CG_OBJECT(CloneTicker)
- public:
-  int n = 0;
-  void OnFrame() override { ++n; }
-};
-CG_DEFINE_TYPE(CloneTicker, Behaviour, "BenchCloneTicker") {}
-
-// Fan-out 10; every object below the root has the two components, and a
-// reference to its parent's transform (inside the tree, so remapped).
-SceneObject* MakeTree(Engine& e, int count) {
-  SceneObject* root = e.CreateObject("root");
-  std::vector<SceneObject*> level{root};
-  int made = 1;
-  while (made < count) {
-    std::vector<SceneObject*> next;
-    for (SceneObject* p : level) {
-      for (int k = 0; k < 10 && made < count; ++k, ++made) {
-        SceneObject* o = e.CreateObject("n", &p->transform());
-        o->AddComponent<CloneSprite>()->sprite = &p->transform();
-        o->AddComponent<CloneTicker>();
-        next.push_back(o);
-      }
-    }
-    level.swap(next);
-  }
-  return root;
-}
+using CloneSprite = benchtree::SpriteSized;
+using CloneTicker = benchtree::Ticker;
+SceneObject* MakeTree(Engine& e, int count) { return benchtree::MakeTree(e, count, true); }
 
 // The floor: the same objects, made and filled by hand in preorder.
 SceneObject* BuildByHand(Engine& e, const SceneObject& src, Transform* parent) {
