@@ -208,19 +208,15 @@ void Engine::OnComponentAttached(Component& c) {
   if (!InLiveScene(o) || !o.activeInHierarchy() || o.destroyPending_) return;
   auto* b = dynamic_cast<Behaviour*>(&c);
   if (!b || !o.scene()->awakeReady_) return;
-  runCreate(*b);
-  if (b->enabled_ && o.activeInHierarchy() && !b->destroyPending()) enableBehaviour(*b);
+  Behaviour* one[] = {b};
+  createAndEnable(one, false);
 }
 
 void Engine::OnObjectActivated(SceneObject& o) {
   if (!InLiveScene(o) || !o.scene()->awakeReady_) return;
   std::vector<Behaviour*> bs;
   o.GetComponents(bs);
-  for (Behaviour* b : bs) {
-    if (!o.activeInHierarchy()) break;
-    runCreate(*b);
-    if (b->enabled_ && o.activeInHierarchy() && !b->destroyPending()) enableBehaviour(*b);
-  }
+  createAndEnable(bs, false);
 }
 
 void Engine::OnObjectDeactivated(SceneObject& o) {
@@ -256,17 +252,25 @@ void Engine::AwakeObjects(const std::vector<SceneObject*>& objs) {
         items.push_back({b, b->type().executionOrder(), items.size()});
   }
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
-  // A hook may free behaviours further down the list: the pass hears of it
-  // (noteFreed) before the free and never touches them again.
+  std::vector<Behaviour*> bs;
+  bs.reserve(items.size());
+  for (const Item& it : items) bs.push_back(it.b);
+  createAndEnable(bs, true);
+}
+
+void Engine::createAndEnable(std::span<Behaviour* const> bs, bool skipDestroyPending) {
+  // A hook may free behaviours further down the list, or its own: the pass
+  // hears of it (noteFreed) before the free and never touches them again.
   AwakePass pass{awakePass_, {}};
   awakePass_ = &pass;
   struct Leave {
     Engine& e;
     ~Leave() { e.awakePass_ = e.awakePass_->outer; }
   } leave{*this};
-  for (auto& it : items) {
-    Behaviour* b = it.b;
-    if (pass.freed.contains(b) || b->destroyPending() || !b->gameObject().activeInHierarchy()) continue;
+  for (Behaviour* b : bs) {
+    if (pass.freed.contains(b) || (skipDestroyPending && b->destroyPending()) ||
+        !b->gameObject().activeInHierarchy())
+      continue;
     runCreate(*b);
     if (pass.freed.contains(b)) continue;  // its own creation step destroyed it
     if (b->enabled_ && b->gameObject().activeInHierarchy() && !b->destroyPending()) enableBehaviour(*b);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <span>
 #include <vector>
 
 #include "engine/identity/ObjectMap.hpp"
@@ -227,6 +228,9 @@ class Engine final : public SceneEvents {
   void addSystem(std::type_index t, std::unique_ptr<EngineSystem> s);
   std::vector<Object*> allLoadedAssets() const;
   void runCreate(Behaviour& b);
+  // Creation then enable step of each, skipping those freed or deactivated
+  // meanwhile (and, for scene loads and clones, those already being destroyed).
+  void createAndEnable(std::span<Behaviour* const> bs, bool skipDestroyPending);
   void enableBehaviour(Behaviour& b);
   void disableBehaviour(Behaviour& b);
   void unloadScene(Scene& s);

@@ -62,14 +62,19 @@ void SceneObject::updateActiveInHierarchy(bool parentActive) {
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
   if (SceneEvents* e = events()) {
+    Ref<SceneObject> self(this);
     if (now)
       e->OnObjectActivated(*this);
     else
       e->OnObjectDeactivated(*this);
+    if (!self) return;  // a hook freed this object, and its children with it
   }
-  // Hooks above may have changed the children; walk a copy.
-  auto kids = transform_->children();
-  for (Transform* c : kids) c->gameObject().updateActiveInHierarchy(activeInHierarchy_);
+  // Hooks may change or free the children: walk references to them.
+  std::vector<Ref<SceneObject>> kids;
+  kids.reserve(transform_->children().size());
+  for (Transform* c : transform_->children()) kids.emplace_back(&c->gameObject());
+  for (Ref<SceneObject>& k : kids)
+    if (k) k->updateActiveInHierarchy(activeInHierarchy_);
 }
 
 }  // namespace eng

@@ -6,13 +6,13 @@
 // Coroutine frames are recycled through a small per-thread cache: a caller
 // that evaluates a formation every frame (an army) makes no heap allocation
 // after the first frame, and no sequence ever allocates per point.
-#include <coroutine>
 #include <cstddef>
 #include <exception>
 #include <iterator>
 #include <utility>
 
 #include "engine/math/Vector.hpp"
+#include "engine/runtime/Coroutine.hpp"
 
 namespace formations {
 

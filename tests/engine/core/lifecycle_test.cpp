@@ -173,6 +173,25 @@ TEST(Lifecycle, CloneSkipsTheBehavioursItsOwnCreationStepsFree) {
   }
 }
 
+TEST(Lifecycle, ActivationSkipsTheBehavioursAnEarlierCreationStepFrees) {
+  // Two killers on an inactive child; activating the parent runs the first
+  // one's creation step, which frees the child and the second killer with it.
+  Engine e;
+  SceneObject* root = e.CreateObject("root");
+  SceneObject* child = e.CreateObject("c", &root->transform());
+  root->SetActive(false);
+  for (int i = 0; i < 2; ++i) {
+    auto* k = child->AddComponent<CreateKiller>();
+    k->victim = child;
+    k->armed = true;
+  }
+  g_calls.clear();
+  root->SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"c:create"}));
+  EXPECT_EQ(root->transform().childCount(), 0);
+  e.Tick(0.016f);
+}
+
 namespace {
 Routine Counter(int* n) {
   for (;;) {
