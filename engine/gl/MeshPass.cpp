@@ -56,7 +56,8 @@ float Determinant3(const Matrix4x4& m) {
 
 size_t HashOf(const void* a, const void* b, const void* c, uint32_t first, unsigned tex, bool flip,
               const uint16_t* lights, int n) {
-  size_t h = 1469598103934665603ull;
+  // 64-bit FNV-1a on every target (size_t is 32 bits in the web build).
+  uint64_t h = 1469598103934665603ull;
   auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
   mix(reinterpret_cast<uintptr_t>(a));
   mix(reinterpret_cast<uintptr_t>(b));
@@ -65,7 +66,7 @@ size_t HashOf(const void* a, const void* b, const void* c, uint32_t first, unsig
   mix(tex);
   mix(flip);
   for (int i = 0; i < n; ++i) mix(lights[i]);
-  return h;
+  return static_cast<size_t>(h ^ (h >> 32));
 }
 
 }  // namespace
