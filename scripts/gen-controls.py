@@ -7,14 +7,12 @@ ramp driven by CarController) and assets/materials/controls/*.mat.json.
 Standard library only. `--check` reports whether the written files are up to
 date instead of writing them.
 """
-import argparse
 import json
 import math
-import os
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-ASSETS = os.path.join(ROOT, "assets")
+import genassets
+
 MAT_DIR = "materials/controls"
 MENU_SCENE = 5  # build index of the samples menu
 
@@ -378,28 +376,11 @@ def outputs():
              f"{MAT_DIR}/sky.mat.json": SKY}
     for name, color in MATERIALS.items():
         files[f"{MAT_DIR}/{name}.mat.json"] = {"shader": "Standard", "colors": color}
-    return {k: json.dumps(v, indent=1) + "\n" for k, v in files.items()}
+    return {k: genassets.as_json(v) for k, v in files.items()}
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--check", action="store_true", help="report stale files instead of writing them")
-    args = ap.parse_args()
-    stale = []
-    for rel, text_ in outputs().items():
-        path = os.path.join(ASSETS, rel)
-        old = open(path).read() if os.path.exists(path) else None
-        if old == text_:
-            continue
-        stale.append(rel)
-        if not args.check:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                f.write(text_)
-    if args.check and stale:
-        print("out of date: " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
+    return genassets.main(__doc__.splitlines()[0], outputs)
 
 
 if __name__ == "__main__":

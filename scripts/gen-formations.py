@@ -9,14 +9,11 @@ an ExampleArmy with a box and a radial formation (FormationsDemo switches and
 resizes them from the keys), a noise slider, a help text, a Back button and
 Backspace back to the samples menu.
 """
-import argparse
-import json
 import math
-import os
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-ASSETS = os.path.join(ROOT, "assets")
+import genassets
+
 MAT = "materials/formations/"
 SOLDIER = "templates/formations/soldier.json"
 
@@ -150,30 +147,11 @@ def outputs():
     files = {"scenes/formations.scene.json": scene(), SOLDIER: soldier()}
     for name, m in MATERIALS.items():
         files[MAT + name + ".mat.json"] = m
-    return {path: json.dumps(data, indent=1) + "\n" for path, data in files.items()}
+    return {path: genassets.as_json(data) for path, data in files.items()}
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--check", action="store_true", help="only report whether the files are up to date")
-    args = ap.parse_args()
-    stale = []
-    for path, text_ in outputs().items():
-        full = os.path.join(ASSETS, path)
-        old = open(full).read() if os.path.exists(full) else None
-        if old == text_:
-            continue
-        stale.append(path)
-        if not args.check:
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w") as f:
-                f.write(text_)
-    if args.check and stale:
-        print("out of date: " + ", ".join(stale))
-        return 1
-    for p in stale:
-        print("wrote assets/" + p)
-    return 0
+    return genassets.main(__doc__.splitlines()[0], outputs)
 
 
 if __name__ == "__main__":

@@ -5,15 +5,12 @@
 Run it again after changing the layout; `--check` reports whether the files
 are up to date.
 """
-import argparse
-import json
 import math
-import os
 import random
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-ASSETS = os.path.join(ROOT, "assets")
+import genassets
+
 MAT = "materials/runner/"
 RES = "resources/runner/"
 COINS_LAYER = 10
@@ -23,7 +20,7 @@ FILES = {}
 
 
 def put(rel, data):
-    FILES[rel] = json.dumps(data, indent=1) + "\n"
+    FILES[rel] = genassets.as_json(data)
 
 
 def color(r, g, b, a=1.0):
@@ -387,26 +384,17 @@ def build():
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--check", action="store_true", help="only report whether the files are up to date")
-    a = ap.parse_args()
-    coins, length = build()
-    stale = []
-    for rel, text in sorted(FILES.items()):
-        path = os.path.join(ASSETS, rel)
-        old = open(path).read() if os.path.exists(path) else None
-        if old != text:
-            stale.append(rel)
-            if not a.check:
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w") as f:
-                    f.write(text)
-    if a.check:
-        for rel in stale:
-            print("out of date: assets/" + rel)
-        return 1 if stale else 0
-    print("runner: %d coins on a %.0f-unit road; %d files written" % (coins, length, len(stale)))
-    return 0
+    summary = []
+
+    def outputs():
+        coins, length = build()
+        summary.append("runner: %d coins on a %.0f-unit road" % (coins, length))
+        return FILES
+
+    code = genassets.main(__doc__.split("\n")[0], outputs)
+    if "--check" not in sys.argv[1:]:
+        print(summary[0])
+    return code
 
 
 if __name__ == "__main__":

@@ -7,13 +7,11 @@
 Both are portrait, on a 720x1280 reference canvas matched by height, with a
 "SafeArea" child fitted to the device's safe area by CanvasHelper.
 """
-import json
 import math
 import sys
-from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
-SCENES = ROOT / "assets" / "scenes"
+import genassets
+
 
 INK = [1, 1, 1, 1]
 MUTED = [0.68, 0.7, 0.86, 1]
@@ -204,27 +202,14 @@ MATERIALS = {
 
 
 def outputs():
-    files = {SCENES / "samples.scene.json": samples_scene(), SCENES / "pointers.scene.json": pointers_scene()}
+    files = {"scenes/samples.scene.json": samples_scene(), "scenes/pointers.scene.json": pointers_scene()}
     for name, color in MATERIALS.items():
-        files[ROOT / "assets" / "materials" / "pointers" / (name + ".mat.json")] = {
-            "shader": "Standard", "colors": {"_Color": color}}
-    return {path: json.dumps(data, indent=1) + "\n" for path, data in files.items()}
+        files["materials/pointers/" + name + ".mat.json"] = {"shader": "Standard", "colors": {"_Color": color}}
+    return {path: genassets.as_json(data) for path, data in files.items()}
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-    for path, body in outputs().items():
-        if check:
-            if not path.exists() or path.read_text() != body:
-                stale.append(str(path.relative_to(ROOT)))
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(body)
-    if stale:
-        print("gen-samples: out of date (run scripts/gen-samples.py): " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
+    return genassets.main(__doc__.splitlines()[0], outputs)
 
 
 if __name__ == "__main__":
