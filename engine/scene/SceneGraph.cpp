@@ -91,8 +91,11 @@ SceneGraph::Copied SceneGraph::Copy(const SceneObject& original, Scene& scene, V
       p->transform_->children_.push_back(d->transform_);
     }
     for (size_t k = kids.size(); k-- > 0;) stack.push_back({&kids[k]->gameObject(), d});
-    // The walk chases pointers: start loading the next object while this one is copied.
-    if (!stack.empty()) __builtin_prefetch(stack.back().from);
+    // The walk chases pointers: start loading the next object (all of it is
+    // read) while this one is copied.
+    if (!stack.empty())
+      for (size_t at = 0; at < sizeof(SceneObject); at += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(stack.back().from) + at);
 
     comps.clear();
     for (size_t k = 1; k < s->components_.size(); ++k) {
