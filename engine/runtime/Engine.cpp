@@ -281,6 +281,9 @@ void Engine::createAndEnable(std::span<Behaviour* const> bs, bool skipDestroyPen
       __builtin_prefetch(bs[i + 8]);
       __builtin_prefetch(reinterpret_cast<const char*>(bs[i + 8]) + 64);
     }
+    // ... and its object, once the behaviour itself has arrived (only if still alive).
+    if (i + 4 < bs.size() && !pass.freed.contains(bs[i + 4]))
+      __builtin_prefetch(&bs[i + 4]->gameObject().activeInHierarchy_);
     Behaviour* b = bs[i];
     if (pass.freed.contains(b) || (skipDestroyPending && b->destroyPending()) ||
         !b->gameObject().activeInHierarchy())
