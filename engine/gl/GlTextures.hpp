@@ -35,8 +35,10 @@ class GlTextures {
     unsigned id = 0;
     uint32_t revision = 0;
   };
+  // Binds the entry's GL texture for a new upload of `t`.
+  Entry& Upload(const Texture& t);
   std::unordered_map<const Texture*, Entry> entries_;
-  std::vector<uint8_t> scratch_, mipScratch_;
+  std::vector<uint8_t> scratch_, mipScratch_, strip_;
   unsigned white_ = 0, black_ = 0;
   int uploads_ = 0;
 };
