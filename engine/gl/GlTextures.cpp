@@ -28,21 +28,17 @@ void UploadMipChain(std::vector<uint8_t>& buf, int w, int h, std::vector<uint8_t
     int nw = MipSide(w, 1), nh = MipSide(h, 1);
     tmp.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
     HalveLevel(buf.data(), w, h, tmp.data());
-    glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, tmp.data());
+    glTexSubImage2D(GL_TEXTURE_2D, ++level, 0, 0, nw, nh, GL_RGBA, GL_UNSIGNED_BYTE, tmp.data());
     // The new level becomes the source of the next; keep it in `buf`.
     std::copy(tmp.begin(), tmp.end(), buf.begin());
     w = nw, h = nh;
   }
 }
 
-// A baked texture's levels (only level 0 for point filtering), block by block
-// through one small strip buffer: nothing the size of the image is allocated
-// or faulted in on our side. False when a block is damaged.
-bool UploadBaked(const BakedTexture& b, bool mips, std::vector<uint8_t>& strip) {
-  const int levels = mips ? b.levels() : 1;
-  for (int level = 0; level < levels; ++level)
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, b.levelWidth(level), b.levelHeight(level), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
+// A baked texture's first `levels` levels, block by block through one small
+// strip buffer: nothing the size of the image is allocated or faulted in on
+// our side. False when a block is damaged.
+bool UploadBaked(const BakedTexture& b, int levels, std::vector<uint8_t>& strip) {
   strip.resize(kBakedBlockBytes);
   for (const BakedTexture::Block& k : b.blocks()) {
     if (static_cast<int>(k.level) >= levels) break;
@@ -111,7 +107,7 @@ unsigned GlTextures::Get(const Texture& t) {
   if (auto baked = t.baked(); baked && t.revision() == 0) {
     const_cast<Texture&>(t).DropBaked();  // used once: later uploads decode the PNG
     Entry& e = Upload(t);
-    if (UploadBaked(*baked, t.filterMode != FilterMode::Point, strip_)) {
+    if (UploadBaked(*baked, e.levels, strip_)) {
       SetSampling(t);
       const_cast<Texture&>(t).ReleasePixels();  // in case someone had them decoded
       return e.id;
@@ -129,22 +125,36 @@ unsigned GlTextures::Get(const Texture& t) {
     PrepareRows(t, scratch_);
   else
     PrepareRowsInPlace(own.rgba.data(), t.width(), t.height());
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
-  // Mipmaps keep the zoomed-out picture from shimmering.
-  if (t.filterMode != FilterMode::Point) UploadMipChain(buf, t.width(), t.height(), mipScratch_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
+  if (e.levels > 1) UploadMipChain(buf, t.width(), t.height(), mipScratch_);
   SetSampling(t);
   return e.id;
 }
 
 GlTextures::Entry& GlTextures::Upload(const Texture& t) {
+  // Mipmaps keep the zoomed-out picture from shimmering (the art's thin
+  // outlines break up without them); point filtering needs level 0 only.
+  const int levels = t.filterMode == FilterMode::Point ? 1 : MipLevelCount(t.width(), t.height());
   Entry& e = entries_[&t];
-  if (!e.id) glGenTextures(1, &e.id);
+  if (e.id && (e.width != t.width() || e.height != t.height() || e.levels != levels)) {
+    glDeleteTextures(1, &e.id);
+    e.id = 0;
+  }
+  const bool fresh = e.id == 0;
+  if (fresh) glGenTextures(1, &e.id);
   e.ref = const_cast<Texture*>(&t);
   e.revision = t.revision();
   ++uploads_;
   glBindTexture(GL_TEXTURE_2D, e.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (fresh) {
+    // The whole chain at once and immutable: level by level, the software
+    // driver rebuilds the mip tree when later levels arrive, copying every
+    // level a second time (tens of megabytes at start-up). Re-uploads of the
+    // same size write into it again.
+    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, t.width(), t.height());
+    e.width = t.width(), e.height = t.height(), e.levels = levels;
+  }
   return e;
 }
 
