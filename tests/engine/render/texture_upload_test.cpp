@@ -1,5 +1,6 @@
-// A baked texture reaches the GPU texel for texel as its PNG would, every mip
-// level; a damaged block falls back to the PNG.
+// Texture uploads: a baked texture reaches the GPU texel for texel as its PNG
+// would, every mip level, and a damaged block falls back to the PNG; changed
+// pixels and sizes are uploaded again.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class BakedUpload : public cgtest::RenderTest {
+class TextureUpload : public cgtest::RenderTest {
  protected:
   void SetUp() override {
     cgtest::RenderTest::SetUp();
@@ -58,7 +59,7 @@ class BakedUpload : public cgtest::RenderTest {
 
 }  // namespace
 
-TEST_F(BakedUpload, EveryLevelMatchesThePngUpload) {
+TEST_F(TextureUpload, EveryLevelMatchesThePngUpload) {
   gl::GlTextures textures;
   auto fromPng = Texture::FromPng(png, "p.png", Png());
   auto fromBaked = Texture::LoadFromFile(Png());
@@ -75,7 +76,7 @@ TEST_F(BakedUpload, EveryLevelMatchesThePngUpload) {
   EXPECT_TRUE(Levels(textures.Get(*point), 301, 901, 1)[0] == want[0]);
 }
 
-TEST_F(BakedUpload, ADamagedBlockFallsBackToThePng) {
+TEST_F(TextureUpload, ADamagedBlockFallsBackToThePng) {
   std::string baked = BakedTexture::Bake(DecodeImage(png, "p.png"), png);
   auto parsed = BakedTexture::Parse(baked, "x");
   const auto& last = parsed->blocks().back();  // the 1 x 1 level: the rest is already uploaded
@@ -96,4 +97,20 @@ TEST_F(BakedUpload, ADamagedBlockFallsBackToThePng) {
   for (int l = 0; l < levels; ++l) EXPECT_TRUE(got[static_cast<size_t>(l)] == want[static_cast<size_t>(l)]) << "level " << l;
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("p.png.gputex: a block is damaged; decoding the PNG instead"), std::string::npos) << errors[0];
+}
+
+TEST_F(TextureUpload, ChangedPixelsAndSizesReachTheGpu) {
+  gl::GlTextures textures;
+  Texture t(8, 8, Color::red());
+  auto level = [&](int w, int h, int l) { return Levels(textures.Get(t), w, h, l + 1)[static_cast<size_t>(l)]; };
+  EXPECT_EQ(level(8, 8, 3), (std::vector<uint8_t>{255, 0, 0, 255}));
+  // Same size: the storage is written again, every level.
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) t.SetPixel(x, y, Color::blue());
+  t.Apply();
+  EXPECT_EQ(level(8, 8, 3), (std::vector<uint8_t>{0, 0, 255, 255}));
+  // A new size gets new storage.
+  t.SetPixels(4, 2, std::vector<uint8_t>(4 * 2 * 4, 128));
+  EXPECT_EQ(level(4, 2, 2), (std::vector<uint8_t>{64, 64, 64, 128}));
+  EXPECT_EQ(textures.uploadsSinceStart(), 3);
 }
