@@ -26,10 +26,11 @@ uint32_t Get32(const std::string& s, std::size_t at) {
   return v;
 }
 uint64_t Get64(const std::string& s, std::size_t at) { return Get32(s, at) | (uint64_t{Get32(s, at + 4)} << 32); }
-void Put32(std::string& s, uint32_t v) {
+// Writing is for Bake, which the web build lacks.
+[[maybe_unused]] void Put32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
 }
-void Put64(std::string& s, uint64_t v) { Put32(s, static_cast<uint32_t>(v)), Put32(s, static_cast<uint32_t>(v >> 32)); }
+[[maybe_unused]] void Put64(std::string& s, uint64_t v) { Put32(s, static_cast<uint32_t>(v)), Put32(s, static_cast<uint32_t>(v >> 32)); }
 
 std::mutex folderMutex;
 std::string assetsRootDir, bakedRootDir;
