@@ -281,6 +281,6 @@ void BM_StartOperations(benchmark::State& st) {
   st.counters["cpu_ns_per_start"] = total / starts;
   st.counters["allocs_per_start"] = static_cast<double>(allocations) / starts;
 }
-BENCHMARK(BM_StartOperations)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartOperations)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,7 +7,13 @@
 
 namespace SorvelLibrary::Core::detail {
 
+namespace {
+// Operations started together mostly share their curve: one compare then.
+EaseMethod::Function g_lastCurve = nullptr;
+}  // namespace
+
 bool IsToolkitCurve(EaseMethod::Function f) {
+  if (f == g_lastCurve && f) return true;
   using E = EasingTools::Easing;
   static const auto curves = [] {
     std::array<EaseMethod::Function, 31> a{
@@ -21,7 +27,9 @@ bool IsToolkitCurve(EaseMethod::Function f) {
     std::sort(a.begin(), a.end(), std::less<>());
     return a;
   }();
-  return f && std::binary_search(curves.begin(), curves.end(), f, std::less<>());
+  if (!f || !std::binary_search(curves.begin(), curves.end(), f, std::less<>())) return false;
+  g_lastCurve = f;
+  return true;
 }
 
 }  // namespace SorvelLibrary::Core::detail
