@@ -35,9 +35,9 @@ class EasedRows final : public eng::detail::RowTable {
  public:
   using Target = typename State::TargetType;
   using Values = typename State::Values;
-  // Hot fields only: what a step reads and writes.
+  // What a step reads. The progress, the one value a step writes, has an
+  // array of its own, so a frame writes back no row.
   struct Row {
-    float t;
     float duration;
     EaseMethod::Function ease;
     const eng::TimeState* time;
@@ -53,19 +53,21 @@ class EasedRows final : public eng::detail::RowTable {
     return *table;
   }
 
-  uint32_t Add(const Row& row, std::coroutine_handle<> leaf) {
+  uint32_t Add(float t, const Row& row, std::coroutine_handle<> leaf) {
     if (!free_.empty()) {
       const uint32_t i = free_.takeLowest();
+      progress_[i] = t;
       rows_[i] = row;
       leaves_[i] = leaf;
       return i;
     }
+    progress_.push_back(t);
     rows_.push_back(row);
     leaves_.push_back(leaf);
     return static_cast<uint32_t>(rows_.size() - 1);
   }
   void Free(uint32_t i) { free_.insert(i); }
-  const Row& at(uint32_t i) const { return rows_[i]; }
+  float progress(uint32_t i) const { return progress_[i]; }
 
   const eng::detail::RoutineEntry* StepRun(eng::RoutineScheduler& scheduler, const eng::detail::RoutineEntry* e,
                                            const eng::detail::RoutineEntry* end) override {
@@ -83,10 +85,11 @@ class EasedRows final : public eng::detail::RowTable {
       }
       if (!scheduler.RowWaiting(e->id)) continue;
       const uint32_t i = eng::detail::RowIndexOf(e->ref);
-      Row& r = rows_[i];
-      if (r.t < 1) {
-        r.t += FrameTime(*r.time) / r.duration;
-        const float factor = r.ease(r.t);
+      const Row& r = rows_[i];
+      float& t = progress_[i];
+      if (t < 1) {
+        t += FrameTime(*r.time) / r.duration;
+        const float factor = r.ease(t);
         if (factor != factor) {  // see Run: no write this frame
           scheduler.RowKeep(*e);
           continue;
@@ -107,6 +110,7 @@ class EasedRows final : public eng::detail::RowTable {
  private:
   EasedRows() = default;
 
+  std::vector<float> progress_;
   std::vector<Row> rows_;
   std::vector<std::coroutine_handle<>> leaves_;
   eng::LowestFreeSet free_;
@@ -133,14 +137,13 @@ class RowLink {
     void await_suspend(std::coroutine_handle<> h) {
       Table& table = Table::Get();
       Target* target = s.target.get();
-      link.row_ = table.Add({s.t, s.duration, s.easeFunction, s.time, target, target->lifeToken(),
-                             static_cast<const Values&>(s)},
-                            h);
+      link.row_ = table.Add(
+          s.t, {s.duration, s.easeFunction, s.time, target, target->lifeToken(), static_cast<const Values&>(s)}, h);
       eng::detail::PushRowWait(table, link.row_);
     }
     void await_resume() {
       Table& table = Table::Get();
-      s.t = table.at(link.row_).t;
+      s.t = table.progress(link.row_);
       table.Free(std::exchange(link.row_, kNone));
     }
   };
