@@ -17,7 +17,7 @@
 // new id. Once the progress has passed 1 or the target is gone, the row
 // resumes its routine at its own place in the queue, which writes the exact
 // end and calls back as the loop always did.
-#include <coroutine>
+#include "engine/runtime/Coroutine.hpp"
 #include <cstdint>
 #include <vector>
 
