@@ -23,10 +23,20 @@ std::vector<Engine*>& TickingEngines() {
   return v;
 }
 void Forget(std::vector<Engine*>& v, Engine* e) { v.erase(std::remove(v.begin(), v.end(), e), v.end()); }
+// The current engine, kept up to date by every change of the two lists:
+// every operation's start asks for it.
+Engine* g_current = nullptr;
+void RefreshCurrent() {
+  if (!TickingEngines().empty())
+    g_current = TickingEngines().back();
+  else
+    g_current = LiveEngines().empty() ? nullptr : LiveEngines().back();
+}
 }  // namespace
 
 Engine::Engine() {
   LiveEngines().push_back(this);
+  RefreshCurrent();
   scenes_.push_back(makeScene("Untitled", -1));
 }
 
@@ -40,6 +50,7 @@ Engine::~Engine() {
   assets_.reset();
   Forget(LiveEngines(), this);
   Forget(TickingEngines(), this);
+  RefreshCurrent();
 }
 
 Engine& Engine::Current() {
@@ -48,10 +59,7 @@ Engine& Engine::Current() {
   return *e;
 }
 
-Engine* Engine::CurrentOrNull() {
-  if (!TickingEngines().empty()) return TickingEngines().back();
-  return LiveEngines().empty() ? nullptr : LiveEngines().back();
-}
+Engine* Engine::CurrentOrNull() { return g_current; }
 
 Engine* Engine::Of(const SceneObject& o) {
   return dynamic_cast<Engine*>(o.events());
@@ -84,11 +92,15 @@ namespace {
 // Makes `e` the current engine while it runs a frame (nested frames allowed).
 struct TickingScope {
   Engine* e;
-  explicit TickingScope(Engine* en) : e(en) { TickingEngines().push_back(e); }
+  explicit TickingScope(Engine* en) : e(en) {
+    TickingEngines().push_back(e);
+    RefreshCurrent();
+  }
   ~TickingScope() {
     auto& t = TickingEngines();
     auto it = std::find(t.rbegin(), t.rend(), e);
     if (it != t.rend()) t.erase(std::next(it).base());
+    RefreshCurrent();
   }
   TickingScope(const TickingScope&) = delete;
   TickingScope& operator=(const TickingScope&) = delete;

@@ -36,10 +36,14 @@ class LowestFreeSet {
   }
 
   uint32_t takeLowest() {
-    const uint32_t i = lowest();
-    words_[first_] &= words_[first_] - 1;
+    uint64_t* const words = words_.data();
+    size_t w = first_;
+    while (words[w] == 0) ++w;
+    first_ = w;
+    const uint64_t bits = words[w];
+    words[w] = bits & (bits - 1);
     --count_;
-    return i;
+    return static_cast<uint32_t>(w * 64) + static_cast<uint32_t>(__builtin_ctzll(bits));
   }
 
  private:

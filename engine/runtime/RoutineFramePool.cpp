@@ -21,11 +21,16 @@ struct BlockHeader {
   uint32_t cls, index;  // size class, position in its class's block list
 };
 
+constexpr uint32_t kNoBlock = UINT32_MAX;
+
 struct SizeClass {
   std::vector<char*> blocks;
   std::vector<uint32_t> freeCells;  // per block
   LowestFreeSet blocksWithFree;
   std::vector<LowestFreeSet> cells;  // per block
+  // The lowest block with a free cell, while known: most allocations take
+  // from it, with one bitmap lookup instead of two.
+  uint32_t lowestWithFree = kNoBlock;
 };
 
 struct FramePool {
@@ -50,7 +55,7 @@ struct FramePool {
   }
 };
 
-FramePool& Pool() {
+[[gnu::always_inline]] inline FramePool& Pool() {
   static FramePool p;
   return p;
 }
@@ -61,10 +66,16 @@ void* RoutineFrameAlloc(std::size_t n) {
   if (cls >= kClasses) return ::operator new(n);
   FramePool& p = Pool();
   SizeClass& c = p.classes[cls];
-  if (c.blocksWithFree.empty()) p.addBlock(static_cast<uint32_t>(cls));
-  const uint32_t b = c.blocksWithFree.lowest();
+  uint32_t b = c.lowestWithFree;
+  if (b == kNoBlock) [[unlikely]] {
+    if (c.blocksWithFree.empty()) p.addBlock(static_cast<uint32_t>(cls));
+    b = c.lowestWithFree = c.blocksWithFree.lowest();
+  }
   const uint32_t cell = c.cells[b].takeLowest();
-  if (--c.freeCells[b] == 0) c.blocksWithFree.erase(b);
+  if (--c.freeCells[b] == 0) {
+    c.blocksWithFree.erase(b);
+    c.lowestWithFree = kNoBlock;
+  }
   return c.blocks[b] + kHeader + cell * cls * kGrain;
 }
 
@@ -80,6 +91,8 @@ void RoutineFrameFree(void* ptr, std::size_t n) noexcept {
   const auto cell = static_cast<uint32_t>((static_cast<char*>(ptr) - block - kHeader) / (cls * kGrain));
   c.cells[h.index].insert(cell);
   if (c.freeCells[h.index]++ == 0) c.blocksWithFree.insert(h.index);
+  // Unknown stays unknown: a lower block may have free cells too.
+  if (c.lowestWithFree != kNoBlock && h.index < c.lowestWithFree) c.lowestWithFree = h.index;
 }
 
 }  // namespace eng::detail

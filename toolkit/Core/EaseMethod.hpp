@@ -49,6 +49,9 @@ class EaseMethod {
     }
   }
 
+  // Moves copy too (a callable's type is known only to its Ops); for a plain
+  // function, the common case, that is inlined to a few stores: every start
+  // hands its ease on several times.
   EaseMethod(const EaseMethod& other) { CopyFrom(other); }
   EaseMethod& operator=(const EaseMethod& other) {
     if (this != &other) {
@@ -87,15 +90,16 @@ class EaseMethod {
       [](void* storage) noexcept { static_cast<Stored*>(storage)->~Stored(); },
   };
 
-  void CopyFrom(const EaseMethod& other) {
+  [[gnu::always_inline]] void CopyFrom(const EaseMethod& other) {
     m_function = other.m_function;
-    if (other.m_ops) {
+    if (other.m_ops) [[unlikely]] {
       other.m_ops->copy(m_storage, other.m_storage);
       m_ops = other.m_ops;  // set only once the copy exists, so a throwing copy leaves us empty
     }
   }
-  void Reset() noexcept {
-    if (m_ops) m_ops->destroy(m_storage);
+  [[gnu::always_inline]] void Reset() noexcept {
+    if (m_ops) [[unlikely]]
+      m_ops->destroy(m_storage);
     m_ops = nullptr;
     m_function = nullptr;
   }

@@ -42,7 +42,7 @@ class EasedOperation : public SorvelOperation, public ISorvelOperation {
     m_state.delay = delay;
     m_state.extra = std::move(extra);
     m_state.SetOnComplete(std::move(onComplete));
-    setEaseMethod(OrLinear(std::move(ease)));
+    setEaseMethodOrLinear(ease);
   }
 
   // The state a new routine runs on, with the operation's ease.

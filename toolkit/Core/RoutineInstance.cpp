@@ -12,8 +12,7 @@ eng::Ref<RoutineInstance> RoutineInstance::_instance;
 
 void RoutineInstance::OnCreate() { _instance = this; }
 
-RoutineInstance* RoutineInstance::Instance() {
-  if (RoutineInstance* live = _instance.get()) return live;
+RoutineInstance* RoutineInstance::Create() {
   eng::SceneObject* host = eng::Engine::Current().CreateObject("Coroutine Manager");
   RoutineInstance* instance = host->AddComponent<RoutineInstance>();
   // OnCreate registers the host; registering here as well covers a scene

@@ -14,7 +14,11 @@ class RoutineInstance : public eng::Behaviour {
   CG_OBJECT(RoutineInstance)
  public:
   // The live host, created when there is none.
-  static RoutineInstance* Instance();
+  static RoutineInstance* Instance() {
+    // Inline: every operation's start asks.
+    if (RoutineInstance* live = _instance.get()) return live;
+    return Create();
+  }
   // Stops one operation by the handle its start returned.
   static void StopOne(eng::RoutineHandle routine);
   // Stops every running operation.
@@ -23,6 +27,7 @@ class RoutineInstance : public eng::Behaviour {
   void OnCreate() override;
 
  private:
+  static RoutineInstance* Create();
   static eng::Ref<RoutineInstance> _instance;
 };
 

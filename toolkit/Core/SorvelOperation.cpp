@@ -4,9 +4,6 @@
 
 namespace SorvelLibrary::Core {
 
-EaseMethod SorvelOperation::OrLinear(EaseMethod ease) {
-  if (ease) return ease;
-  return EaseMethod(&EasingTools::Easing::EaseLinear);
-}
+EaseMethod SorvelOperation::Linear() { return EaseMethod(&EasingTools::Easing::EaseLinear); }
 
 }  // namespace SorvelLibrary::Core

@@ -17,9 +17,12 @@ class SorvelOperation {
   void setEaseMethod(EaseMethod ease) { m_easeMethod = std::move(ease); }
 
   // The ease the constructors keep: the given one, or EaseLinear when none.
-  static EaseMethod OrLinear(EaseMethod ease);
+  static EaseMethod OrLinear(EaseMethod ease) { return ease ? ease : Linear(); }
+  // Keeps `ease`, or EaseLinear when it is empty, without a temporary.
+  void setEaseMethodOrLinear(const EaseMethod& ease) { m_easeMethod = ease ? ease : Linear(); }
 
  private:
+  static EaseMethod Linear();
   EaseMethod m_easeMethod;
 };
 
