@@ -15,8 +15,8 @@ Object::~Object() {
   }
 }
 
-LifeToken* Object::lifeToken() {
-  if (!token_) token_ = new LifeToken{this, 0};
+LifeToken* Object::makeLifeToken() {
+  token_ = new LifeToken{this, 0};
   return token_;
 }
 

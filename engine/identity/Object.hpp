@@ -67,7 +67,7 @@ class Object {
   // The engine's text form: "name (TypeName)".
   std::string ToString() const;
 
-  LifeToken* lifeToken();
+  LifeToken* lifeToken() { return token_ ? token_ : makeLifeToken(); }
 
   // How a stored reference to this object reads where a `want` is expected:
   // scene objects stand for their components and components for their
@@ -86,6 +86,7 @@ class Object {
   HideFlags hideFlags_ = HideFlags::None;
   mutable uint32_t remapSlot_ = 0;  // see RemapTable (fills the padding after the flags)
   uint64_t id_;
+  LifeToken* makeLifeToken();
   LifeToken* token_ = nullptr;
 };
 

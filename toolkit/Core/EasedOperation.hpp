@@ -34,13 +34,9 @@ class EasedOperation : public SorvelOperation, public ISorvelOperation {
 
  protected:
   EasedOperation(Target* target, Value start, Value end, float duration, float delay, EaseMethod ease,
-                 Callback onComplete, Extra extra = {}) {
-    m_state.target = target;
-    m_state.start = start;
-    m_state.end = end;
-    m_state.duration = duration;
-    m_state.delay = delay;
-    m_state.extra = std::move(extra);
+                 Callback onComplete, Extra extra = {})
+      // Built in place: each start pays for every field written twice.
+      : m_state{{start, end, std::move(extra)}, 0, duration, nullptr, nullptr, eng::Ref<Target>(target), delay, {}} {
     m_state.SetOnComplete(std::move(onComplete));
     setEaseMethodOrLinear(ease);
   }

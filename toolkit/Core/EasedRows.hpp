@@ -53,18 +53,30 @@ class EasedRows final : public eng::detail::RowTable {
     return *table;
   }
 
-  uint32_t Add(float t, const Row& row, std::coroutine_handle<> leaf) {
+  // The row's fields are written in place, one by one: a Row assembled on
+  // the stack and copied whole is read back before its narrow stores have
+  // landed, which stalls every start.
+  uint32_t Add(float t, float duration, EaseMethod::Function ease, const eng::TimeState* time, Target* target,
+               const Values& values, std::coroutine_handle<> leaf) {
+    uint32_t i;
     if (!free_.empty()) {
-      const uint32_t i = free_.takeLowest();
-      progress_[i] = t;
-      rows_[i] = row;
-      leaves_[i] = leaf;
-      return i;
+      i = free_.takeLowest();
+    } else {
+      i = static_cast<uint32_t>(rows_.size());
+      progress_.emplace_back();
+      rows_.emplace_back();
+      leaves_.emplace_back();
     }
-    progress_.push_back(t);
-    rows_.push_back(row);
-    leaves_.push_back(leaf);
-    return static_cast<uint32_t>(rows_.size() - 1);
+    progress_[i] = t;
+    Row& r = rows_[i];
+    r.duration = duration;
+    r.ease = ease;
+    r.time = time;
+    r.target = target;
+    r.token = target->lifeToken();
+    r.values = values;
+    leaves_[i] = leaf;
+    return i;
   }
   void Free(uint32_t i) { free_.insert(i); }
   float progress(uint32_t i) const { return progress_[i]; }
@@ -136,9 +148,7 @@ class RowLink {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
       Table& table = Table::Get();
-      Target* target = s.target.get();
-      link.row_ = table.Add(
-          s.t, {s.duration, s.easeFunction, s.time, target, target->lifeToken(), static_cast<const Values&>(s)}, h);
+      link.row_ = table.Add(s.t, s.duration, s.easeFunction, s.time, s.target.get(), static_cast<const Values&>(s), h);
       eng::detail::PushRowWait(table, link.row_);
     }
     void await_resume() {
