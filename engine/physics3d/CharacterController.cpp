@@ -160,13 +160,13 @@ bool CharacterController::walkable(Vector3 n) const {
 }
 
 bool CharacterController::sweep(Vector3 from, Vector3 to, Sweep& out) const {
-  auto* w = PhysicsWorld::Find();
+  auto* w = world_;
   if (!w || !shape_ || (to - from).sqrMagnitude() < 1e-12f) return false;
   btVector3 f = bt::V(from), t = bt::V(to);
   Vector3 d = (to - from).normalized();
   const float reach = key_[0] + key_[1] * 0.5f * std::fabs(d.y);
-  SweepCB cb(f, t, object_.get(), w->layerCollisionMask(std::clamp(gameObject().layer(), 0, 31)), reach, key_[0]);
-  btTransform a(btQuaternion::getIdentity(), f), b(btQuaternion::getIdentity(), t);
+  SweepCB cb(f, t, object_.get(), mask_, reach, key_[0]);
+  btTransform a(btMatrix3x3::getIdentity(), f), b(btMatrix3x3::getIdentity(), t);
   auto* shape = static_cast<const btConvexShape*>(shape_.get());
   btVector3 lo, hi;  // the capsule's box about its centre
   shape->getAabb(btTransform::getIdentity(), lo, hi);
@@ -182,11 +182,11 @@ bool CharacterController::sweep(Vector3 from, Vector3 to, Sweep& out) const {
 // Whether the ground at a contact on the capsule's rim is walkable: a step's
 // edge touches the rim at a slant, but the surface beyond it is flat.
 bool CharacterController::surfaceNormal(Vector3 point, Vector3 outward, Vector3& n) const {
-  auto* w = PhysicsWorld::Find();
+  auto* w = world_;
   if (!w) return false;
   Vector3 from = point + kUp * 0.05f + outward * 0.01f;
   Vector3 to = from - kUp * 0.1f;
-  RayCB cb(bt::V(from), bt::V(to), object_.get(), w->layerCollisionMask(std::clamp(gameObject().layer(), 0, 31)));
+  RayCB cb(bt::V(from), bt::V(to), object_.get(), mask_);
   w->world().rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
   if (!cb.hasHit()) return false;
   n = bt::V(cb.m_hitNormalWorld.normalized());
@@ -256,8 +256,10 @@ int CharacterController::Move(Vector3 motion) {
     velocity_ = Time::deltaTime() > 0 ? motion / Time::deltaTime() : Vector3{};
     return flags_ = CollisionNone;
   }
+  world_ = PhysicsWorld::Find();
+  mask_ = world_ ? world_->layerCollisionMask(std::clamp(gameObject().layer(), 0, 31)) : 0;
   // The capsule where the transform is now (code may have moved it).
-  object_->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::V(start)));
+  object_->setWorldTransform(btTransform(btMatrix3x3::getIdentity(), bt::V(start)));
 
   const Vector3 horiz{motion.x, 0, motion.z};
   const float horizLen = horiz.magnitude();
@@ -333,8 +335,9 @@ int CharacterController::Move(Vector3 motion) {
   flags_ = flags;
   Vector3 delta = end - start;
   t.setPosition(t.position() + delta);
-  object_->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::V(end)));
-  if (auto* w = PhysicsWorld::Find()) w->world().updateSingleAabb(object_.get());
+  object_->setWorldTransform(btTransform(btMatrix3x3::getIdentity(), bt::V(end)));
+  if (world_) world_->world().updateSingleAabb(object_.get());
+  world_ = nullptr;
   posApplied_ = end;
   rotApplied_ = Quaternion::identity();
   velocity_ = Time::deltaTime() > 0 ? delta / Time::deltaTime() : Vector3{};
