@@ -249,7 +249,7 @@ void ParticleSystem::spawn(int n) {
 // Emission over [time_, time_ + dt) of the cycle, wrapping a looping cycle;
 // each burst fires when its time falls inside a step, so once per cycle.
 void ParticleSystem::emitOver(float dt) {
-  const float d = std::max(duration, kMinDuration);
+  const float d = duration >= kMinDuration ? duration : kMinDuration;  // NaN too
   while (emitting_ && dt > 0) {
     const bool ends = dt >= d - time_;
     const float t0 = time_, t1 = ends ? d : time_ + dt;

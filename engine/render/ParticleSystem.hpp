@@ -71,8 +71,8 @@ class ParticleSystem : public Renderer {
   bool isEmitting() const { return playing_ && emitting_; }
   // Starts a new cycle (or resumes a paused one); already playing: nothing.
   void Play();
-  // Freezes the particles where they are; Play() resumes.
-  void Pause() { paused_ = playing_; }
+  // Freezes the particles where they are (also those of a stopped system); Play() resumes.
+  void Pause() { paused_ = playing_ || count_ > 0; }
   // Stops emitting; live particles go on to the end of their life.
   void Stop();
   // Removes every live particle (emission goes on if playing).

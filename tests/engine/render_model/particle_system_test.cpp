@@ -109,6 +109,9 @@ TEST_F(Particles, PauseKeepsStopLetsDieClearRemoves) {
 
   ps->Stop();
   EXPECT_FALSE(ps->isPlaying());
+  ps->Pause();  // a stopped system's live particles freeze too
+  for (int i = 0; i < 50; ++i) e.Tick(kDt);
+  EXPECT_EQ(ps->particleCount(), n);
   Run(ps, 1);
   EXPECT_GT(ps->particleCount(), 0);  // the live ones go on
   Run(ps, 25);
