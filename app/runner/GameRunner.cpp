@@ -25,6 +25,7 @@
 #include "engine/platform/HeadlessContext.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/reflect/Reflect.hpp"
+#include "engine/render/BakedTexture.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/gl/RenderSystem.hpp"
 #include "engine/render/TexturePreload.hpp"
@@ -351,6 +352,10 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
   }
   std::string assets = o.assetsDir.empty() ? std::string(COLORGAME_ASSETS_DIR) : o.assetsDir;
   eng::AssetDatabase::SetDefaultRoot(assets);
+#ifdef COLORGAME_BAKED_TEXTURES_DIR
+  // Baked textures belong to the source tree's assets only.
+  eng::SetBakedTextureFolder(COLORGAME_ASSETS_DIR, COLORGAME_BAKED_TEXTURES_DIR);
+#endif
   if (!eng::Project::Current().Load(assets + "/project.json")) {
     err << "colorgame: cannot read " << assets << "/project.json (see the log above)\n";
     return 1;

@@ -4,45 +4,19 @@
 #include <vector>
 
 #include "engine/render/Texture.hpp"
+#include "engine/render/TexturePrep.hpp"
+#include "engine/runtime/Log.hpp"
 #include "engine/gl/Gl.hpp"
 
 namespace eng::gl {
 
 namespace {
 
-void PremultiplyRow(const uint8_t* s, uint8_t* d, int w) {
-  for (int x = 0; x < w; ++x, s += 4, d += 4) {
-    unsigned a = s[3];
-    d[0] = static_cast<uint8_t>((s[0] * a + 127) / 255);
-    d[1] = static_cast<uint8_t>((s[1] * a + 127) / 255);
-    d[2] = static_cast<uint8_t>((s[2] * a + 127) / 255);
-    d[3] = static_cast<uint8_t>(a);
-  }
-}
-
-// Premultiplies alpha and turns the rows over (files start at the top, GL at
-// the bottom), into a buffer kept between uploads.
+// Premultiplies and flips into a buffer kept between uploads.
 void PrepareRows(const Texture& t, std::vector<uint8_t>& out) {
-  const int w = t.width(), h = t.height();
   const auto& src = t.pixels();
   if (out.size() < src.size()) out.resize(src.size());
-  const size_t row = static_cast<size_t>(w) * 4;
-  for (int y = 0; y < h; ++y)
-    PremultiplyRow(src.data() + static_cast<size_t>(y) * row, out.data() + static_cast<size_t>(h - 1 - y) * row, w);
-}
-
-// The same in place, for pixels the texture has handed over: no second
-// buffer the size of the image (page faults at start-up, and peak memory).
-void PrepareRowsInPlace(std::vector<uint8_t>& px, int w, int h) {
-  const size_t row = static_cast<size_t>(w) * 4;
-  std::vector<uint8_t> top(row);
-  for (int y = 0, z = h - 1; y <= z; ++y, --z) {
-    uint8_t* a = px.data() + static_cast<size_t>(y) * row;
-    uint8_t* b = px.data() + static_cast<size_t>(z) * row;
-    std::copy(a, a + row, top.begin());
-    PremultiplyRow(b, a, w);
-    if (y != z) PremultiplyRow(top.data(), b, w);
-  }
+  eng::PrepareRows(src.data(), t.width(), t.height(), out.data());
 }
 
 // Uploads the smaller levels, each the 2 x 2 average of the one above. Done
@@ -50,26 +24,30 @@ void PrepareRowsInPlace(std::vector<uint8_t>& px, int w, int h) {
 // a draw per level and which costs far more at start-up.
 void UploadMipChain(std::vector<uint8_t>& buf, int w, int h, std::vector<uint8_t>& tmp) {
   int level = 0;
-  const uint8_t* src = buf.data();
   while (w > 1 || h > 1) {
-    int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    int nw = MipSide(w, 1), nh = MipSide(h, 1);
     tmp.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
-    for (int y = 0; y < nh; ++y) {
-      const uint8_t* r0 = src + static_cast<size_t>(std::min(2 * y, h - 1)) * static_cast<size_t>(w) * 4;
-      const uint8_t* r1 = src + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * static_cast<size_t>(w) * 4;
-      uint8_t* d = tmp.data() + static_cast<size_t>(y) * static_cast<size_t>(nw) * 4;
-      for (int x = 0; x < nw; ++x) {
-        int x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
-        for (int c = 0; c < 4; ++c)
-          d[x * 4 + c] = static_cast<uint8_t>((r0[x0 + c] + r0[x1 + c] + r1[x0 + c] + r1[x1 + c] + 2) / 4);
-      }
-    }
-    glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, tmp.data());
+    HalveLevel(buf.data(), w, h, tmp.data());
+    glTexSubImage2D(GL_TEXTURE_2D, ++level, 0, 0, nw, nh, GL_RGBA, GL_UNSIGNED_BYTE, tmp.data());
     // The new level becomes the source of the next; keep it in `buf`.
     std::copy(tmp.begin(), tmp.end(), buf.begin());
-    src = buf.data();
     w = nw, h = nh;
   }
+}
+
+// A baked texture's first `levels` levels, block by block through one small
+// strip buffer: nothing the size of the image is allocated or faulted in on
+// our side. False when a block is damaged.
+bool UploadBaked(const BakedTexture& b, int levels, std::vector<uint8_t>& strip) {
+  strip.resize(kBakedBlockBytes);
+  for (const BakedTexture::Block& k : b.blocks()) {
+    if (static_cast<int>(k.level) >= levels) break;
+    if (!b.Decode(k, strip.data())) return false;
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(k.level), 0, static_cast<GLint>(k.firstRow),
+                    b.levelWidth(static_cast<int>(k.level)), static_cast<GLsizei>(k.rows), GL_RGBA, GL_UNSIGNED_BYTE,
+                    strip.data());
+  }
+  return true;
 }
 
 unsigned Solid(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
@@ -101,17 +79,43 @@ unsigned GlTextures::Black() {
   return black_;
 }
 
+namespace {
+
+void SetSampling(const Texture& t) {
+  GLint wrap = t.wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  if (t.filterMode == FilterMode::Point) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    t.filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  }
+}
+
+}  // namespace
+
 unsigned GlTextures::Get(const Texture& t) {
   if (t.width() <= 0 || t.height() <= 0) return White();
   if (auto it = entries_.find(&t);
       it != entries_.end() && it->second.id && it->second.ref.get() == &t && it->second.revision == t.revision())
     return it->second.id;
+  // A baked texture goes up without its pixels ever being decoded; a damaged
+  // block falls back to the PNG below.
+  if (auto baked = t.baked(); baked && t.revision() == 0) {
+    const_cast<Texture&>(t).DropBaked();  // used once: later uploads decode the PNG
+    Entry& e = Upload(t);
+    if (UploadBaked(*baked, e.levels, strip_)) {
+      SetSampling(t);
+      const_cast<Texture&>(t).ReleasePixels();  // in case someone had them decoded
+      return e.id;
+    }
+    Log::Error(baked->name() + ": a block is damaged; decoding the PNG instead");
+  }
   if (t.pixels().size() != static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()) * 4) return White();
-  Entry& e = entries_[&t];
-  if (!e.id) glGenTextures(1, &e.id);
-  e.ref = const_cast<Texture*>(&t);
-  e.revision = t.revision();
-  ++uploads_;
+  Entry& e = Upload(t);
   // A texture read from a file gives its decoded pixels up once the GPU copy
   // draws (they come back from the file if ever needed again): rework them
   // in place. Others are copied into the buffer kept between uploads.
@@ -120,24 +124,38 @@ unsigned GlTextures::Get(const Texture& t) {
   if (own.rgba.empty())
     PrepareRows(t, scratch_);
   else
-    PrepareRowsInPlace(own.rgba, t.width(), t.height());
+    PrepareRowsInPlace(own.rgba.data(), t.width(), t.height());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
+  if (e.levels > 1) UploadMipChain(buf, t.width(), t.height(), mipScratch_);
+  SetSampling(t);
+  return e.id;
+}
+
+GlTextures::Entry& GlTextures::Upload(const Texture& t) {
+  // Mipmaps keep the zoomed-out picture from shimmering (the art's thin
+  // outlines break up without them); point filtering needs level 0 only.
+  const int levels = t.filterMode == FilterMode::Point ? 1 : MipLevelCount(t.width(), t.height());
+  Entry& e = entries_[&t];
+  if (e.id && (e.width != t.width() || e.height != t.height() || e.levels != levels)) {
+    glDeleteTextures(1, &e.id);
+    e.id = 0;
+  }
+  const bool fresh = e.id == 0;
+  if (fresh) glGenTextures(1, &e.id);
+  e.ref = const_cast<Texture*>(&t);
+  e.revision = t.revision();
+  ++uploads_;
   glBindTexture(GL_TEXTURE_2D, e.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
-  GLint wrap = t.wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  if (t.filterMode == FilterMode::Point) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  } else {
-    // Mipmaps keep the zoomed-out picture from shimmering.
-    UploadMipChain(buf, t.width(), t.height(), mipScratch_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    t.filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (fresh) {
+    // The whole chain at once and immutable: level by level, the software
+    // driver rebuilds the mip tree when later levels arrive, copying every
+    // level a second time (tens of megabytes at start-up). Re-uploads of the
+    // same size write into it again.
+    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, t.width(), t.height());
+    e.width = t.width(), e.height = t.height(), e.levels = levels;
   }
-  return e.id;
+  return e;
 }
 
 void GlTextures::Collect() {
@@ -145,6 +163,7 @@ void GlTextures::Collect() {
   // by now, so give them back.
   std::vector<uint8_t>().swap(scratch_);
   std::vector<uint8_t>().swap(mipScratch_);
+  std::vector<uint8_t>().swap(strip_);
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (!it->second.ref) {
       glDeleteTextures(1, &it->second.id);

@@ -34,9 +34,12 @@ class GlTextures {
     Ref<Texture> ref;
     unsigned id = 0;
     uint32_t revision = 0;
+    int width = 0, height = 0, levels = 0;  // of the GL storage
   };
+  // Binds the entry's GL texture, with storage for `t`, for a new upload.
+  Entry& Upload(const Texture& t);
   std::unordered_map<const Texture*, Entry> entries_;
-  std::vector<uint8_t> scratch_, mipScratch_;
+  std::vector<uint8_t> scratch_, mipScratch_, strip_;
   unsigned white_ = 0, black_ = 0;
   int uploads_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/render/Texture.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <stdexcept>
 
@@ -21,7 +22,7 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(math::Clamp01(
 
 [[maybe_unused]] const bool kTextureLoader = [] {
   AssetDatabase::RegisterLoader(Texture::StaticType(), [](AssetDatabase& db, const std::string& path) {
-    return std::unique_ptr<Object>(Texture::FromPng(db.readText(path), path, db.resolve(path)).release());
+    return std::unique_ptr<Object>(Texture::FromFile(db.readText(path), path, db.resolve(path)).release());
   });
   return true;
 }();
@@ -60,6 +61,7 @@ void Texture::SetPixels(int w, int h, std::vector<uint8_t> rgba) {
   width_ = w;
   height_ = h;
   pixels_ = std::move(rgba);
+  baked_.reset();
   share_ = ImageBudgetShare();  // pixels made in code are not a decoded file's
   sourceFile_.clear();
   released_ = false;
@@ -78,12 +80,59 @@ std::unique_ptr<Texture> Texture::FromPng(std::string_view bytes, const std::str
   return t;
 }
 
-std::unique_ptr<Texture> Texture::LoadFromFile(const std::string& fullPath) {
+namespace {
+
+// The baked form of a PNG, or null (with the reason in `problem` when one
+// was there but cannot be used).
+std::shared_ptr<const BakedTexture> FindBaked(std::string_view png, const std::string& fullPath,
+                                              TextureFileNote& problem) {
+  if (fullPath.empty() || !BakedTexturesSupported()) return nullptr;
+  const std::string path = BakedTexturePathFor(fullPath);
+  if (path.empty()) return nullptr;
+  FileReadFailure why;
+  auto bytes = ReadRegularFile(path, std::size_t{256} << 20, &why);
+  if (!bytes) {
+    if (why.code != ENOENT) problem = {true, why.text + "; decoding the PNG instead"};
+    return nullptr;
+  }
+  try {
+    auto baked = BakedTexture::Parse(std::move(*bytes), path);
+    if (baked->Matches(png)) return baked;
+    problem = {false, "baked texture '" + path +
+                          "' was made from another version of the PNG (rebuild to refresh it); decoding the PNG instead"};
+  } catch (const std::exception& e) {
+    problem = {true, std::string(e.what()) + "; decoding the PNG instead"};
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Texture> Texture::FromFile(std::string_view png, const std::string& name, const std::string& fullPath,
+                                           TextureFileNote* note) {
+  TextureFileNote problem;
+  if (auto baked = FindBaked(png, fullPath, problem)) {
+    auto t = std::make_unique<Texture>();
+    t->width_ = baked->width();
+    t->height_ = baked->height();
+    t->sourceFile_ = fullPath;
+    t->released_ = true;  // the pixels are decoded from the PNG only if asked for
+    t->baked_ = std::move(baked);
+    return t;
+  }
+  if (note)
+    *note = problem;
+  else if (!problem.text.empty())
+    (problem.damaged ? Log::Error : Log::Warning)(problem.text);
+  return FromPng(png, name, fullPath);
+}
+
+std::unique_ptr<Texture> Texture::LoadFromFile(const std::string& fullPath, TextureFileNote* note) {
   // The decoder's own limits bound the pixels; this bounds the file.
   FileReadFailure why;
   auto bytes = ReadRegularFile(fullPath, std::size_t{256} << 20, &why);
   if (!bytes) throw std::runtime_error("cannot read image '" + fullPath + "': " + why.text);
-  return FromPng(*bytes, fullPath, fullPath);
+  return FromFile(*bytes, fullPath, fullPath, note);
 }
 
 bool Texture::ReleasePixels() { return !TakeReleasedPixels().rgba.empty(); }
@@ -119,6 +168,7 @@ const std::vector<uint8_t>& Texture::pixels() const {
 
 std::vector<uint8_t>& Texture::mutablePixels() {
   (void)pixels();
+  baked_.reset();
   sourceFile_.clear();  // changed in code: no longer the file's pixels, never released
   return pixels_;
 }

@@ -2,15 +2,24 @@
 // A texture: RGBA8 pixels kept in memory, in file order (row 0 is the top
 // row of the image). Sprite rectangles count from the bottom-left corner.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/assets/Asset.hpp"
 #include "engine/math/Color.hpp"
+#include "engine/render/BakedTexture.hpp"
 #include "engine/render/ImageDecode.hpp"
 
 namespace eng {
+
+// Why a texture file's baked form was passed over: damaged (an error) or
+// made from another version of the PNG (a warning). Empty text: nothing to say.
+struct TextureFileNote {
+  bool damaged = false;
+  std::string text;
+};
 
 enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
 enum class TextureWrapMode { Repeat = 0, Clamp = 1 };
@@ -53,7 +62,18 @@ class Texture : public Asset {
   // given, is the file to decode again after ReleasePixels.
   static std::unique_ptr<Texture> FromPng(std::string_view bytes, const std::string& name,
                                           const std::string& sourceFile = {});
-  static std::unique_ptr<Texture> LoadFromFile(const std::string& fullPath);
+  // A texture file: its baked form when one matches these PNG bytes (then no
+  // pixels are decoded until someone asks for them), else the PNG. A baked
+  // file that is damaged or out of date is reported (to `note` when given,
+  // else the log) and the PNG is decoded instead.
+  static std::unique_ptr<Texture> FromFile(std::string_view png, const std::string& name,
+                                           const std::string& fullPath, TextureFileNote* note = nullptr);
+  static std::unique_ptr<Texture> LoadFromFile(const std::string& fullPath, TextureFileNote* note = nullptr);
+
+  // The baked form this texture was read from, until the uploader has used
+  // it (DropBaked) or the pixels are changed in code.
+  const std::shared_ptr<const BakedTexture>& baked() const { return baked_; }
+  void DropBaked() { baked_.reset(); }
 
  private:
   int width_ = 0, height_ = 0;
@@ -62,6 +82,7 @@ class Texture : public Asset {
   mutable std::vector<uint8_t> pixels_;
   mutable ImageBudgetShare share_;  // decoded pixels count against the image budget
   std::string sourceFile_;          // the PNG read, for decoding it again
+  std::shared_ptr<const BakedTexture> baked_;
   mutable bool released_ = false;
 };
 

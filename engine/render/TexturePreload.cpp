@@ -11,6 +11,7 @@
 #include "engine/assets/SceneFile.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/runtime/Engine.hpp"
+#include "engine/runtime/Log.hpp"
 
 namespace eng {
 
@@ -56,11 +57,12 @@ int PreloadSceneTextures(Engine& e, const std::string& scenePath, int threads) {
   }
   if (paths.empty()) return 0;
   std::vector<std::unique_ptr<Texture>> out(paths.size());
+  std::vector<TextureFileNote> notes(paths.size());  // logged here: the log is the main thread's
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t k; (k = next.fetch_add(1)) < paths.size();) {
       try {
-        out[k] = Texture::LoadFromFile(full[k]);
+        out[k] = Texture::LoadFromFile(full[k], &notes[k]);
       } catch (const std::exception&) {
       }
     }
@@ -73,6 +75,7 @@ int PreloadSceneTextures(Engine& e, const std::string& scenePath, int threads) {
   for (auto& t : pool) t.join();
   int added = 0;
   for (size_t k = 0; k < paths.size(); ++k) {
+    if (!notes[k].text.empty()) (notes[k].damaged ? Log::Error : Log::Warning)(notes[k].text);
     if (!out[k]) continue;
     std::string stem = paths[k].substr(paths[k].find_last_of('/') + 1);
     out[k]->setName(stem.substr(0, stem.rfind('.')));
