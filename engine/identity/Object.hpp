@@ -75,12 +75,16 @@ class Object {
   virtual Object* referenceAs(const TypeInfo& want, std::string& whyNot);
   // The object a stored reference to this one is keyed by.
   virtual const Object* referenceKey() const { return this; }
+  // Scene objects and components (what a subtree copy may copy); not assets.
+  virtual bool inSceneGraph() const { return false; }
 
  protected:
   std::string name_;
 
  private:
+  friend class RemapTable;
   HideFlags hideFlags_ = HideFlags::None;
+  mutable uint32_t remapSlot_ = 0;  // see RemapTable (fills the padding after the flags)
   uint64_t id_;
   LifeToken* token_ = nullptr;
 };

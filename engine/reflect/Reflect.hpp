@@ -19,7 +19,7 @@
 #include "engine/math/Vector.hpp"
 #include "engine/reflect/TypeInfo.hpp"
 #include "engine/identity/Object.hpp"
-#include "engine/identity/ObjectMap.hpp"
+#include "engine/identity/RemapTable.hpp"
 
 namespace eng {
 
@@ -54,10 +54,18 @@ struct WriteContext {
 };
 
 struct CloneContext {
-  ObjectMap remap;  // originals inside the copied subtree -> their copies
-  Object* map(Object* o) const {
-    Object* m = remap.find(o);
-    return m ? m : o;
+  RemapTable remap;  // originals inside the copied subtree -> their copies
+  // Set while a copy's single sweep runs: a reference to a scene object or
+  // component not copied yet may name one the sweep reaches later, so the
+  // field reading it is marked `unresolved` and copied again at the end.
+  bool sweeping = false;
+  bool unresolved = false;
+  // The copy of `o`, or `o` itself when it is not part of the copy.
+  Object* map(Object* o) {
+    if (!o) return nullptr;
+    if (Object* m = remap.find(o)) return m;
+    if (sweeping && o->inSceneGraph()) unresolved = true;
+    return o;
   }
 };
 
@@ -247,8 +255,12 @@ struct Codec<Ref<T>> {
     v = o ? dynamic_cast<T*>(o) : nullptr;
   }
   static void copy(const Ref<T>& s, Ref<T>& d, CloneContext& ctx) {
-    Object* o = ctx.map(s.get());
-    d = o ? dynamic_cast<T*>(o) : nullptr;
+    T* from = s.get();
+    Object* o = ctx.map(from);
+    if (o == from)
+      d = from;  // not copied: already a T, no cast
+    else
+      d = dynamic_cast<T*>(o);
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/reflect/Reflect.hpp"
@@ -101,7 +102,7 @@ void Engine::PreviewFrame() {
     // By index: a guide step may add components.
     for (size_t i = 0; i < o.components().size(); ++i) {
       if (o.components()[i]->destroyPending()) continue;
-      auto* b = dynamic_cast<Behaviour*>(o.components()[i].get());
+      auto* b = AsBehaviour(o.components()[i].get());
       if (!b || !b->enabled() || !(b->type().hooks() & kHookDrawGuides)) continue;
       Guard(*b, "OnDrawGuides", [&] { b->OnDrawGuides(); });
     }
@@ -206,7 +207,7 @@ static bool InLiveScene(const SceneObject& o) { return o.scene() && o.scene()->i
 void Engine::OnComponentAttached(Component& c) {
   SceneObject& o = c.gameObject();
   if (!InLiveScene(o) || !o.activeInHierarchy() || o.destroyPending_) return;
-  auto* b = dynamic_cast<Behaviour*>(&c);
+  Behaviour* b = AsBehaviour(&c);
   if (!b || !o.scene()->awakeReady_) return;
   Behaviour* one[] = {b};
   createAndEnable(one, false);
@@ -238,23 +239,29 @@ void Engine::OnBehaviourEnabledChanged(Behaviour& b) {
 }
 
 void Engine::AwakeObjects(const std::vector<SceneObject*>& objs) {
-  // Creation and enable steps per behaviour, in execution order, then load order.
-  struct Item {
-    Behaviour* b;
-    int order;
-    size_t seq;
-  };
-  std::vector<Item> items;
+  std::vector<Behaviour*> bs;
+  bool inOrder = true;
+  int last = std::numeric_limits<int>::min();
   for (SceneObject* o : objs) {
     if (!o->activeInHierarchy()) continue;
     for (auto& c : o->components())
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-        items.push_back({b, b->type().executionOrder(), items.size()});
+      if (Behaviour* b = AsBehaviour(c.get())) {
+        const int order = b->type().executionOrder();
+        inOrder = inOrder && order >= last;
+        last = order;
+        bs.push_back(b);
+      }
   }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
-  std::vector<Behaviour*> bs;
-  bs.reserve(items.size());
-  for (const Item& it : items) bs.push_back(it.b);
+  AwakeBehaviours(bs, inOrder);
+}
+
+void Engine::AwakeBehaviours(std::vector<Behaviour*>& bs, bool inOrder) {
+  // Creation and enable steps per behaviour, in execution order, then load
+  // order. Most subtrees hold one order only: then there is nothing to sort.
+  if (!inOrder)
+    std::stable_sort(bs.begin(), bs.end(), [](const Behaviour* a, const Behaviour* b) {
+      return a->type().executionOrder() < b->type().executionOrder();
+    });
   createAndEnable(bs, true);
 }
 
@@ -267,7 +274,17 @@ void Engine::createAndEnable(std::span<Behaviour* const> bs, bool skipDestroyPen
     Engine& e;
     ~Leave() { e.awakePass_ = e.awakePass_->outer; }
   } leave{*this};
-  for (Behaviour* b : bs) {
+  for (size_t i = 0; i < bs.size(); ++i) {
+    // Start loading a behaviour a few steps ahead (a prefetch never faults,
+    // even if a hook has freed that one by then).
+    if (i + 8 < bs.size()) {
+      __builtin_prefetch(bs[i + 8]);
+      __builtin_prefetch(reinterpret_cast<const char*>(bs[i + 8]) + 64);
+    }
+    // ... and its object, once the behaviour itself has arrived (only if still alive).
+    if (i + 4 < bs.size() && !pass.freed.contains(bs[i + 4]))
+      __builtin_prefetch(&bs[i + 4]->gameObject().activeInHierarchy_);
+    Behaviour* b = bs[i];
     if (pass.freed.contains(b) || (skipDestroyPending && b->destroyPending()) ||
         !b->gameObject().activeInHierarchy())
       continue;
@@ -398,9 +415,9 @@ SceneObject* Engine::Clone(const SceneObject& original, Vector3 position, Quater
   } depth(*this);
   Scene& scene = parent && parent->gameObject().scene() ? *parent->gameObject().scene() : activeScene();
   const bool ready = scene.awakeReady_;
-  std::vector<SceneObject*> copies = SceneGraph::Copy(original, scene, position, rotation, parent);
-  if (scene.isLive() && ready) AwakeObjects(copies);
-  return copies.front();
+  SceneGraph::Copied copies = SceneGraph::Copy(original, scene, position, rotation, parent);
+  if (scene.isLive() && ready) AwakeBehaviours(copies.behaviours, copies.inExecutionOrder);
+  return copies.objects.front();
 }
 
 void Engine::Destroy(Object* o, float delay) {
@@ -449,7 +466,7 @@ void Engine::processDestroys() {
 }
 
 void Engine::OnComponentDestroying(Component& c) {
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  if (Behaviour* b = AsBehaviour(&c)) {
     noteFreed(*b);
     disableBehaviour(*b);
     routines_.StopAll(*b);
@@ -461,14 +478,14 @@ void Engine::OnSubtreeDestroying(const std::vector<SceneObject*>& subtree) {
   // Disable hooks and routines, then destroy hooks, parents before children.
   for (SceneObject* o : subtree)
     for (auto& c : o->components())
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+      if (Behaviour* b = AsBehaviour(c.get())) {
         noteFreed(*b);
         disableBehaviour(*b);
         routines_.StopAll(*b);
       }
   for (SceneObject* o : subtree)
     for (auto& c : o->components())
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->created_) {
+      if (Behaviour* b = AsBehaviour(c.get()); b && b->created_) {
         Guard(*b, "OnDestroyed", [&] { b->OnDestroyed(); });
         routines_.StopAll(*b);  // a destroy step may have started one
       }

@@ -209,6 +209,10 @@ class Engine final : public SceneEvents {
   void StopAllRoutines(Behaviour& owner) override;
   // Runs the creation and enable steps of the objects (scene load, clone).
   void AwakeObjects(const std::vector<SceneObject*>& objs);
+  // The same for behaviours already listed in load order (a clone lists its
+  // own): sorted by execution order unless `inOrder` says they are, then
+  // created and enabled.
+  void AwakeBehaviours(std::vector<Behaviour*>& bs, bool inOrder);
   // Calls f, logging any error at error level (with `where` as context).
   template <class F>
   void Guard(const Object& where, const char* hook, F&& f) {

@@ -17,6 +17,8 @@
 
 namespace eng {
 
+class RoutineScheduler;
+
 namespace detail {
 void* RoutineFrameAlloc(std::size_t n);  // RoutineFramePool.cpp
 void RoutineFrameFree(void* p, std::size_t n) noexcept;
@@ -31,12 +33,25 @@ struct RoutineSlotHot {
 struct RoutineId {
   uint32_t slot = UINT32_MAX, generation = 0;
 };
-// A wait: the frame to resume (the innermost awaiting routine, which is what
-// every wait is handed) and the routine it belongs to.
+// A wait: what to run (the frame of the innermost awaiting routine, which is
+// what every wait is handed, or a row of a RowTable) and the routine it
+// belongs to. A row reference is odd, which a frame address never is:
+// row index in the high half, table index and the tag in the low half.
 struct RoutineEntry {
-  std::coroutine_handle<> leaf;
+  uint64_t ref;
   RoutineId id;
+  std::coroutine_handle<> leaf() const {
+    return std::coroutine_handle<>::from_address(reinterpret_cast<void*>(static_cast<uintptr_t>(ref)));
+  }
 };
+inline uint64_t FrameRef(std::coroutine_handle<> h) {
+  return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h.address()));
+}
+inline uint64_t RowRef(uint32_t table, uint32_t row) {
+  return static_cast<uint64_t>(row) << 32 | static_cast<uint64_t>(table) << 1 | 1u;
+}
+inline bool IsRowRef(uint64_t ref) { return ref & 1u; }
+inline uint32_t RowIndexOf(uint64_t ref) { return static_cast<uint32_t>(ref >> 32); }
 // A growable array of entries whose growth is out of line, so the push
 // inlined into routine bodies is a compare and a store.
 class RoutineEntryQueue {
@@ -66,6 +81,35 @@ class RoutineEntryQueue {
   RoutineEntry* end_ = nullptr;
   RoutineEntry* limit_ = nullptr;
 };
+// Per-frame steps of many routines kept as rows of one table rather than as
+// coroutine resumes. A routine in its steady loop may suspend with a row
+// entry where a next-frame wait would push its frame (PushRowWait), so it
+// keeps its own frame phase and its order against every other routine. The
+// scheduler hands the table each run of its consecutive entries: StepRun
+// takes the entries from `first` on while they are its own (IsOwn) and
+// returns the first that is not (or `end`). Per entry, in order, it must
+// skip it unless RowWaiting(id) (the routine was stopped, or the row index
+// now serves a newer routine), step the row, and then either RowKeep the
+// entry (it waits again) or RowResume the routine, whose loop goes on in
+// its coroutine (its end, anything that may call out).
+class RowTable {
+ public:
+  virtual const RoutineEntry* StepRun(RoutineScheduler& scheduler, const RoutineEntry* first,
+                                      const RoutineEntry* end) = 0;
+  // Its index in entries; tables are registered for the life of the program.
+  uint32_t index() const { return index_; }
+  bool IsOwn(const RoutineEntry& e) const { return static_cast<uint32_t>(e.ref) == key_; }
+
+ protected:
+  RowTable();
+  ~RowTable() = default;
+
+ private:
+  uint32_t index_;
+  uint32_t key_;  // the low half of this table's row references
+};
+RowTable& RowTableAt(uint32_t index);
+
 struct RoutineQueues {
   std::vector<RoutineSlotHot> hot;  // by slot
   RoutineEntryQueue frameNext;
@@ -73,6 +117,12 @@ struct RoutineQueues {
 };
 // The scheduler resuming a routine now, if any.
 inline RoutineQueues* g_resuming = nullptr;
+
+// The current routine waits for the next frame as `row` of `table`.
+inline void PushRowWait(const RowTable& table, uint32_t row) {
+  RoutineQueues& q = *g_resuming;
+  q.frameNext.push({RowRef(table.index(), row), q.current});
+}
 }  // namespace detail
 
 class Routine {
@@ -131,7 +181,7 @@ struct NextFrame {
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) const {
     detail::RoutineQueues& q = *detail::g_resuming;
-    q.frameNext.push({h, q.current});
+    q.frameNext.push({detail::FrameRef(h), q.current});
   }
   void await_resume() const noexcept {}
 };

@@ -1,6 +1,7 @@
 #include "engine/runtime/RoutineScheduler.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/runtime/Engine.hpp"
 
@@ -19,6 +20,25 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<> parent) n
   h_.promise().continuation = parent;
   return h_;
 }
+
+// ---- row tables: registered once, never unregistered (a routine frame
+// holding a row may be destroyed by any scheduler at any time, even a static
+// one's at exit, so a table must outlive them all).
+namespace {
+constexpr uint32_t kMaxRowTables = 1u << 31;  // a row reference has 31 bits for it
+std::vector<detail::RowTable*>& RowTables() {
+  static auto* tables = new std::vector<detail::RowTable*>();
+  return *tables;
+}
+}  // namespace
+
+detail::RowTable::RowTable()
+    : index_(static_cast<uint32_t>(RowTables().size())), key_(static_cast<uint32_t>(RowRef(index_, 0))) {
+  if (index_ >= kMaxRowTables) std::abort();
+  RowTables().push_back(this);
+}
+
+detail::RowTable& detail::RowTableAt(uint32_t index) { return *RowTables()[index]; }
 
 void WaitSeconds::await_suspend(std::coroutine_handle<> h) const {
   RoutineScheduler::Current()->WaitScaled(h, seconds);
@@ -178,7 +198,11 @@ void RoutineScheduler::WaitReal(std::coroutine_handle<> leaf, float seconds) {
   timed_.push_back({leaf, current, realNow_ + seconds, frame_, true});
 }
 
-void RoutineScheduler::WaitEndOfFrame(std::coroutine_handle<> leaf) { endNext_.push({leaf, current}); }
+void RoutineScheduler::WaitEndOfFrame(std::coroutine_handle<> leaf) {
+  endNext_.push({detail::FrameRef(leaf), current});
+}
+
+void RoutineScheduler::RowResume(Id id, std::coroutine_handle<> leaf) { step(id, leaf); }
 
 void RoutineScheduler::BeginFrame(uint64_t frame) {
   frame_ = frame;
@@ -189,19 +213,25 @@ void RoutineScheduler::BeginFrame(uint64_t frame) {
 // Resumes a queue in order. Entries of routines stopped meanwhile are skipped.
 // Frames are prefetched a few entries ahead so the cache misses of routines
 // scattered over memory overlap instead of queuing (a stale entry's frame may
-// be gone: a prefetch never faults).
+// be gone: a prefetch never faults). A run of rows goes to its table whole.
 void RoutineScheduler::runQueue(Queue& queue) {
   constexpr size_t kAhead = 8;
   Resuming scope(*this);
   const Entry* q = queue.data();  // nothing adds to this queue while it runs
   const size_t n = queue.size();
   size_t i = 0;
-  for (; i + kAhead < n; ++i) {
-    __builtin_prefetch(q[i + kAhead].leaf.address());
-    if (waiting(q[i].id)) step(q[i].id, q[i].leaf);
+  while (i < n) {
+    if (detail::IsRowRef(q[i].ref)) {
+      // One call per run; frames never match a table (their address is even).
+      const Entry* next = detail::RowTableAt(static_cast<uint32_t>(q[i].ref) >> 1).StepRun(*this, q + i, q + n);
+      i = static_cast<size_t>(next - q);
+      continue;
+    }
+    if (i + kAhead < n && !detail::IsRowRef(q[i + kAhead].ref))
+      __builtin_prefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(q[i + kAhead].ref)));
+    if (waiting(q[i].id)) step(q[i].id, q[i].leaf());
+    ++i;
   }
-  for (; i < n; ++i)
-    if (waiting(q[i].id)) step(q[i].id, q[i].leaf);
   queue.clear();
 }
 

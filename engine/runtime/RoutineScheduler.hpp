@@ -40,6 +40,11 @@ class RoutineScheduler : private detail::RoutineQueues {
   void WaitEndOfFrame(std::coroutine_handle<> leaf);
   void MarkEnded();  // the current routine's outermost frame reached its end
 
+  // Used by a RowTable's StepRun (see Routine.hpp).
+  bool RowWaiting(detail::RoutineId id) const { return waiting(id); }
+  void RowKeep(const detail::RoutineEntry& e) { frameNext.push(e); }
+  void RowResume(detail::RoutineId id, std::coroutine_handle<> leaf);
+
   void setClock(double scaled, double real) {
     scaledNow_ = scaled;
     realNow_ = real;

@@ -44,6 +44,7 @@ enum class HookListId : uint8_t { FirstFrame, Frame, PhysicsStep, Count };
 class Behaviour : public Component {
   CG_OBJECT(Behaviour)
  public:
+  Behaviour() : Component(BehaviourBase{}) {}
   bool enabled() const { return enabled_; }
   void setEnabled(bool e);
   // Enabled and on an object that is active in the hierarchy.
@@ -106,5 +107,8 @@ class Behaviour : public Component {
   HookSlot hookSlots_[static_cast<size_t>(HookListId::Count)];
   std::vector<RoutineHandle> routines_;
 };
+
+// The behaviour `c` is, or null: a flag test, no dynamic_cast.
+inline Behaviour* AsBehaviour(Component* c) { return c && c->isBehaviour() ? static_cast<Behaviour*>(c) : nullptr; }
 
 }  // namespace eng

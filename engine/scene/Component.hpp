@@ -40,9 +40,18 @@ class Component : public Object {
   Object* referenceAs(const TypeInfo& want, std::string& whyNot) override;
   const Object* referenceKey() const override;
 
+  bool inSceneGraph() const override { return true; }
   // Engine bookkeeping.
   bool created() const { return created_; }
   bool destroyPending() const { return destroyPending_; }
+  // Set by Behaviour: the engine's passes over thousands of components test
+  // this instead of a dynamic_cast (see AsBehaviour).
+  bool isBehaviour() const { return isBehaviour_; }
+  Component() = default;
+
+ protected:
+  struct BehaviourBase {};
+  explicit Component(BehaviourBase) : isBehaviour_(true) {}
 
  private:
   friend class SceneObject;
@@ -52,6 +61,7 @@ class Component : public Object {
   SceneObject* owner_ = nullptr;
   bool created_ = false;
   bool destroyPending_ = false;
+  bool isBehaviour_ = false;
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "engine/scene/SceneGraph.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/reflect/Reflect.hpp"
 #include "engine/scene/Scene.hpp"
@@ -31,57 +32,72 @@ bool SceneGraph::Visit(const std::vector<std::unique_ptr<Scene>>& scenes, bool i
   return true;
 }
 
-namespace {
-// The subtree in preorder, each entry with its parent's position (none for the root).
-struct SourceObject {
-  const SceneObject* object;
-  size_t parent;
-};
-void CollectSubtree(const SceneObject& o, size_t parent, std::vector<SourceObject>& out) {
-  const size_t self = out.size();
-  out.push_back({&o, parent});
-  for (Transform* c : o.transform().children()) CollectSubtree(c->gameObject(), self, out);
-}
-}  // namespace
-
-std::vector<SceneObject*> SceneGraph::Copy(const SceneObject& original, Scene& scene, Vector3 position,
-                                           Quaternion rotation, Transform* parent) {
-  std::vector<SourceObject> src;
-  CollectSubtree(original, 0, src);
-  // The map serves the references inside fields; the copy's own structure is
-  // rebuilt by position in `src` (cheaper than looking each link up).
+SceneGraph::Copied SceneGraph::Copy(const SceneObject& original, Scene& scene, Vector3 position,
+                                    Quaternion rotation, Transform* parent) {
+  // One sweep in hierarchy order makes each object and its components and
+  // copies their fields while both are in cache; the map records every copy
+  // as it is made. A field that read a reference the sweep had not reached
+  // yet (a parent naming its child) is copied again once the sweep is done.
+  // The copy's own structure is rebuilt from the walk, not looked up.
+  Copied out;
   CloneContext ctx;
-  size_t entries = 0;  // one per object and per component (the transform included)
-  for (const SourceObject& s : src) entries += 1 + s.object->components_.size();
-  ctx.remap.reserve(entries);
-  std::vector<SceneObject*> dst;
-  dst.reserve(src.size());
+  ctx.sweeping = true;
+  struct Redo {
+    const FieldBase* field;
+    const void* from;
+    void* to;
+  };
+  std::vector<Redo> redo;
+  auto copyFields = [&](const TypeInfo& t, const void* from, void* to) {
+    t.forEachField([&](const FieldBase& f) {
+      if (!f.stored()) return;
+      ctx.unresolved = false;
+      f.copy(from, to, ctx);
+      if (ctx.unresolved) redo.push_back({&f, from, to});
+    });
+  };
   struct ComponentCopy {
     const Component* from;
     Component* to;
   };
-  std::vector<ComponentCopy> comps;  // in object order, then component order
-  comps.reserve(entries - 2 * src.size());
-  bool wasReady = scene.awakeReady_;
+  std::vector<ComponentCopy> comps;  // of the object being copied
+  int lastOrder = std::numeric_limits<int>::min();
+  struct Next {
+    const SceneObject* from;
+    SceneObject* parent;  // the copy of its parent; null for the root
+  };
+  std::vector<Next> stack{{&original, nullptr}};
+  const bool wasReady = scene.awakeReady_;
   scene.awakeReady_ = false;  // no creation steps until every field is copied
+  // Set here as the new parent will leave it, so SetParent below has nothing to change.
+  const bool rootParentActive = parent ? parent->gameObject().activeInHierarchy_ : true;
 
-  // Pass 1: objects and empty components, the hierarchy in sibling order, and the old -> new map.
-  for (size_t i = 0; i < src.size(); ++i) {
-    const SceneObject* s = src[i].object;
-    auto* d = new SceneObject(i == 0 ? s->name() + "(Clone)" : s->name(), s->components_.size());
+  while (!stack.empty()) {
+    const auto [s, p] = stack.back();
+    stack.pop_back();
+    auto* d = new SceneObject(p ? s->name() : s->name() + "(Clone)", s->components_.size());
     d->tag_ = s->tag_;
     d->layer_ = s->layer_;
     d->activeSelf_ = s->activeSelf_;
+    d->activeInHierarchy_ = d->activeSelf_ && (p ? p->activeInHierarchy_ : rootParentActive);
     d->setHideFlags(s->hideFlags());
     scene.adopt(d);
     ctx.remap.set(s, d);
     ctx.remap.set(s->transform_, d->transform_);
-    d->transform_->children_.reserve(s->transform_->children_.size());
-    if (i > 0) {  // preorder: a parent's children arrive in sibling order
-      Transform* p = dst[src[i].parent]->transform_;
-      d->transform_->parent_ = p;
-      p->children_.push_back(d->transform_);
+    const auto& kids = s->transform_->children_;
+    d->transform_->children_.reserve(kids.size());
+    if (p) {  // preorder: a parent's children arrive in sibling order
+      d->transform_->parent_ = p->transform_;
+      p->transform_->children_.push_back(d->transform_);
     }
+    for (size_t k = kids.size(); k-- > 0;) stack.push_back({&kids[k]->gameObject(), d});
+    // The walk chases pointers: start loading the next object (all of it is
+    // read) while this one is copied.
+    if (!stack.empty())
+      for (size_t at = 0; at < sizeof(SceneObject); at += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(stack.back().from) + at);
+
+    comps.clear();
     for (size_t k = 1; k < s->components_.size(); ++k) {
       const Component* sc = s->components_[k].get();
       if (sc->destroyPending()) continue;
@@ -93,36 +109,30 @@ std::vector<SceneObject*> SceneGraph::Copy(const SceneObject& original, Scene& s
       ctx.remap.set(sc, comp);
       comps.push_back({sc, comp});
     }
-    dst.push_back(d);
-  }
-  // Pass 2: stored fields, with references into the subtree remapped.
-  size_t next = 0;
-  for (size_t i = 0; i < src.size(); ++i) {
-    const SceneObject* s = src[i].object;
-    SceneObject* d = dst[i];
-    Transform::StaticType().forEachField([&](const FieldBase& f) {
-      if (f.stored()) f.copy(s->transform_, d->transform_, ctx);
-    });
-    for (; next < comps.size() && comps[next].to->owner_ == d; ++next) {
-      const ComponentCopy& c = comps[next];
-      c.from->type().forEachField([&](const FieldBase& f) {
-        if (f.stored()) f.copy(c.from, c.to, ctx);
-      });
+    // Fields after all of the object's components exist, so references among them resolve at once.
+    copyFields(Transform::StaticType(), s->transform_, d->transform_);
+    for (const ComponentCopy& c : comps) {
+      const TypeInfo& type = c.from->type();
+      copyFields(type, c.from, c.to);
+      if (Behaviour* b = AsBehaviour(c.to); b && d->activeInHierarchy_) {
+        out.inExecutionOrder = out.inExecutionOrder && type.executionOrder() >= lastOrder;
+        lastOrder = type.executionOrder();
+        out.behaviours.push_back(b);
+      }
     }
+    out.objects.push_back(d);
   }
-  SceneObject* root = dst.front();
+  ctx.sweeping = false;
+  for (const Redo& r : redo) r.field->copy(r.from, r.to, ctx);
+
+  SceneObject* root = out.objects.front();
   scene.addRoot(root);
   root->transform_->localScale_ = original.transform().localScale();
   root->transform_->localPosition_ = position;
   root->transform_->localRotation_ = rotation;
   if (parent) root->transform().SetParent(parent, true);
-  // Active-in-hierarchy flags of the copies.
-  for (size_t i = 0; i < dst.size(); ++i) {
-    Transform* p = dst[i]->transform_->parent_;
-    dst[i]->activeInHierarchy_ = dst[i]->activeSelf_ && (p ? p->gameObject().activeInHierarchy_ : true);
-  }
   scene.awakeReady_ = wasReady;
-  return dst;
+  return out;
 }
 
 Component* SceneGraph::Counterpart(const Component& original, SceneObject& copyRoot) {

@@ -11,6 +11,7 @@
 
 namespace eng {
 
+class Behaviour;
 class Component;
 class Scene;
 class SceneObject;
@@ -24,11 +25,19 @@ class SceneGraph {
   static bool Visit(const std::vector<std::unique_ptr<Scene>>& scenes, bool includeInactive,
                     const std::function<bool(SceneObject&)>& f);
 
+  struct Copied {
+    std::vector<SceneObject*> objects;  // root first, in hierarchy order
+    // The behaviours of the copies active in the hierarchy, in object then
+    // component order: what the creation pass runs, without walking the
+    // objects again.
+    std::vector<Behaviour*> behaviours;
+    bool inExecutionOrder = true;  // `behaviours` needs no sort (read while the copy was in cache)
+  };
   // Copies the subtree of `original` into `into` with every component's stored
-  // fields; references inside the subtree point at the copies. Returns the
-  // copies, root first. No creation steps run inside.
-  static std::vector<SceneObject*> Copy(const SceneObject& original, Scene& into, Vector3 position,
-                                        Quaternion rotation, Transform* parent);
+  // fields; references inside the subtree point at the copies. No creation
+  // steps run inside.
+  static Copied Copy(const SceneObject& original, Scene& into, Vector3 position, Quaternion rotation,
+                     Transform* parent);
   // The component of a copy that stands for `original` (same index on the copy's root).
   static Component* Counterpart(const Component& original, SceneObject& copyRoot);
 

@@ -94,6 +94,7 @@ class SceneObject final : public Object {
   const ComponentList& components() const { return components_; }
 
   Object* referenceAs(const TypeInfo& want, std::string& whyNot) override;
+  bool inSceneGraph() const override { return true; }
 
  private:
   friend class Engine;

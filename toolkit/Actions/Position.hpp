@@ -37,7 +37,7 @@ class LocalPosition : public EasedOperation<LocalPosition, eng::Vector3, eng::Tr
  private:
   friend struct Core::detail::EasedRoutine;
   // The factor is capped at 1: a curve never passes its end point.
-  [[gnu::always_inline]] static void Write(eng::Transform& t, const State& s, float factor) {
+  [[gnu::always_inline]] static void Write(eng::Transform& t, const Values& s, float factor) {
     factor = detail::CapAt1(factor);
     t.setLocalPosition(s.extra.curve ? PositionCurve::Curved(*s.extra.curve, s.start, s.end, factor)
                                      : PositionCurve::Straight(s.start, s.end, factor < 0 ? 0.0f : factor));
@@ -58,7 +58,7 @@ class Position : public EasedOperation<Position, eng::Vector3, eng::Transform, P
   friend struct Core::detail::EasedRoutine;
   // Along a curve the factor is not limited at all: an overshooting ease
   // carries the object past the end point until the final write.
-  [[gnu::always_inline]] static void Write(eng::Transform& t, const State& s, float factor) {
+  [[gnu::always_inline]] static void Write(eng::Transform& t, const Values& s, float factor) {
     t.setPosition(s.extra.curve ? PositionCurve::Curved(*s.extra.curve, s.start, s.end, factor)
                                 : PositionCurve::Straight(s.start, s.end, detail::Clamp01(factor)));
   }

@@ -15,7 +15,7 @@ class LocalRotation : public EasedOperation<LocalRotation, eng::Quaternion, eng:
 
  private:
   friend struct detail::EasedRoutine;
-  [[gnu::always_inline]] static void Write(eng::Transform& t, const State& s, float factor) { t.setLocalRotation(eng::Quaternion::Lerp(s.start, s.end, detail::CapAt1(factor))); }
+  [[gnu::always_inline]] static void Write(eng::Transform& t, const Values& s, float factor) { t.setLocalRotation(eng::Quaternion::Lerp(s.start, s.end, detail::CapAt1(factor))); }
   static void WriteEnd(eng::Transform& t, const State& s) { t.setLocalRotation(s.end); }
 };
 
@@ -26,7 +26,7 @@ class Rotation : public EasedOperation<Rotation, eng::Quaternion, eng::Transform
 
  private:
   friend struct detail::EasedRoutine;
-  [[gnu::always_inline]] static void Write(eng::Transform& t, const State& s, float factor) { t.setRotation(eng::Quaternion::Lerp(s.start, s.end, detail::CapAt1(factor))); }
+  [[gnu::always_inline]] static void Write(eng::Transform& t, const Values& s, float factor) { t.setRotation(eng::Quaternion::Lerp(s.start, s.end, detail::CapAt1(factor))); }
   static void WriteEnd(eng::Transform& t, const State& s) { t.setRotation(s.end); }
 };
 

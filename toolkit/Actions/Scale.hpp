@@ -13,7 +13,7 @@ class Scale : public EasedOperation<Scale, eng::Vector3, eng::Transform> {
 
  private:
   friend struct detail::EasedRoutine;
-  [[gnu::always_inline]] static void Write(eng::Transform& t, const State& s, float factor) { t.setLocalScale(s.start + (s.end - s.start) * detail::Clamp01(factor)); }
+  [[gnu::always_inline]] static void Write(eng::Transform& t, const Values& s, float factor) { t.setLocalScale(s.start + (s.end - s.start) * detail::Clamp01(factor)); }
   static void WriteEnd(eng::Transform& t, const State& s) { t.setLocalScale(s.end); }
 };
 

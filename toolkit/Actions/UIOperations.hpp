@@ -32,7 +32,7 @@ class RotationUI : public EasedOperation<RotationUI, eng::Quaternion, eng::Trans
 
  private:
   friend struct detail::EasedRoutine;
-  [[gnu::always_inline]] static void Write(eng::Transform& t, const State& s, float factor) { t.setLocalRotation(eng::Quaternion::Lerp(s.start, s.end, detail::CapAt1(factor))); }
+  [[gnu::always_inline]] static void Write(eng::Transform& t, const Values& s, float factor) { t.setLocalRotation(eng::Quaternion::Lerp(s.start, s.end, detail::CapAt1(factor))); }
   static void WriteEnd(eng::Transform& t, const State& s) { t.setLocalRotation(s.end); }
 };
 

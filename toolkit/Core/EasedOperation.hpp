@@ -17,6 +17,7 @@ template <class Op, class Value, class Target, class Extra = detail::NoExtra>
 class EasedOperation : public SorvelOperation, public ISorvelOperation {
  public:
   using State = detail::EasedState<Value, Target, Extra>;
+  using Values = typename State::Values;
 
   eng::Routine Execute() const& override { return detail::EasedRoutine::Run<Op>(RunState()); }
   eng::Routine Execute() && { return detail::EasedRoutine::Run<Op>(std::move(*this).RunState()); }

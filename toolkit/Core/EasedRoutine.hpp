@@ -16,6 +16,7 @@
 // it into a coroutine body on its own, and the call shows at 100,000 steps a
 // frame.
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "engine/runtime/Engine.hpp"
@@ -43,6 +44,14 @@ inline float Clamp01(float f) { return f < 0 ? 0.0f : (f > 1 ? 1.0f : f); }
 inline float CapAt1(float f) { return f > 1 ? 1.0f : f; }
 
 struct NoExtra {};
+
+// The row side of a routine's loop (EasedRows.hpp).
+template <class Op, class State>
+class RowLink;
+struct NoRowLink {};
+// True for the toolkit's own curves (Easing), which call nothing and never
+// throw; false for null.
+bool IsToolkitCurve(EaseMethod::Function f);
 
 // What a routine reads only when it starts or ends: an ease that is a
 // callable rather than a plain function, and the completion callback. Kept
@@ -79,17 +88,27 @@ class HeapValue {
   std::unique_ptr<T> p_;
 };
 
+// What an operation's write reads. An operation whose Write takes only this
+// (not the whole EasedState) and touches nothing but its target (no user
+// code, nothing that throws) steps as a row (EasedRows.hpp) once its ease is
+// one of the toolkit's curves.
+template <class Value, class Extra = NoExtra>
+struct EasedValues {
+  Value start{};
+  Value end{};
+  [[no_unique_address]] Extra extra{};
+};
+
 template <class Value, class Target, class Extra = NoExtra>
-struct EasedState {
+struct EasedState : EasedValues<Value, Extra> {
+  using Values = EasedValues<Value, Extra>;
+  using TargetType = Target;
   // Read or written by every step.
   float t = 0;
   float duration = 0;
   const eng::TimeState* time = nullptr;
   EaseMethod::Function easeFunction = nullptr;  // null when the ease is a callable
   eng::Ref<Target> target;
-  Value start{};
-  Value end{};
-  [[no_unique_address]] Extra extra{};
   // Read once.
   float delay = 0;
   HeapValue<EasedEnds> ends;
@@ -109,6 +128,12 @@ struct EasedState {
 };
 
 struct EasedRoutine {
+  // Whether Op's steady loop can run as rows (see EasedValues).
+  template <class Op, class State>
+  static constexpr bool kRows =
+      !requires(State& s) { Op::TargetOf(s); } &&
+      requires(typename State::TargetType& t, const typename State::Values& v) { Op::Write(t, v, 0.0f); };
+
   template <class Op, class State>
   [[gnu::always_inline]] static auto* TargetOf(State& s) {
     if constexpr (requires { Op::TargetOf(s); })
@@ -125,6 +150,11 @@ struct EasedRoutine {
     Op::Write(*target, s, factor);
     return true;
   }
+  // The write of a row's step (EasedRows.hpp).
+  template <class Op, class Target, class Values>
+  [[gnu::always_inline]] static void WriteRow(Target& target, const Values& v, float factor) {
+    Op::Write(target, v, factor);
+  }
   template <class Op, class State>
   static bool Finish(State& s) {
     auto* target = TargetOf<Op>(s);
@@ -139,12 +169,28 @@ struct EasedRoutine {
     s.t = 0;
     if (s.delay > 0) co_await eng::WaitSeconds{s.delay};
     s.duration = SafeDuration(s.duration);
+    // From the second frame on, the loop below may run as a row of its
+    // operation's table: the same step, in this routine's place in the
+    // frame's queue, without resuming this frame. The row hands the loop
+    // back (resumes here) once the progress has passed 1 or the target is
+    // gone. Eases that may call out (callables, any other function) keep
+    // the loop here, where a failure is this routine's own.
+    using Link = std::conditional_t<kRows<Op, State>, RowLink<Op, State>, NoRowLink>;
+    Link row;
+    const bool asRow = kRows<Op, State> && IsToolkitCurve(s.easeFunction);
     while (s.t < 1) {
       s.t += FrameTime(*s.time) / s.duration;
       const float factor = s.Ease(s.t);
       // A curve that gives no number here (EaseInCirc above 1) writes
       // nothing this frame rather than a NaN.
       if (factor == factor && !Step<Op>(s, factor)) co_return;
+      if constexpr (kRows<Op, State>) {
+        if (asRow && s.target.get()) {
+          co_await row.Wait(s);
+          if (s.t < 1) co_return;  // the target is gone
+          break;
+        }
+      }
       co_await eng::NextFrame{};
     }
     if (!Finish<Op>(s)) co_return;
@@ -153,3 +199,5 @@ struct EasedRoutine {
 };
 
 }  // namespace SorvelLibrary::Core::detail
+
+#include "toolkit/Core/EasedRows.hpp"  // IWYU pragma: export

@@ -133,6 +133,67 @@ TEST(Lifecycle, CloneRemapsInnerReferencesAndRunsCreation) {
   EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "p(Clone):create"), 1);
 }
 
+namespace {
+// References in a list, to objects before and after this one in the tree.
+class Linker : public Behaviour {
+  CG_OBJECT(Linker)
+ public:
+  std::vector<Ref<Transform>> links;
+  void OnCreate() override { g_calls.push_back(name() + ":create"); }
+};
+CG_DEFINE_TYPE(Linker, Behaviour, "Linker") { b.field("links", &Linker::links); b.order(10); }
+}  // namespace
+
+TEST(Lifecycle, CloneRemapsForwardListReferencesAndNotThoseOfEarlierClones) {
+  Engine e;
+  SceneObject* root = e.CreateObject("r");
+  SceneObject* child = e.CreateObject("c", &root->transform());
+  SceneObject* outside = e.CreateObject("o");
+  auto* top = root->AddComponent<Linker>();
+  top->links = {&child->transform(), &outside->transform(), &root->transform()};
+  child->AddComponent<Linker>()->links = {&root->transform()};
+  outside->AddComponent<Linker>()->links = {&child->transform()};
+  AddProbe(child, "c");
+
+  g_calls.clear();
+  SceneObject* a = e.Clone(*root);
+  // Execution order across the copy: the child's probe (order 0) before both linkers (10).
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"c:create", "c:enable", "r(Clone):create", "c:create"}));
+  Transform* ac = a->transform().GetChild(0);
+  EXPECT_EQ(a->GetComponent<Linker>()->links,
+            (std::vector<Ref<Transform>>{ac, &outside->transform(), &a->transform()}));
+  EXPECT_EQ(ac->gameObject().GetComponent<Linker>()->links, (std::vector<Ref<Transform>>{&a->transform()}));
+
+  // `child` was copied just now, but is outside this copy: the reference stays.
+  SceneObject* o2 = e.Clone(*outside);
+  EXPECT_EQ(o2->GetComponent<Linker>()->links, (std::vector<Ref<Transform>>{&child->transform()}));
+
+  // A clone of the clone points into itself, never at the first copy or the original.
+  SceneObject* b = e.Clone(*a);
+  Transform* bc = b->transform().GetChild(0);
+  EXPECT_EQ(b->name(), "r(Clone)(Clone)");
+  EXPECT_EQ(b->GetComponent<Linker>()->links,
+            (std::vector<Ref<Transform>>{bc, &outside->transform(), &b->transform()}));
+  EXPECT_EQ(bc->gameObject().GetComponent<Linker>()->links, (std::vector<Ref<Transform>>{&b->transform()}));
+}
+
+TEST(Lifecycle, CloneUnderAnInactiveParentWaitsForActivation) {
+  Engine e;
+  SceneObject* root = e.CreateObject("p");
+  AddProbe(e.CreateObject("child", &root->transform()), "q");
+  root->AddComponent<Probe>();
+  SceneObject* shelf = e.CreateObject("shelf");
+  shelf->SetActive(false);
+  g_calls.clear();
+  SceneObject* copy = e.Clone(*root, &shelf->transform());
+  EXPECT_EQ(&copy->transform().parent()->gameObject(), shelf);
+  EXPECT_FALSE(copy->activeInHierarchy());
+  EXPECT_FALSE(copy->transform().GetChild(0)->gameObject().activeInHierarchy());
+  EXPECT_TRUE(g_calls.empty());
+  shelf->SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"p(Clone):create", "p(Clone):enable", "q:create", "q:enable"}));
+}
+
 TEST(Lifecycle, CloneSkipsTheBehavioursItsOwnCreationStepsFree) {
   struct Case {
     const char* what;

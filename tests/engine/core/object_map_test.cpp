@@ -1,4 +1,4 @@
-// The flat object map behind clone remapping and creation passes: it must
+// The flat object map behind the creation passes' freed sets: it must
 // agree with a node map through growth, replacement and absent keys.
 #include <gtest/gtest.h>
 
