@@ -121,6 +121,18 @@ def mesh(name, primitive, material, position, rotation, scale, extra=(), **kw):
     return o
 
 
+def spark_burst():
+    """The chest's burst: one puff of sparks thrown up and out, falling back as they fade (canvas units)."""
+    return {"type": "ParticleSystem", "playOnAwake": True, "loop": False, "duration": 0.6, "maxParticles": 64,
+            "rateOverTime": 0, "bursts": [{"time": 0, "count": 28}], "startLifetime": [0.6, 0.9],
+            "startSpeed": [260, 520], "startSize": [36, 60], "startRotation": [0, 360], "rotationSpeed": [-240, 240],
+            "startColor": [1, 0.95, 0.7, 1], "gravity": [0, -700], "shape": 2, "shapeRadius": 40, "shapeAngle": 65,
+            "colorOverLifetime": {"colorKeys": [{"color": [1, 1, 1, 1], "time": 0}, {"color": [1, 0.62, 0.25, 1], "time": 1}],
+                                  "alphaKeys": [{"alpha": 1, "time": 0}, {"alpha": 1, "time": 0.55}, {"alpha": 0, "time": 1}]},
+            "sizeOverLifetime": {"keys": [{"time": 0, "value": 1}, {"time": 1, "value": 0.35}]},
+            "sprite": "sprites/spark.png"}
+
+
 def pointers_scene():
     rot = [BOARD_TILT, 0, 0]
     world = [
@@ -147,10 +159,6 @@ def pointers_scene():
         {"id": 4, "name": "Glow", "position": [0, 0, -0.9], "components": [
             {"type": "Light", "lightType": 1, "intensity": 1.3, "range": 3.5, "color": [1, 0.75, 0.35, 1]}]}]))
 
-    sparks = []
-    for i in range(10):
-        sparks.append(ui(f"Spark {i}", rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [44, 44], [0, 0]),
-                         image("sprites/spark.png")))
     tray = ui("Tray", rect([0, 0], [1, SCREEN_LIMIT], [0.5, 0.5], [0, 0], [0, 0]),
               image(None, [0.07, 0.08, 0.2, 1]))
     # Under the heading, reaching up past the safe area's top (the notch).
@@ -164,9 +172,8 @@ def pointers_scene():
                children=[
                    ui("ChestOpen", rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [220, 238], [0, 27]),
                       image("sprites/chest_open.png"), id=11, active=False),
-                   ui("Sparks", rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [10, 10], [0, 40]),
-                      {"type": "ParticleSystem", "playOnAwake": True, "loop": False, "duration": 1.2},
-                      {"type": "BurstSparks", "distance": 190, "spin": 200}, id=12, active=False, children=sparks)])
+                   ui("Sparks", rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [10, 10], [0, 40]), spark_burst(),
+                      id=12, active=False)])
     open_button = ui("OpenButton", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [230, 80], [165, 124]),
                      image("sprites/ui_button_wide.png", target=True),
                      {"type": "UIButton", "scaleFx": True, "scaleRatio": 0.93}, id=13,

@@ -7,8 +7,10 @@
 #include "engine/gl/Gl.hpp"
 #include "engine/gl/GuidePass.hpp"
 #include "engine/gl/MeshPass.hpp"
+#include "engine/gl/QuadBatch.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Material.hpp"
+#include "engine/render/ParticleSystem.hpp"
 #include "engine/render/RenderRegistry.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/render/DebugDraw.hpp"
@@ -64,17 +66,6 @@ void SpriteCorners(const Sprite& s, bool flipX, bool flipY, const Matrix4x4& m, 
   if (flipY) y0 = -y0, y1 = -y1;
   const Vector3 p[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
   for (int i = 0; i < 4; ++i) out[i] = m.MultiplyPoint(p[i]).xy();
-}
-
-void PushQuad(std::vector<DrawVertex>& v, std::vector<uint32_t>& idx, const Vector2 c[4], Rect uv, Color col,
-              Rect local = {0, 0, 1, 1}) {
-  auto base = static_cast<uint32_t>(v.size());
-  const float us[4] = {uv.xMin(), uv.xMax(), uv.xMax(), uv.xMin()};
-  const float vs[4] = {uv.yMin(), uv.yMin(), uv.yMax(), uv.yMax()};
-  const float ls[4] = {local.xMin(), local.xMax(), local.xMax(), local.xMin()};
-  const float lt[4] = {local.yMin(), local.yMin(), local.yMax(), local.yMax()};
-  for (int i = 0; i < 4; ++i) v.push_back({c[i].x, c[i].y, us[i], vs[i], ls[i], lt[i], col.r, col.g, col.b, col.a});
-  for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + k);
 }
 
 struct Box {
@@ -358,9 +349,23 @@ bool GlRenderer::collectSprites(const Camera& cam) {
   const Project& project = Project::Current();
   auto* reg = RenderRegistry::Find();
   if (!reg) return false;
+  auto layerOf = [&](const std::string& name) {
+    // Neighbouring renderers mostly share a layer name: skip the map for a repeat.
+    if (!lastLayerName || *lastLayerName != name) {
+      auto li = layerIndex.find(name);
+      if (li == layerIndex.end()) li = layerIndex.emplace(name, project.SortingLayerIndex(name)).first;
+      lastLayer = li->second;
+      lastLayerName = &li->first;
+    }
+    return lastLayer;
+  };
   for (Renderer* r : reg->renderers()) {
     auto* sr = dynamic_cast<const SpriteRenderer*>(r);
-    if (!sr || !sr->isActiveAndEnabled()) continue;
+    if (!sr) {
+      if (auto* ps = dynamic_cast<const ParticleSystem*>(r)) collectParticles(cam, *ps, layerOf(ps->sortingLayerName));
+      continue;
+    }
+    if (!sr->isActiveAndEnabled()) continue;
     const Sprite* sp = sr->sprite.get();
     if (!sp || !sp->texture) continue;
     if (!(cam.cullingMask & (1 << (sr->gameObject().layer() & 31)))) continue;
@@ -382,25 +387,64 @@ bool GlRenderer::collectSprites(const Camera& cam) {
     } else if (it.maskMode != 0 && (!anyMask || !box.overlaps(maskBox))) {
       it.maskMode = 0;  // no coverage anywhere under it: draws as if unmasked, without the lookup
     }
-    // Neighbouring renderers mostly share a layer name: skip the map for a repeat.
-    if (!lastLayerName || *lastLayerName != sr->sortingLayerName) {
-      auto li = layerIndex.find(sr->sortingLayerName);
-      if (li == layerIndex.end())
-        li = layerIndex.emplace(sr->sortingLayerName, project.SortingLayerIndex(sr->sortingLayerName)).first;
-      lastLayer = li->second;
-      lastLayerName = &li->first;
-    }
-    it.layer = lastLayer;
+    it.layer = layerOf(sr->sortingLayerName);
     it.order = sr->sortingOrder;
     it.z = m.at(2, 3);
     it.material = mat ? mat->instanceId() : 0;
     it.texture = sp->texture->instanceId();
     it.id = sr->instanceId();
     it.renderer = sr;
+    it.particles = nullptr;
+    it.tex = sp->texture.get();
+    it.color = sr->color;
     if (it.maskMode != 0) anyMasked = true;
     items_.push_back(it);
   }
   return anyMasked;
+}
+
+// A particle system under a canvas is drawn with that canvas, at its place in the tree.
+static bool UnderCanvas(const Transform& t) {
+  for (const Transform* p = &t; p; p = p->parent())
+    if (p->gameObject().GetComponent<Canvas>()) return true;
+  return false;
+}
+
+// Sprite aspect and texture rectangle of a particle quad; a plain square without a sprite.
+static Rect ParticleUv(const ParticleSystem& ps, float* aspect, const Texture** tex) {
+  *aspect = 1;
+  *tex = nullptr;
+  const Sprite* sp = ps.sprite.get();
+  if (!sp || !sp->texture) return {0, 0, 1, 1};
+  if (sp->rect.width > 0) *aspect = sp->rect.height / sp->rect.width;
+  *tex = sp->texture.get();
+  return sp->uvRect();
+}
+
+void GlRenderer::collectParticles(const Camera& cam, const ParticleSystem& ps, int layer) {
+  if (!ps.isActiveAndEnabled() || ps.particleCount() == 0) return;
+  if (!(cam.cullingMask & (1 << (ps.gameObject().layer() & 31)))) return;
+  const Material* mat = ps.sharedMaterial();
+  if (drawsNothing(mat, Color::white()) || UnderCanvas(ps.transform())) return;
+  if (cam.orthographic) {
+    Bounds view = cam.orthographicBounds(), b = ps.bounds();
+    Box vb{view.min().x, view.min().y, view.max().x, view.max().y};
+    if (!vb.overlaps({b.min().x, b.min().y, b.max().x, b.max().y})) return;
+  }
+  SortItem it;
+  it.uv = ParticleUv(ps, &it.aspect, &it.tex);
+  it.local = {0, 0, 1, 1};
+  it.maskMode = 0;
+  it.layer = layer;
+  it.order = ps.sortingOrder;
+  it.z = ps.transform().position().z;
+  it.material = mat ? mat->instanceId() : 0;
+  it.texture = it.tex ? it.tex->instanceId() : 0;
+  it.id = ps.instanceId();
+  it.renderer = &ps;
+  it.particles = &ps;
+  it.color = Color::white();
+  items_.push_back(it);
 }
 
 void GlRenderer::sortSprites() {
@@ -425,22 +469,26 @@ void GlRenderer::batchSprites(Pass& p) {
   unsigned tex = 0;
   bool first = true, lastMasked = false;
   for (const SortItem& it : items_) {
-    const SpriteRenderer& sr = *it.renderer;
-    const Material* mat = sr.sharedMaterial();
+    const Material* mat = it.renderer->sharedMaterial();
     bool masked = it.maskMode != 0;
     if (first || mat != lastMat || masked != lastMasked) {
       prog = &programs_.Get(mat ? std::string_view(mat->shaderName()) : std::string_view("Sprites/Default"), masked);
       lastMat = mat;
       lastMasked = masked;
     }
-    const Sprite& sp = *sr.sprite;
-    if (first || sp.texture.get() != lastTex) {
-      lastTex = sp.texture.get();
-      tex = textures_.Get(*lastTex);
+    if (first || it.tex != lastTex) {
+      lastTex = it.tex;
+      tex = lastTex ? textures_.Get(*lastTex) : textures_.White();
     }
     first = false;
     addState(p, *prog, mat, tex, it.maskMode);
-    PushQuad(p.verts, p.indices, it.corners, it.uv, sr.color, it.local);
+    if (it.particles) {
+      uint32_t n = AppendParticleQuads(*it.particles, it.uv, it.aspect, p.verts, p.indices);
+      p.commands.back().count += n;
+      stats_.particles += static_cast<int>(n / 6);
+      continue;
+    }
+    PushQuad(p.verts, p.indices, it.corners, it.uv, it.color, it.local);
     p.commands.back().count += 6;
     ++stats_.sprites;
   }
@@ -553,17 +601,50 @@ void GlRenderer::drawGraphic(Graphic& g, Pass& p) {
   ++stats_.graphics;
 }
 
+// The canvas tree's graphics and particle systems in drawing order (later ones on top).
+static void CollectCanvasItems(Transform& t, std::vector<Behaviour*>& out) {
+  SceneObject& o = t.gameObject();
+  if (!o.activeInHierarchy()) return;
+  for (auto& c : o.components()) {
+    auto* b = dynamic_cast<Behaviour*>(c.get());
+    if (b && (dynamic_cast<Graphic*>(b) || dynamic_cast<ParticleSystem*>(b)) && b->isActiveAndEnabled())
+      out.push_back(b);
+  }
+  for (Transform* ch : t.children()) CollectCanvasItems(*ch, out);
+}
+
+// Canvas particles: in canvas units (world positions there are screen pixels),
+// with the UI shader unless the system has a material.
+void GlRenderer::drawParticles(const ParticleSystem& ps, Pass& p) {
+  if (ps.particleCount() == 0) return;
+  const Material* mat = ps.sharedMaterial();
+  if (drawsNothing(mat, Color::white())) return;
+  float aspect;
+  const Texture* t;
+  Rect uv = ParticleUv(ps, &aspect, &t);
+  std::string_view shader = mat ? std::string_view(mat->shaderName()) : std::string_view("UI/Default");
+  addState(p, programs_.Get(shader), mat, t ? textures_.Get(*t) : textures_.White(), 0);
+  uint32_t n = AppendParticleQuads(ps, uv, aspect, p.verts, p.indices);
+  p.commands.back().count += n;
+  stats_.particles += static_cast<int>(n / 6);
+}
+
 void GlRenderer::drawCanvases(Engine&, unsigned fbo, int width, int height) {
   auto* reg = CanvasRegistry::Find();
   if (!reg) return;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, width, height);
   pass_.clear();
-  std::vector<Graphic*> gs;
+  std::vector<Behaviour*> items;
   for (Canvas* c : reg->RootsInDrawOrder()) {
-    gs.clear();
-    CollectGraphics(c->transform(), gs);
-    for (Graphic* g : gs) drawGraphic(*g, pass_);
+    items.clear();
+    CollectCanvasItems(c->transform(), items);
+    for (Behaviour* b : items) {
+      if (auto* ps = dynamic_cast<ParticleSystem*>(b))
+        drawParticles(*ps, pass_);
+      else
+        drawGraphic(static_cast<Graphic&>(*b), pass_);
+    }
   }
   submit(pass_, ScreenViewProj(width, height), width, height, textures_.Black());
 }

@@ -22,6 +22,9 @@ class Font;
 class GlyphAtlas;
 class Graphic;
 class SpriteRenderer;
+class Renderer;
+class ParticleSystem;
+class Texture;
 }  // namespace eng
 
 namespace eng::gl {
@@ -68,6 +71,7 @@ class GlRenderer {
   // submit the commands.
   void drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int height);
   bool collectSprites(const Camera& cam);  // true when any item reads the mask coverage
+  void collectParticles(const Camera& cam, const ParticleSystem& ps, int layer);
   void sortSprites();
   void batchSprites(Pass& p);
   const Shader* shaderOf(const Material* m);
@@ -75,6 +79,7 @@ class GlRenderer {
   bool drawMasks(Camera& cam, const Matrix4x4& viewProj, int width, int height);
   void drawCanvases(Engine& e, unsigned fbo, int width, int height);
   void drawGraphic(Graphic& g, Pass& p);
+  void drawParticles(const ParticleSystem& ps, Pass& p);
   GlyphAtlas* atlas(const Font& f, int pixelSize, unsigned* tex);
   void ensureMaskTarget(int width, int height);
 
@@ -99,8 +104,12 @@ class GlRenderer {
     int maskMode;  // after seeing where masks are
     float z;
     uint64_t material, texture, id;
-    const SpriteRenderer* renderer;
-    Vector2 corners[4];
+    const Renderer* renderer;
+    const ParticleSystem* particles;  // null for a sprite
+    const Texture* tex;               // null: the white texture
+    Color color;                      // a sprite's tint
+    float aspect;                     // a particle quad's height / width
+    Vector2 corners[4];               // a sprite's
     Rect uv, local;
   };
   std::vector<SortItem> items_;

@@ -21,6 +21,7 @@ struct RenderStats {
   int meshDrawCalls = 0;  // of drawCalls, those of meshes (repeated meshes share one)
   int masks = 0;     // masks drawn into the coverage buffer
   int graphics = 0;  // UI graphics drawn
+  int particles = 0; // particle quads drawn, world and UI
   int cameras = 0;
 };
 

@@ -1,50 +1,18 @@
 #include "engine/math/Perlin.hpp"
 
-#include <cmath>
-#include <cstdint>
-
-namespace eng::math {
+namespace eng::math::perlin_detail {
 namespace {
 
-// The reference permutation, repeated so that p[p[i] + j] never wraps.
-constexpr uint8_t kPerm[256] = {
-    151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,  142,
-    8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252, 219, 203,
-    117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136, 171, 168, 68,  175, 74,  165,
-    71,  134, 139, 48,  27,  166, 77,  146, 158, 231, 83,  111, 229, 122, 60,  211, 133, 230, 220, 105, 92,  41,
-    55,  46,  245, 40,  244, 102, 143, 54,  65,  25,  63,  161, 1,   216, 80,  73,  209, 76,  132, 187, 208, 89,
-    18,  169, 200, 196, 135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186, 3,   64,  52,  217, 226, 250,
-    124, 123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,  227, 47,  16,  58,  17,  182, 189,
-    28,  42,  223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,  221, 153, 101, 155, 167, 43,  172, 9,
-    129, 22,  39,  253, 19,  98,  108, 110, 79,  113, 224, 232, 178, 185, 112, 104, 218, 246, 97,  228, 251, 34,
-    242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,  51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,
-    181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114,
-    67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
-
-struct Table {
-  uint8_t p[512];
-  constexpr Table() : p() {
-    for (int i = 0; i < 512; ++i) p[i] = kPerm[i & 255];
-  }
-};
-constexpr Table kTable;
-
-inline float Fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
-inline float Lerp(float a, float b, float t) { return a + t * (b - a); }
-// Eight gradients: the diagonals and the axes (a table: no branch per corner).
-constexpr float kGrad[8][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-inline float Grad(uint8_t h, float x, float y) { return kGrad[h & 7][0] * x + kGrad[h & 7][1] * y; }
-
-// Cells repeat every 256. Beyond 2^30 (where floats are whole even numbers
-// anyway) fmod, exact but slow, keeps the cast from overflowing.
 // floor() without the library call where the integer cast is exact.
-inline float Floor(float v) {
+float Floor(float v) {
   if (!(std::fabs(v) < 1073741824.0f)) return std::floor(v);
   float t = static_cast<float>(static_cast<int64_t>(v));
   return t > v ? t - 1 : t;
 }
 
-inline int Wrap(float cell) {
+// Cells repeat every 256. Beyond 2^30 fmod, exact but slow, keeps the cast
+// from overflowing.
+int Wrap(float cell) {
   if (std::fabs(cell) < 1073741824.0f) return static_cast<int>(static_cast<int64_t>(cell) & 255);
   float m = std::fmod(cell, 256.0f);
   return static_cast<int>(m < 0 ? m + 256.0f : m) & 255;
@@ -52,17 +20,10 @@ inline int Wrap(float cell) {
 
 }  // namespace
 
-float PerlinNoise(float x, float y) {
+float PerlinNoiseAnywhere(float x, float y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return 0.5f;  // no lattice cell to stand in
   const float fx = Floor(x), fy = Floor(y);
-  const int xi = Wrap(fx), yi = Wrap(fy);
-  x -= fx, y -= fy;
-  const uint8_t* p = kTable.p;
-  const int a = p[xi] + yi, b = p[xi + 1] + yi;
-  const float u = Fade(x), v = Fade(y);
-  float n = Lerp(Lerp(Grad(p[a], x, y), Grad(p[b], x - 1, y), u),
-                 Lerp(Grad(p[a + 1], x, y - 1), Grad(p[b + 1], x - 1, y - 1), u), v);
-  return n * 0.5f + 0.5f;
+  return Blend(x, y, fx, fy, Wrap(fx), Wrap(fy));
 }
 
-}  // namespace eng::math
+}  // namespace eng::math::perlin_detail

@@ -92,8 +92,7 @@ void Physics2DWorld::setContinuousPhysics(bool on) { world_->SetContinuousPhysic
 // ---------------------------------------------------------------- colliders
 void Physics2DWorld::AddCollider(Collider2D& c) {
   if (c.slot_ >= 0) return;
-  c.slot_ = static_cast<int32_t>(colliders_.size());
-  colliders_.push_back(&c);
+  colliders_.add(c);
   colliderTransforms_.push_back(&c.transform());
   attach(c);
 }
@@ -101,13 +100,9 @@ void Physics2DWorld::AddCollider(Collider2D& c) {
 void Physics2DWorld::RemoveCollider(Collider2D& c) {
   if (c.slot_ < 0) return;
   detach(c);
-  auto i = static_cast<size_t>(c.slot_);
-  colliders_[i] = colliders_.back();
-  colliders_[i]->slot_ = static_cast<int32_t>(i);
-  colliders_.pop_back();
+  const auto i = static_cast<size_t>(colliders_.remove(c));
   colliderTransforms_[i] = colliderTransforms_.back();
   colliderTransforms_.pop_back();
-  c.slot_ = -1;
 }
 
 void Physics2DWorld::attach(Collider2D& c) {

@@ -20,6 +20,7 @@
 #include "engine/physics2d/LayerMask.hpp"
 #include "engine/physics2d/Body2D.hpp"
 #include "engine/runtime/Engine.hpp"
+#include "engine/runtime/SlotList.hpp"
 
 class b2World;
 
@@ -74,7 +75,7 @@ class Physics2DWorld : public EngineSystem {
 
   std::unique_ptr<b2World> world_;
   std::unique_ptr<Listener> listener_;
-  std::vector<Collider2D*> colliders_;
+  SlotList<Collider2D, &Collider2D::slot_> colliders_;
   std::vector<const Transform*> colliderTransforms_;  // colliders_[i]'s transform, for the sync
   std::vector<Body2D*> bodies_;
   std::vector<Contact> contacts_;

@@ -27,6 +27,35 @@ namespace {
 const Vector3 kUp{0, 1, 0};
 constexpr int kSlideIterations = 4;
 
+// Squared distance in the ground plane (x, z) from the segment a-b to the
+// rectangle lo-hi; 0 when they meet.
+float SegmentRectDistance2XZ(const btVector3& a, const btVector3& b, const btVector3& lo, const btVector3& hi) {
+  const float ax = a.x(), az = a.z(), dx = b.x() - ax, dz = b.z() - az;
+  // Clip the segment to the rectangle's two slabs: whatever is left lies inside.
+  float t0 = 0, t1 = 1;
+  auto clip = [&](float p, float d, float l, float h) {
+    if (d == 0) return p >= l && p <= h;
+    float u = (l - p) / d, v = (h - p) / d;
+    if (u > v) std::swap(u, v);
+    t0 = std::max(t0, u), t1 = std::min(t1, v);
+    return t0 <= t1;
+  };
+  if (clip(ax, dx, lo.x(), hi.x()) && clip(az, dz, lo.z(), hi.z())) return 0;
+  // Apart: the nearest pair has an end of the segment or a corner in it.
+  auto toRect = [&](float x, float z) {
+    float ex = std::max({lo.x() - x, 0.0f, x - hi.x()}), ez = std::max({lo.z() - z, 0.0f, z - hi.z()});
+    return ex * ex + ez * ez;
+  };
+  const float len2 = dx * dx + dz * dz;
+  auto toSegment = [&](float x, float z) {
+    float t = len2 > 0 ? std::clamp(((x - ax) * dx + (z - az) * dz) / len2, 0.0f, 1.0f) : 0.0f;
+    float ex = ax + t * dx - x, ez = az + t * dz - z;
+    return ex * ex + ez * ez;
+  };
+  return std::min({toRect(ax, az), toRect(b.x(), b.z()), toSegment(lo.x(), lo.z()), toSegment(lo.x(), hi.z()),
+                   toSegment(hi.x(), lo.z()), toSegment(hi.x(), hi.z())});
+}
+
 // Closest solid hit of the swept capsule, ignoring the controller itself and
 // surfaces the motion leaves or runs along (touching them is not a block).
 struct SweepCB : btCollisionWorld::ClosestConvexResultCallback {
@@ -34,9 +63,11 @@ struct SweepCB : btCollisionWorld::ClosestConvexResultCallback {
   btVector3 dir;
   int mask;
   float behind;  // the capsule's lowest extent along the motion at the start
-  SweepCB(const btVector3& f, const btVector3& t, const btCollisionObject* s, int m, float reachAlongDir)
+  float reach2;  // squared: the capsule's radius, plus a margin for the exact test's tolerance
+  SweepCB(const btVector3& f, const btVector3& t, const btCollisionObject* s, int m, float reachAlongDir, float radius)
       : ClosestConvexResultCallback(f, t), self(s), dir((t - f).normalized()), mask(m) {
     behind = f.dot(dir) - reachAlongDir;
+    reach2 = (radius + 0.01f) * (radius + 0.01f);
   }
   bool needsCollision(btBroadphaseProxy* p) const override {
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
@@ -46,13 +77,45 @@ struct SweepCB : btCollisionWorld::ClosestConvexResultCallback {
     // off it): the sweep moves away from it, so the exact test is skipped.
     btVector3 c = (p->m_aabbMin + p->m_aabbMax) * 0.5f, ext = (p->m_aabbMax - p->m_aabbMin) * 0.5f;
     float front = c.dot(dir) + ext.dot(dir.absolute());
-    return front > behind - 1e-3f;
+    if (!(front > behind - 1e-3f)) return false;
+    // The broadphase matches box against box; seen from above the upright
+    // capsule is a disc, which misses boxes its square reaches (beside a
+    // crate's corner, say). Those need no exact test either.
+    return SegmentRectDistance2XZ(m_convexFromWorld, m_convexToWorld, p->m_aabbMin, p->m_aabbMax) <= reach2;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     btVector3 n = normalInWorld ? r.m_hitNormalLocal
                                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (n.dot(dir) > -0.01f) return m_closestHitFraction;
     return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+
+// What the world's convex sweep does, minus its bound for a turning shape:
+// the capsule never turns, so its plain bound is the same box, and that
+// calculation was a tenth of a move. Same broadphase walk, same exact test
+// per candidate, same order.
+struct SweepWalk : btBroadphaseRayCallback {
+  const btConvexShape* shape;
+  const btTransform& from;
+  const btTransform& to;
+  btCollisionWorld::ConvexResultCallback& result;
+  SweepWalk(const btConvexShape* s, const btTransform& f, const btTransform& t, btCollisionWorld::ConvexResultCallback& r)
+      : shape(s), from(f), to(t), result(r) {
+    const btVector3 d = t.getOrigin() - f.getOrigin();
+    const btVector3 dir = d.fuzzyZero() ? btVector3(0, 0, 0) : d.normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(d);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == btScalar(0)) return false;  // touching at the start: nothing nearer
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (result.needsCollision(o->getBroadphaseHandle()))
+      btCollisionWorld::objectQuerySingle(shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(), result, 0);
+    return true;
   }
 };
 
@@ -97,14 +160,18 @@ bool CharacterController::walkable(Vector3 n) const {
 }
 
 bool CharacterController::sweep(Vector3 from, Vector3 to, Sweep& out) const {
-  auto* w = PhysicsWorld::Find();
+  auto* w = world_;
   if (!w || !shape_ || (to - from).sqrMagnitude() < 1e-12f) return false;
   btVector3 f = bt::V(from), t = bt::V(to);
   Vector3 d = (to - from).normalized();
   const float reach = key_[0] + key_[1] * 0.5f * std::fabs(d.y);
-  SweepCB cb(f, t, object_.get(), w->layerCollisionMask(std::clamp(gameObject().layer(), 0, 31)), reach);
-  btTransform a(btQuaternion::getIdentity(), f), b(btQuaternion::getIdentity(), t);
-  w->world().convexSweepTest(static_cast<const btConvexShape*>(shape_.get()), a, b, cb, 0);
+  SweepCB cb(f, t, object_.get(), mask_, reach, key_[0]);
+  btTransform a(btMatrix3x3::getIdentity(), f), b(btMatrix3x3::getIdentity(), t);
+  auto* shape = static_cast<const btConvexShape*>(shape_.get());
+  btVector3 lo, hi;  // the capsule's box about its centre
+  shape->getAabb(btTransform::getIdentity(), lo, hi);
+  SweepWalk walk(shape, a, b, cb);
+  w->world().getBroadphase()->rayTest(f, t, walk, lo, hi);
   if (!cb.hasHit()) return false;
   out.fraction = cb.m_closestHitFraction;
   out.normal = bt::V(cb.m_hitNormalWorld.normalized());
@@ -115,11 +182,11 @@ bool CharacterController::sweep(Vector3 from, Vector3 to, Sweep& out) const {
 // Whether the ground at a contact on the capsule's rim is walkable: a step's
 // edge touches the rim at a slant, but the surface beyond it is flat.
 bool CharacterController::surfaceNormal(Vector3 point, Vector3 outward, Vector3& n) const {
-  auto* w = PhysicsWorld::Find();
+  auto* w = world_;
   if (!w) return false;
   Vector3 from = point + kUp * 0.05f + outward * 0.01f;
   Vector3 to = from - kUp * 0.1f;
-  RayCB cb(bt::V(from), bt::V(to), object_.get(), w->layerCollisionMask(std::clamp(gameObject().layer(), 0, 31)));
+  RayCB cb(bt::V(from), bt::V(to), object_.get(), mask_);
   w->world().rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
   if (!cb.hasHit()) return false;
   n = bt::V(cb.m_hitNormalWorld.normalized());
@@ -189,8 +256,10 @@ int CharacterController::Move(Vector3 motion) {
     velocity_ = Time::deltaTime() > 0 ? motion / Time::deltaTime() : Vector3{};
     return flags_ = CollisionNone;
   }
+  world_ = PhysicsWorld::Find();
+  mask_ = world_ ? world_->layerCollisionMask(std::clamp(gameObject().layer(), 0, 31)) : 0;
   // The capsule where the transform is now (code may have moved it).
-  object_->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::V(start)));
+  object_->setWorldTransform(btTransform(btMatrix3x3::getIdentity(), bt::V(start)));
 
   const Vector3 horiz{motion.x, 0, motion.z};
   const float horizLen = horiz.magnitude();
@@ -266,8 +335,9 @@ int CharacterController::Move(Vector3 motion) {
   flags_ = flags;
   Vector3 delta = end - start;
   t.setPosition(t.position() + delta);
-  object_->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::V(end)));
-  if (auto* w = PhysicsWorld::Find()) w->world().updateSingleAabb(object_.get());
+  object_->setWorldTransform(btTransform(btMatrix3x3::getIdentity(), bt::V(end)));
+  if (world_) world_->world().updateSingleAabb(object_.get());
+  world_ = nullptr;
   posApplied_ = end;
   rotApplied_ = Quaternion::identity();
   velocity_ = Time::deltaTime() > 0 ? delta / Time::deltaTime() : Vector3{};

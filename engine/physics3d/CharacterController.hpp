@@ -11,6 +11,8 @@
 
 namespace eng {
 
+class PhysicsWorld;
+
 enum CollisionFlags : int { CollisionNone = 0, CollisionSides = 1, CollisionAbove = 2, CollisionBelow = 4 };
 
 class CharacterController : public Collider {
@@ -54,6 +56,9 @@ class CharacterController : public Collider {
   Vector3 velocity_;
   Vector3 groundNormal_{0, 1, 0};
   float fallSpeed_ = 0;
+  // The world and layer mask of the Move in progress (its sweeps share one lookup).
+  PhysicsWorld* world_ = nullptr;
+  int mask_ = 0;
 };
 
 }  // namespace eng

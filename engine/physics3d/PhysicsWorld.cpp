@@ -222,19 +222,14 @@ void PhysicsWorld::refilterAll() {
 void PhysicsWorld::AddCollider(Collider& c) {
   if (c.slot_ >= 0) return;
   pendingSync_ = true;
-  c.slot_ = static_cast<int32_t>(colliders_.size());
-  colliders_.push_back(&c);
+  colliders_.add(c);
   attach(c);
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
   if (c.slot_ < 0) return;
   detach(c);
-  auto i = static_cast<size_t>(c.slot_);
-  colliders_[i] = colliders_.back();
-  colliders_[i]->slot_ = static_cast<int32_t>(i);
-  colliders_.pop_back();
-  c.slot_ = -1;
+  colliders_.remove(c);
 }
 
 void PhysicsWorld::attach(Collider& c) {
@@ -372,8 +367,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
   rb.prevRot_ = rb.currRot_ = rb.writtenRot_ = q;
   rb.builtMass_ = -1;
   rb.shapeDirty_ = true;
-  rb.slot_ = static_cast<int32_t>(bodies_.size());
-  bodies_.push_back(&rb);
+  bodies_.add(rb);
   rb.layerApplied_ = rb.gameObject().layer();
   int l = std::clamp(rb.layerApplied_, 0, 31);
   world_->addRigidBody(rb.body_.get(), static_cast<int>(1u << l), matrix_[l]);
@@ -414,11 +408,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
   rb.motion_.reset();
   rb.retired_.clear();
   rb.colliders_.clear();
-  auto i = static_cast<size_t>(rb.slot_);
-  bodies_[i] = bodies_.back();
-  bodies_[i]->slot_ = static_cast<int32_t>(i);
-  bodies_.pop_back();
-  rb.slot_ = -1;
+  bodies_.remove(rb);
   for (Collider* c : moved) attach(*c);
 }
 
@@ -600,18 +590,13 @@ void PhysicsWorld::SyncTransforms() {
 // ---------------------------------------------------------------- wheels
 void PhysicsWorld::AddWheel(WheelCollider& w) {
   if (w.slot_ >= 0) return;
-  w.slot_ = static_cast<int32_t>(wheels_.size());
-  wheels_.push_back(&w);
+  wheels_.add(w);
   vehiclesDirty_ = true;
 }
 
 void PhysicsWorld::RemoveWheel(WheelCollider& w) {
   if (w.slot_ < 0) return;
-  auto i = static_cast<size_t>(w.slot_);
-  wheels_[i] = wheels_.back();
-  wheels_[i]->slot_ = static_cast<int32_t>(i);
-  wheels_.pop_back();
-  w.slot_ = -1;
+  wheels_.remove(w);
   // Its vehicle is rebuilt without it now (it must not point at it).
   for (size_t k = 0; k < vehicles_.size(); ++k)
     if (vehicles_[k].get() == w.vehicle_) {

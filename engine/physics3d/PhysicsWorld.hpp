@@ -21,8 +21,10 @@
 #include "engine/math/Vector.hpp"
 #include "engine/physics3d/Collider.hpp"
 #include "engine/physics3d/Rigidbody.hpp"
+#include "engine/physics3d/WheelCollider.hpp"
 #include "engine/render/Camera.hpp"  // Ray
 #include "engine/runtime/Engine.hpp"
+#include "engine/runtime/SlotList.hpp"
 
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
@@ -128,9 +130,9 @@ class PhysicsWorld : public EngineSystem {
   btDiscreteDynamicsWorld* world_ = nullptr;
   Vector3 gravity_{0, -9.81f, 0};
   int matrix_[32];
-  std::vector<Collider*> colliders_;
-  std::vector<Rigidbody*> bodies_;
-  std::vector<WheelCollider*> wheels_;
+  SlotList<Collider, &Collider::slot_> colliders_;
+  SlotList<Rigidbody, &Rigidbody::slot_> bodies_;
+  SlotList<WheelCollider, &WheelCollider::slot_> wheels_;
   std::vector<std::unique_ptr<Vehicle>> vehicles_;
   bool vehiclesDirty_ = false;
   // Components added since the last sync: queries sync first, so that fields

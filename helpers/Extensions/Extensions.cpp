@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Random.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -70,32 +74,69 @@ void TransformExtensions::ResetTransformation(Transform& t) {
 
 // ---- TransformDeepChildExtension ----
 
+namespace {
+// Names are short: the lengths, then the bytes in place (eight at a time),
+// cost less than a library call per node.
+inline bool SameName(const std::string& a, std::string_view b) {
+  const size_t n = b.size();
+  if (a.size() != n) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  auto word = [](const char* s) {
+    uint64_t w;
+    std::memcpy(&w, s, 8);
+    return w;
+  };
+  auto half = [](const char* s) {
+    uint32_t w;
+    std::memcpy(&w, s, 4);
+    return w;
+  };
+  // Overlapping first and last pieces: no loop or per-byte branch for short names.
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (word(p + i) != word(q + i)) return false;
+    return word(p + n - 8) == word(q + n - 8);
+  }
+  if (n >= 4) return half(p) == half(q) && half(p + n - 4) == half(q + n - 4);
+  if (n == 0) return true;
+  return p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1];
+}
+}  // namespace
+
 Transform* TransformDeepChildExtension::FindDeepChildBreadth(Transform& aParent, std::string_view aName) {
-  // A vector with a read index is the first-in-first-out queue: appends only,
-  // and its storage is kept between calls on the same thread.
+  // A buffer with a read and a write index is the first-in-first-out queue:
+  // appends only, and its storage is kept between calls on the same thread.
   thread_local std::vector<Transform*> queue;
-  queue.clear();
-  queue.push_back(&aParent);
-  for (size_t head = 0; head < queue.size(); ++head) {
+  if (queue.size() < 64) queue.resize(64);
+  Transform** q = queue.data();
+  size_t tail = 0;
+  q[tail++] = &aParent;
+  for (size_t head = 0; head < tail; ++head) {
     // The queue knows the next transforms long before their turn, so memory is
     // fetched in two stages: the transform 16 places ahead, then (once it has
     // arrived) its object, where the name lives, and its child list 8 ahead.
-    if (head + 16 < queue.size()) {
-      const char* far = reinterpret_cast<const char*>(queue[head + 16]);
-      __builtin_prefetch(far);
-      __builtin_prefetch(far + 64);
-      __builtin_prefetch(&queue[head + 16]->children());
+    if (head + 16 < tail) {
+      // The object pointer sits in the transform's second cache line.
+      __builtin_prefetch(reinterpret_cast<const char*>(q[head + 16]) + 64);
+      __builtin_prefetch(&q[head + 16]->children());
     }
-    if (head + 8 < queue.size()) {
-      const Transform* near = queue[head + 8];
+    if (head + 8 < tail) {
+      const Transform* near = q[head + 8];
       __builtin_prefetch(&near->gameObject());
       __builtin_prefetch(near->children().data());
     }
-    Transform* t = queue[head];
+    Transform* t = q[head];
     // Through the final scene-object type: a direct call, no virtual dispatch per node.
-    if (static_cast<const eng::SceneObject&>(t->gameObject()).name() == aName) return t;
+    if (SameName(static_cast<const eng::SceneObject&>(t->gameObject()).name(), aName)) return t;
     const auto& kids = t->children();
-    queue.insert(queue.end(), kids.begin(), kids.end());
+    const size_t n = kids.size();
+    if (tail + n > queue.size()) {
+      queue.resize(std::max(queue.size() * 2, tail + n));
+      q = queue.data();
+    }
+    for (size_t i = 0; i < n; ++i) q[tail + i] = kids[i];
+    tail += n;
   }
   return nullptr;
 }

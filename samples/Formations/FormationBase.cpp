@@ -36,6 +36,15 @@ Vector3 FormationBase::GetNoise(Vector3 pos) const {
   return {n, 0, n};
 }
 
+namespace {
+// p + GetNoise(p), in place: the walks below stay one flat loop (a returned
+// vector goes through memory on every point).
+[[gnu::always_inline]] inline void AddNoise(Vector3& p, float noise) {
+  const float n = eng::math::PerlinNoise(p.x * noise, p.z * noise);
+  p = p + Vector3{n, 0, n};
+}
+}  // namespace
+
 PointSequence BoxFormation::EvaluatePoints() {
   // The sizes are read once, when the walk starts, so a change made while a
   // caller is walking takes effect on the next walk.
@@ -45,7 +54,7 @@ PointSequence BoxFormation::EvaluatePoints() {
     for (int z = 0; z < depth; ++z) {
       if (_hollow && x != 0 && x != width - 1 && z != 0 && z != depth - 1) continue;
       Vector3 p = Vector3{static_cast<float>(x) + (z % 2 == 1 ? _nthOffset : 0.0f), 0, static_cast<float>(z)} - middle;
-      p = p + GetNoise(p);
+      AddNoise(p, _noise);
       co_yield p * Spread;
     }
   }
@@ -66,7 +75,7 @@ PointSequence RadialFormation::EvaluatePoints() {
     for (int j = 0; j < perRing; ++j) {
       float radius = _radius + ringOffset + static_cast<float>(j) * _radiusGrowthMultiplier;
       Vector3 p{static_cast<float>(c) * radius, 0, static_cast<float>(s) * radius};
-      p = p + GetNoise(p);
+      AddNoise(p, _noise);
       co_yield p * Spread;
       const double nc = c * cosStep - s * sinStep;
       s = s * cosStep + c * sinStep;

@@ -79,8 +79,12 @@ bool InWindow(const fs::path& dir, const std::string& args, int* status, std::st
   }
   // The X11 and D-Bus client libraries keep allocations until exit; leaks of
   // our own code are checked by the in-process runs.
+  // xvfb-run -a picks the first free display, and two tests starting at once
+  // can pick the same one: each starts its search at a number of its own.
+  const std::string display = std::to_string(100 + ::getpid() % 20000);
   std::string cmd = "cd '" + dir.string() +
-                    "' && ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 1400x900x24' '" +
+                    "' && ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -n " + display +
+                    " -s '-screen 0 1400x900x24' '" +
                     CG_COLORGAME_BIN + "' " + args + " > out.txt 2>&1";
   int raw = std::system(cmd.c_str());
   *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

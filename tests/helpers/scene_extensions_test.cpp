@@ -110,6 +110,27 @@ TEST_F(Hierarchy, BreadthFirstAndDepthFirstFindDifferentObjects) {
   }
 }
 
+TEST_F(Hierarchy, BreadthFirstMatchesWholeNamesOfEveryLength) {
+  // Per length, decoys that differ from the wanted name in one byte (each
+  // position in turn), one byte longer or one shorter come first in the queue.
+  for (size_t len = 0; len <= 19; ++len) {
+    SCOPED_TRACE(len);
+    std::string want;
+    for (size_t i = 0; i < len; ++i) want += static_cast<char>('a' + i);
+    SceneObject* root = e.CreateObject("root");
+    for (size_t i = 0; i < len; ++i) {
+      std::string decoy = want;
+      decoy[i] = 'Z';
+      Child(root, decoy.c_str());
+    }
+    Child(root, (want + "a").c_str());
+    if (len > 0) Child(root, want.substr(0, len - 1).c_str());
+    SceneObject* hit = Child(Child(root, "deeper"), want.c_str());
+    EXPECT_EQ(TransformDeepChildExtension::FindDeepChildBreadth(root->transform(), want), &hit->transform());
+    e.DestroyImmediate(root);
+  }
+}
+
 TEST_F(Hierarchy, AxisSettersChangeOneComponentInTheirSpace) {
   SceneObject* parent = e.CreateObject("parent");
   parent->transform().setPosition({10, 20, 30});

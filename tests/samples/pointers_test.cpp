@@ -17,7 +17,6 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/PointerEventData.hpp"
 #include "engine/ui/RectTransform.hpp"
-#include "samples/Pointers/BurstSparks.hpp"
 #include "samples/Pointers/ChestSelect.hpp"
 #include "samples/Pointers/CursorMove.hpp"
 #include "samples/Pointers/DragAndDrop.hpp"
@@ -291,27 +290,22 @@ TEST_F(Pointers, TheChestHidesItsImageAndShowsTheOpenChestAndABurstThatEnds) {
   chest->parti = parti;
   auto* ps = parti->AddComponent<eng::ParticleSystem>();
   ps->loop = false;
-  ps->duration = 0.5f;
-  parti->AddComponent<BurstSparks>()->distance = 100;
-  std::vector<eng::Image*> sparks;
-  for (int i = 0; i < 4; ++i) {
-    auto* s = e.CreateObject("Spark", &parti->transform());
-    s->AddComponent<eng::RectTransform>();
-    sparks.push_back(s->AddComponent<eng::Image>());
-  }
+  ps->duration = 0.2f;
+  ps->rateOverTime = 0;
+  ps->bursts = {{0, 12}};
+  ps->startLifetime = 0.4f;
   Frames();
+  EXPECT_FALSE(ps->isPlaying());  // inactive: it has not awoken
   chest->Chest();
   EXPECT_FALSE(closed->enabled());
   EXPECT_TRUE(open->activeSelf());
   EXPECT_TRUE(parti->activeSelf());
   EXPECT_TRUE(ps->isPlaying());
-  Frames(15);  // half way: the sparks are out and visible
-  auto* first = sparks[0]->gameObject().GetComponent<eng::RectTransform>();
-  EXPECT_GT(first->anchoredPosition().magnitude(), 40);
-  EXPECT_GT(sparks[0]->color.a, 0.3f);
+  Frames(10);
+  EXPECT_EQ(ps->particleCount(), 12);
   Frames(20);
+  EXPECT_EQ(ps->particleCount(), 0);
   EXPECT_FALSE(ps->isPlaying());
-  for (auto* s : sparks) EXPECT_EQ(s->color.a, 0);
   EXPECT_EQ(log.count(eng::LogLevel::Error, ""), 0);
 }
 

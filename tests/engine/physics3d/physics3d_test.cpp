@@ -379,6 +379,26 @@ TEST_F(Controller, NeverPassesAWallEvenAtFiftyMetresPerSecond) {
   EXPECT_GT(cc->transform().position().z, 2.0f);
 }
 
+TEST_F(Controller, GrazesAPillarsCornerOnlyWhenItsRoundSideReachesIt) {
+  // Walking diagonally past the corner (5.5, -0.5) of a pillar: the capsule's
+  // square outline overlaps the corner in both cases, its round side only in the first.
+  Box({5, 1, 0}, {1, 2, 1}, Quaternion::identity(), "pillar");
+  Walk({0, 0, 0}, 0.1f);
+  const Vector3 along = Vector3{1, 0, 1}.normalized(), side = Vector3{1, 0, -1}.normalized();
+  const Vector3 corner{5.5f, 1.08f, -0.5f};
+  for (float offset : {0.3f, 0.45f}) {
+    const bool touches = offset < cc->radius;
+    cc->transform().setPosition(corner - along * 3 + side * offset);
+    bool sides = false;
+    Walk(along * 3, 2, [&](int) { sides |= (cc->collisionFlags() & CollisionSides) != 0; });
+    const float off = Vector3::Dot(cc->transform().position() - corner, side);
+    EXPECT_EQ(sides, touches) << offset;
+    if (touches) EXPECT_GT(off, offset + 0.05f) << offset;  // pushed round the corner
+    else EXPECT_NEAR(off, offset, 1e-4f) << offset;  // never deflected
+    EXPECT_GT(Vector3::Dot(cc->transform().position() - corner, along), 2) << offset;  // got past
+  }
+}
+
 TEST_F(Controller, TriggersSeeTheController) {
   SceneObject* zone = Box({3, 1, 0}, {1, 2, 2});
   zone->GetComponent<BoxCollider>()->isTrigger = true;
