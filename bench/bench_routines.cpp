@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchClock.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Coroutine.hpp"
 #include "engine/runtime/Engine.hpp"
@@ -42,17 +43,7 @@ Routine WaitForever() {
   for (;;) co_await NextFrame{};
 }
 
-// This thread's CPU time: on a loaded machine the wall clock also counts the
-// time other processes held the core.
-double NowNs() {
-#if defined(CLOCK_THREAD_CPUTIME_ID) && !defined(__EMSCRIPTEN__)
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
-#else
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
-#endif
-}
+using benchclock::NowNs;
 double NsSince(double t0) { return NowNs() - t0; }
 
 std::vector<std::coroutine_handle<>> MakeRaw(size_t n, bool shuffled) {
@@ -85,10 +76,7 @@ double RawCreatePass(size_t n, std::vector<std::coroutine_handle<>>& hs) {
   return ns;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using benchclock::Median;
 
 // The floor in the current state of the machine: median of several passes.
 double RawResumeFloor(size_t n, bool shuffled) {

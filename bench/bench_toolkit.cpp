@@ -17,6 +17,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/BenchClock.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -71,22 +72,9 @@ struct Scene {
 // the operations' ease is.
 float (*volatile g_floorEase)(float) = Easing::EaseOutQuad;
 
-// This thread's CPU time: on a loaded machine the wall clock also counts the
-// time other processes held the core.
-double NowNs() {
-#if defined(CLOCK_THREAD_CPUTIME_ID) && !defined(__EMSCRIPTEN__)
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
-#else
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
-#endif
-}
+using benchclock::NowNs;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using benchclock::Median;
 
 // The flat floor's state: the same progress, ease, clamp and write per
 // float, in flat arrays. The arrays share one buffer at offsets that differ
