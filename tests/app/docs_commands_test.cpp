@@ -81,17 +81,25 @@ bool InWindow(const fs::path& dir, const std::string& args, int* status, std::st
   // our own code are checked by the in-process runs.
   // xvfb-run -a picks the first free display, and two tests starting at once
   // can pick the same one: each starts its search at a number of its own.
+  // The game's own exit code is written to a file: xvfb-run's status also
+  // reports trouble cleaning up its own temporary folder on a busy machine.
   const std::string display = std::to_string(100 + ::getpid() % 20000);
+  fs::remove(dir / "status.txt");
   std::string cmd = "cd '" + dir.string() +
                     "' && ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -n " + display +
-                    " -s '-screen 0 1400x900x24' '" +
-                    CG_COLORGAME_BIN + "' " + args + " > out.txt 2>&1";
-  int raw = std::system(cmd.c_str());
-  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream o(dir / "out.txt");
-  std::stringstream text;
-  text << o.rdbuf();
-  *out = text.str();
+                    " -s '-screen 0 1400x900x24' sh -c \"'" + CG_COLORGAME_BIN + "' " + args +
+                    " > out.txt 2>&1; echo \\$? > status.txt\" > xvfb.txt 2>&1";
+  const int ran = std::system(cmd.c_str());
+  (void)ran;  // the game's code is in status.txt
+  auto read = [&](const char* name) {
+    std::ifstream f(dir / name);
+    std::stringstream text;
+    text << f.rdbuf();
+    return text.str();
+  };
+  const std::string code = read("status.txt");
+  *status = code.empty() ? -1 : std::atoi(code.c_str());
+  *out = read("out.txt") + read("xvfb.txt");
   return out->find("cannot open a window") == std::string::npos;
 }
 
