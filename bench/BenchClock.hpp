@@ -20,6 +20,9 @@ inline double NowNs() {
 #endif
 }
 
+inline double NowMicros() { return NowNs() * 1e-3; }
+inline double NowSeconds() { return NowNs() * 1e-9; }
+
 inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/BenchClock.hpp"
 #include "bench/BenchTree.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Engine.hpp"
@@ -65,11 +66,7 @@ SceneObject* BuildByHand(Engine& e, const SceneObject& src, Transform* parent) {
 }
 
 // This thread's CPU time: other processes sharing the pinned core do not count.
-double Now() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+const auto Now = benchclock::NowSeconds;
 
 void BM_CloneTree(benchmark::State& st) {
   Log::SetConsoleEnabled(false);

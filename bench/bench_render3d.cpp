@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "bench/BenchClock.hpp"
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/gl/Gl.hpp"
 #include "engine/gl/MeshPass.hpp"
@@ -29,11 +30,7 @@ namespace {
 
 constexpr int kW = 1080, kH = 1920;
 
-double ThreadMicros() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-}
+const auto ThreadMicros = benchclock::NowMicros;
 
 // A bumpy 25 x 10 grid folded into a tube: 500 triangles.
 std::unique_ptr<eng::Mesh> FiveHundredTriangles() {

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <memory>
 
+#include "bench/BenchClock.hpp"
 #include "engine/assets/Project.hpp"
 #include "engine/assets/SceneFile.hpp"
 #include "engine/gl/Gl.hpp"
@@ -30,11 +31,7 @@ namespace {
 
 constexpr int kW = 1080, kH = 1920;
 
-double ThreadMicros() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-}
+const auto ThreadMicros = benchclock::NowMicros;
 
 std::unique_ptr<eng::Engine> Level(eng::HeadlessContext* ctx) {
   auto e = std::make_unique<eng::Engine>();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/Scene.hpp"
@@ -30,11 +31,7 @@ std::string WriteRoots(int n) {
 }
 
 // This thread's CPU time: other processes sharing the pinned core do not count.
-double Now() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+const auto Now = benchclock::NowSeconds;
 
 // Load, then unload (by loading an empty scene), of n root objects. The
 // unload is set against a floor in the same iteration: freeing n plain scene

@@ -126,20 +126,6 @@ CG_DEFINE_TYPE(ParticleSystem, Renderer, "ParticleSystem") {
   b.field("sprite", &ParticleSystem::sprite);
 }
 
-// ---------------------------------------------------------------- generator (xorshift128)
-void ParticleSystem::Rng::seed(uint32_t v) {
-  s[0] = v;
-  for (int i = 1; i < 4; ++i) s[i] = s[i - 1] * 1812433253u + 1;
-  if ((s[0] | s[1] | s[2] | s[3]) == 0) s[3] = 1;
-}
-
-uint32_t ParticleSystem::Rng::next() {
-  uint32_t t = s[0] ^ (s[0] << 11);
-  s[0] = s[1], s[1] = s[2], s[2] = s[3];
-  s[3] = s[3] ^ (s[3] >> 19) ^ (t ^ (t >> 8));
-  return s[3];
-}
-
 // ---------------------------------------------------------------- play state
 void ParticleSystem::Play() {
   const bool was = playing_;

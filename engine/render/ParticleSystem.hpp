@@ -13,6 +13,7 @@
 
 #include "engine/math/Gradient.hpp"
 #include "engine/math/Matrix4x4.hpp"
+#include "engine/math/Xorshift128.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/runtime/AnimationCurve.hpp"
@@ -110,11 +111,10 @@ class ParticleSystem : public Renderer {
 
  private:
   struct Rng {
-    uint32_t s[4] = {1, 2, 3, 4};
-    void seed(uint32_t v);
-    uint32_t next();
+    Xorshift128 gen{1, 2, 3, 4};
+    void seed(uint32_t v) { gen.Seed(v); }
     float value() {  // [0, 1)
-      return static_cast<float>(next() >> 8) * (1.0f / 16777216.0f);
+      return static_cast<float>(gen.Next() >> 8) * (1.0f / 16777216.0f);
     }
     float range(ParticleRange r) { return r.min + (r.max - r.min) * value(); }
   };

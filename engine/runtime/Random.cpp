@@ -2,37 +2,20 @@
 
 #include <cmath>
 
+#include "engine/math/Xorshift128.hpp"
+
 namespace eng {
 
 namespace {
-struct State {
-  uint32_t x = 123456789, y = 362436069, z = 521288629, w = 88675123;
-};
-State& S() {
-  static State s;
+Xorshift128& S() {
+  static Xorshift128 s;
   return s;
 }
 }  // namespace
 
-void Random::InitState(int seed) {
-  State& s = S();
-  // Spread the seed over the state (multiplier of a standard MT seeding).
-  s.x = static_cast<uint32_t>(seed);
-  s.y = s.x * 1812433253u + 1;
-  s.z = s.y * 1812433253u + 1;
-  s.w = s.z * 1812433253u + 1;
-  if ((s.x | s.y | s.z | s.w) == 0) s.w = 1;
-}
+void Random::InitState(int seed) { S().Seed(static_cast<uint32_t>(seed)); }
 
-uint32_t Random::Next() {
-  State& s = S();
-  uint32_t t = s.x ^ (s.x << 11);
-  s.x = s.y;
-  s.y = s.z;
-  s.z = s.w;
-  s.w = s.w ^ (s.w >> 19) ^ (t ^ (t >> 8));
-  return s.w;
-}
+uint32_t Random::Next() { return S().Next(); }
 
 int Random::Range(int min, int max) {
   if (max <= min) return min;
