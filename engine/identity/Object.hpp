@@ -64,6 +64,11 @@ class Object {
   HideFlags hideFlags() const { return hideFlags_; }
   void setHideFlags(HideFlags f) { hideFlags_ = f; }
   uint64_t instanceId() const { return id_; }
+  // Objects made on worker threads (decoded textures): reserve a block of ids
+  // and have each worker name the id of the object it makes next, so the ids,
+  // and every order drawn from them, do not depend on which thread was first.
+  static uint64_t ReserveIds(uint64_t count);
+  static void UseIdForNextObject(uint64_t id);  // the calling thread's next object only
   // The engine's text form: "name (TypeName)".
   std::string ToString() const;
 

@@ -59,12 +59,16 @@ int PreloadSceneTextures(Engine& e, const std::string& scenePath, int threads) {
   std::vector<std::unique_ptr<Texture>> out(paths.size());
   std::vector<TextureFileNote> notes(paths.size());  // logged here: the log is the main thread's
   std::atomic<size_t> next{0};
+  // Ids in path order, whichever worker decodes first: draw order ties break on them.
+  const uint64_t firstId = Object::ReserveIds(paths.size());
   auto work = [&] {
     for (size_t k; (k = next.fetch_add(1)) < paths.size();) {
       try {
+        Object::UseIdForNextObject(firstId + k);
         out[k] = Texture::LoadFromFile(full[k], &notes[k]);
       } catch (const std::exception&) {
       }
+      Object::UseIdForNextObject(0);  // a failed load made none
     }
   };
   unsigned n = threads > 0 ? static_cast<unsigned>(threads) : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
