@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <thread>
 
+#include "app/runner/InputRecorder.hpp"
 #include "app/runner/InputScript.hpp"
 #include "app/runner/Options.hpp"
 #include "app/runner/Session.hpp"
@@ -211,7 +213,8 @@ class Player {
   // Queues the events due by `now` (seconds of play); false on a script error.
   bool FeedInput(double now) {
     auto& in = e_.System<eng::InputSystem>();
-    while (next_ < script_.events.size() && script_.events[next_].time <= now + 1e-9) {
+    // Within a microsecond: a recording's times are rounded to that.
+    while (next_ < script_.events.size() && script_.events[next_].time <= now + 1e-6) {
       const InputEvent& ev = script_.events[next_++];
       if (ev.kind == InputEvent::Kind::Key) {
         in.QueueKeyPress(ev.key);
@@ -232,6 +235,19 @@ class Player {
       }
       if (ev.kind == InputEvent::Kind::SafeArea) {
         eng::Device::SetSafeArea(eng::Rect(ev.x, ev.y, ev.w, ev.h));
+        continue;
+      }
+      if (ev.kind == InputEvent::Kind::Resize) {
+        // A desktop screen is its window: the output takes the size, the screen reports it.
+        if (resize_) resize_(static_cast<int>(ev.w), static_cast<int>(ev.h));
+        eng::Screen::SetSize(static_cast<int>(ev.w), static_cast<int>(ev.h));
+        continue;
+      }
+      if (ev.finger > 0) {
+        if (!warnedFinger_)
+          eng::Log::Warning("Input script line " + std::to_string(ev.line) +
+                            ": only the primary pointer (no finger id, or #0) is played; other fingers are skipped");
+        warnedFinger_ = true;
         continue;
       }
       float x = ev.x, y = static_cast<float>(eng::Screen::height()) - ev.y;
@@ -295,6 +311,7 @@ class Player {
   std::function<void(int, int)> resize_;
   int w_, h_;
   size_t next_ = 0;
+  bool warnedFinger_ = false;
   std::vector<bool> taken_;
 };
 
@@ -314,37 +331,298 @@ std::optional<eng::Vector2> ScreenPointOf(eng::Engine& e, const std::string& nam
   return eng::Vector2{s.x, s.y};
 }
 
-int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  int code = 0;
-  auto parsed = ParseOptions(argc, argv, out, err, &code);
-  if (!parsed) return code;
-  Options o = *parsed;
 
+namespace {
+
+// What a run reads before anything opens: the options, the input script and the device.
+struct RunSetup {
+  Options o;
   InputScript script;
-  if (!o.inputFile.empty()) {
+  std::optional<eng::DeviceProfile> device;
+};
+
+// The options a recording is made with, as its header names them.
+std::vector<std::string> RecordedOptions(const Options& o) {
+  std::vector<std::string> w;
+  if (!o.scene.empty()) w.insert(w.end(), {"--scene", o.scene});
+  if (!o.device.empty())
+    w.insert(w.end(), {"--device", o.device});
+  else
+    w.insert(w.end(), {"--size", std::to_string(o.width) + "x" + std::to_string(o.height)});
+  if (o.fixedDt || o.headless) {
+    std::ostringstream dt;
+    dt << std::setprecision(9) << o.dt;
+    w.insert(w.end(), {"--dt", dt.str()});
+  }
+  if (o.seed) w.insert(w.end(), {"--seed", std::to_string(*o.seed)});
+  if (o.autoPlay) w.push_back("--auto");
+  return w;
+}
+
+// Option -> value ("" for a flag) of a header's words.
+std::map<std::string, std::string> OptionMap(const std::vector<std::string>& words) {
+  std::map<std::string, std::string> m;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words[i].rfind("--", 0) != 0) continue;
+    const bool value = i + 1 < words.size() && words[i + 1].rfind("--", 0) != 0;
+    m[words[i]] = value ? words[i + 1] : "";
+    if (value) ++i;
+  }
+  return m;
+}
+
+// A replay under other settings than its recording's may play differently: say where.
+void WarnAboutRecordedOptions(const RunSetup& r, std::ostream& err) {
+  if (r.script.recordedWith.empty()) return;
+  auto was = OptionMap(r.script.recordedWith), now = OptionMap(RecordedOptions(r.o));
+  // A window without --dt stepped by the clock; a headless run always has a fixed step.
+  if (!was.count("--dt")) was["--dt"] = "(the clock's frame times)";
+  if (!r.o.fixedDt && !r.o.headless) now["--dt"] = "(the clock's frame times)";
+  for (const char* opt : {"--scene", "--size", "--device", "--dt", "--seed", "--auto"}) {
+    auto a = was.find(opt), b = now.find(opt);
+    const std::string before = a == was.end() ? "(none)" : a->second.empty() ? "(on)" : a->second;
+    const std::string after = b == now.end() ? "(none)" : b->second.empty() ? "(on)" : b->second;
+    if (before != after)
+      err << "colorgame: warning: " << r.o.inputFile << " was recorded with " << opt << " " << before
+          << ", this run has " << after << ": the replay may differ\n";
+  }
+}
+
+// Options, input script and device profile, checked; the exit code when the run cannot start.
+std::optional<RunSetup> ParseAndValidate(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                                         int* code) {
+  auto parsed = ParseOptions(argc, argv, out, err, code);
+  if (!parsed) return std::nullopt;
+  RunSetup r{*parsed, {}, {}};
+  if (!r.o.inputFile.empty()) {
     std::string why;
-    auto s = LoadInputScript(o.inputFile, &why);
+    auto s = LoadInputScript(r.o.inputFile, &why);
     if (!s) {
       err << "colorgame: " << why << "\n";
-      return 2;
+      *code = 2;
+      return std::nullopt;
     }
-    script = std::move(*s);
+    r.script = std::move(*s);
   }
-  std::optional<eng::DeviceProfile> device;
-  if (!o.device.empty()) device = eng::ParseDeviceProfile(o.device);  // checked by ParseOptions
+  if (!r.o.device.empty()) r.device = eng::ParseDeviceProfile(r.o.device);  // checked by ParseOptions
+  const bool mobile = r.device && r.device->mobile;
+  for (const InputEvent& ev : r.script.events) {
+    const bool turns = ev.kind == InputEvent::Kind::Orient || ev.kind == InputEvent::Kind::SafeArea;
+    if (turns && !mobile) {
+      err << "colorgame: " << r.o.inputFile << ":" << ev.line
+          << ": 'orient' and 'safe-area' need a mobile device profile (--device phone-notch, for example)\n";
+      *code = 2;
+      return std::nullopt;
+    }
+    if (ev.kind == InputEvent::Kind::Resize && mobile) {
+      err << "colorgame: " << r.o.inputFile << ":" << ev.line
+          << ": 'resize' is a desktop window's; a mobile device turns with 'orient'\n";
+      *code = 2;
+      return std::nullopt;
+    }
+  }
+  WarnAboutRecordedOptions(r, err);
+  return r;
+}
+
+// The session around the frames: session keys, pause, overlays, a failed
+// hand-over; and the recorder, when there is one.
+class Session {
+ public:
+  Session(eng::Engine& e, const Options& o, std::ostream& err, LoadWatch& loads, eng::Window* window)
+      : e_(e), o_(o), err_(err), loads_(loads), window_(window), pause_(e) {}
+
+  int result = 0;
+  Pause& pause() { return pause_; }
+  std::unique_ptr<InputRecorder> recorder;
+
+  // After each frame; false ends the run.
+  bool AfterFrame(double dt) {
+    if (auto failure = loads_.TakeFailure()) {
+      if (o_.headless) {
+        err_ << "colorgame: the scene could not be loaded: " << *failure << "\n";
+        result = 1;
+        return false;
+      }
+      // The window stays open on the error until the player closes it.
+      message_.Show(e_, "The scene could not be loaded\n\n" + WrapText(*failure, 40), true);
+      result = 1;
+    }
+    auto& in = e_.System<eng::InputSystem>();
+    SessionKeys keys = SessionKeys::Read(in);
+    if (keys.quit) {
+      eng::Log::Info("Quit (Escape or Ctrl+Q)");
+      return false;
+    }
+    if (keys.pause) pause_.Set(!pause_.on(), "P");
+    if (window_) {
+      if (!window_->focused()) pause_.Set(true, "the window lost focus");
+      if (keys.fullscreen) window_->ToggleFullscreen();
+    }
+    if (keys.restart) {
+      pause_.Set(false, "");
+      eng::Scene& s = e_.activeScene();
+      eng::Log::Info("Restart: " + s.name());
+      if (s.buildIndex() >= 0)
+        e_.LoadScene(s.buildIndex());
+      else
+        LoadFirstScene(e_, o_, err_);
+    }
+    if (keys.frameCounter) {
+      if (counter_.shown())
+        counter_.Hide();
+      else
+        counter_.Show(e_, "", false);
+    }
+    if (counter_.shown()) {
+      frameMs_ = frameMs_ <= 0 ? dt * 1000 : frameMs_ * 0.9 + dt * 100;  // smoothed over about ten frames
+      char text[48];
+      std::snprintf(text, sizeof text, "%.1f ms (%.0f fps)", frameMs_, frameMs_ > 0 ? 1000 / frameMs_ : 0);
+      counter_.Show(e_, text, false);
+    }
+    return true;
+  }
+
+  // Writes the recording, if one was asked for; false (and the message) when it cannot be.
+  bool FinishRecording() {
+    if (!recorder) return true;
+    std::string why;
+    if (recorder->Write(o_.recordFile, &why)) return true;
+    err_ << "colorgame: cannot write the recording '" << o_.recordFile << "': " << why << "\n";
+    return false;
+  }
+
+ private:
+  eng::Engine& e_;
+  const Options& o_;
+  std::ostream& err_;
+  LoadWatch& loads_;
+  eng::Window* window_;
+  Pause pause_;
+  Overlay counter_, message_;
+  double frameMs_ = 0;
+};
+
+// Frames of fixed length until the run's end.
+void RunHeadless(eng::Engine& e, const Options& o, Player& player, Session& s, const RunHooks* hooks) {
+  const double limit = o.seconds >= 0 ? o.seconds : 10.0;
+  const long frames = o.frames >= 0 ? o.frames : static_cast<long>(std::ceil(limit / o.dt - 1e-9));
+  const auto dt = static_cast<float>(o.dt);
+  double elapsed = 0;
+  for (long i = 0; i < frames; ++i) {
+    if (hooks && hooks->beforeFrame) hooks->beforeFrame(static_cast<uint64_t>(i));
+    if (!o.preview && !player.FeedInput(elapsed)) {
+      s.result = 4;
+      break;
+    }
+    if (s.recorder) s.recorder->BeginFrame(elapsed);
+    Step(e, o, dt);
+    elapsed += o.dt;
+    if (!player.Shots(elapsed, static_cast<uint64_t>(i) + 1)) s.result = 5;
+    if (!s.AfterFrame(o.dt)) break;
+  }
+}
+
+// Frames as the window shows them: clock time (or the fixed --dt), paced to the display.
+void RunWindow(eng::Engine& e, const Options& o, eng::Window& window, Player& player, Session& s,
+               const RunHooks* hooks) {
+  using Clock = std::chrono::steady_clock;
+  const double limit = o.seconds >= 0 ? o.seconds : -1;
+  auto last = Clock::now();
+  auto& in = e.System<eng::InputSystem>();
+  bool pausedByFocus = false;
+  uint64_t frame = 0;
+  double elapsed = 0;
+  for (;;) {
+    if (hooks && hooks->beforeFrame) hooks->beforeFrame(frame);
+    if (!window.PollEvents(in)) break;
+    if ((o.frames >= 0 && frame >= static_cast<uint64_t>(o.frames)) || (limit >= 0 && elapsed >= limit)) break;
+    if (window.focused() && s.pause().on() && pausedByFocus) {
+      s.pause().Set(false, "");
+      pausedByFocus = false;
+    }
+    if (!o.preview && !player.FeedInput(elapsed)) {
+      s.result = 4;
+      break;
+    }
+    if (s.recorder) s.recorder->BeginFrame(elapsed);
+    auto now = Clock::now();
+    double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
+    if (o.fixedDt) dt = o.dt;
+    last = now;
+    Step(e, o, static_cast<float>(dt));
+    elapsed += dt;
+    ++frame;
+    if (!player.Shots(elapsed, frame)) s.result = 5;
+    const bool wasOn = s.pause().on();
+    if (!s.AfterFrame(dt)) break;
+    if (!wasOn && s.pause().on() && !window.focused()) pausedByFocus = true;
+    window.Present();
+    // Without vsync (or while the window is in the background), keep to
+    // the target frame rate instead of spinning.
+    int target = eng::Time::targetFrameRate();
+    if (!window.vsync() || !window.focused()) {
+      double want = 1.0 / (target > 0 ? target : 60);
+      double spent = std::chrono::duration<double>(Clock::now() - now).count();
+      if (spent < want) std::this_thread::sleep_for(std::chrono::duration<double>(want - spent));
+    }
+  }
+}
+
+// The frames of a booted run: input, screenshots, the session, the recording.
+int Play(eng::Engine& e, const RunSetup& r, eng::HeadlessContext* headless, eng::Window* window, LoadWatch& loads,
+         std::ostream& err, const RunHooks* hooks) {
+  const Options& o = r.o;
+  std::function<std::vector<uint8_t>()> read;
+  std::function<void(int, int)> resize;
+  if (headless) {
+    read = [headless] { return headless->ReadPixels(); };
+    resize = [headless](int w, int h) { headless->Resize(w, h); };
+  } else {
+    read = [window] { return window->ReadPixels(); };
+    resize = [window](int w, int h) { window->Resize(w, h); };
+  }
+  Player player(e, o, r.script, read, 0, 0, resize);
+  const double limit = o.frames >= 0 ? -1 : o.seconds >= 0 ? o.seconds : (o.headless ? 10.0 : -1);
+  const double runEnd = o.frames >= 0 ? (o.headless ? static_cast<double>(o.frames) * o.dt : -1) : limit;
+  for (const ScreenshotAt& at : o.screenshots)
+    if (runEnd >= 0 && at.seconds > runEnd + 1e-9)
+      err << "colorgame: warning: --screenshot at " << at.seconds << " s comes after the end of the run (" << runEnd
+          << " s); it will not be taken\n";
+  Session s(e, o, err, loads, window);
+  if (!o.recordFile.empty()) {
+    std::string words;
+    for (const std::string& w : RecordedOptions(o)) words += " " + w;
+    std::vector<std::string> header = {std::string(kRecordedWith) + words,
+                                       "# colorgame --input FILE plays it again: times are seconds of play, X Y "
+                                       "pixels from the top-left corner"};
+    if (!o.fixedDt && !o.headless) header.push_back("# frame times came from the clock: a replay is close, not exact");
+    s.recorder = std::make_unique<InputRecorder>(e, std::move(header));
+    // Refused now rather than after the play is lost.
+    if (!s.FinishRecording()) return 2;
+  }
+  if (headless)
+    RunHeadless(e, o, player, s, hooks);
+  else
+    RunWindow(e, o, *window, player, s, hooks);
+  if (!s.FinishRecording() && s.result == 0) s.result = 5;
+  return s.result;
+}
+
+}  // namespace
+
+int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const RunHooks* hooks) {
+  int code = 0;
+  auto setup = ParseAndValidate(argc, argv, out, err, &code);
+  if (!setup) return code;
+  const Options& o = setup->o;
   // The screen is process-wide: a later run in the same process starts as a desktop again.
   struct DeviceReset {
     bool on;
     ~DeviceReset() {
       if (on) eng::Device::Clear();
     }
-  } deviceReset{device.has_value()};
-  for (const InputEvent& ev : script.events)
-    if ((ev.kind == InputEvent::Kind::Orient || ev.kind == InputEvent::Kind::SafeArea) && !(device && device->mobile)) {
-      err << "colorgame: " << o.inputFile << ":" << ev.line
-          << ": 'orient' and 'safe-area' need a mobile device profile (--device phone-notch, for example)\n";
-      return 2;
-    }
+  } deviceReset{setup->device.has_value()};
   LogFile logFile;
   if (!o.logFile.empty() && !logFile.Open(o.logFile)) {
     err << "colorgame: cannot write the log file '" << o.logFile << "'\n";
@@ -384,18 +662,17 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
     // Portrait phones run from 9:16 to 9:21; a wider (landscape) or taller
     // desktop window shows the game in the middle with bars, never beyond the
     // picture. A mobile device profile's screen is the device's own.
-    if (!(device && device->mobile)) window->setAspectRange(9.0f / 21.0f, 9.0f / 16.0f);
+    if (!(setup->device && setup->device->mobile)) window->setAspectRange(9.0f / 21.0f, 9.0f / 16.0f);
     output = window.get();
   }
 
   int result = 0;
-  bool pausedByFocus = false;
   {
     eng::Engine engine;
     eng::InstallSceneFileLoader(engine);
     eng::Project::Current().Apply(engine);
     eng::Screen::SetSize(output->width(), output->height());
-    if (device) eng::Device::Use(*device);
+    if (setup->device) eng::Device::Use(*setup->device);
     engine.System<eng::InputSystem>();
     if (o.headless) engine.System<eng::AudioSystem>().UseSilent();  // headless runs make no sound
     engine.System<eng::RenderSystem>().Attach(output);
@@ -408,122 +685,7 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
       err << "colorgame: the scene could not be loaded (see the log)\n";
       return 1;
     }
-    std::function<std::vector<uint8_t>()> read = headless ? std::function<std::vector<uint8_t>()>(
-                                                                [&] { return headless->ReadPixels(); })
-                                                          : [&] { return window->ReadPixels(); };
-    std::function<void(int, int)> resize;
-    if (headless)
-      resize = [&](int w, int h) { headless->Resize(w, h); };
-    else
-      resize = [&](int w, int h) { window->Resize(w, h); };
-    Player player(engine, o, std::move(script), read, 0, 0, resize);
-    const double limit = o.frames >= 0 ? -1 : o.seconds >= 0 ? o.seconds : (o.headless ? 10.0 : -1);
-    const double runEnd = o.frames >= 0 ? (o.headless ? static_cast<double>(o.frames) * o.dt : -1) : limit;
-    for (const ScreenshotAt& at : o.screenshots)
-      if (runEnd >= 0 && at.seconds > runEnd + 1e-9)
-        err << "colorgame: warning: --screenshot at " << at.seconds << " s comes after the end of the run ("
-            << runEnd << " s); it will not be taken\n";
-    Pause pause(engine);
-    Overlay counter, message;
-    double frameMs = 0;
-    // The session keys and a failed hand-over, after each frame; false ends the run.
-    auto afterFrame = [&](double dt) {
-      if (auto failure = loads.TakeFailure()) {
-        if (o.headless) {
-          err << "colorgame: the scene could not be loaded: " << *failure << "\n";
-          result = 1;
-          return false;
-        }
-        // The window stays open on the error until the player closes it.
-        message.Show(engine, "The scene could not be loaded\n\n" + WrapText(*failure, 40), true);
-        result = 1;
-      }
-      auto& in = engine.System<eng::InputSystem>();
-      SessionKeys keys = SessionKeys::Read(in);
-      if (keys.quit) {
-        eng::Log::Info("Quit (Escape or Ctrl+Q)");
-        return false;
-      }
-      if (keys.pause) pause.Set(!pause.on(), "P");
-      if (window) {
-        if (!window->focused()) pause.Set(true, "the window lost focus");
-        if (keys.fullscreen) window->ToggleFullscreen();
-      }
-      if (keys.restart) {
-        pause.Set(false, "");
-        eng::Scene& s = engine.activeScene();
-        eng::Log::Info("Restart: " + s.name());
-        if (s.buildIndex() >= 0)
-          engine.LoadScene(s.buildIndex());
-        else
-          LoadFirstScene(engine, o, err);
-      }
-      if (keys.frameCounter) {
-        if (counter.shown())
-          counter.Hide();
-        else
-          counter.Show(engine, "", false);
-      }
-      if (counter.shown()) {
-        frameMs = frameMs <= 0 ? dt * 1000 : frameMs * 0.9 + dt * 100;  // smoothed over about ten frames
-        char text[48];
-        std::snprintf(text, sizeof text, "%.1f ms (%.0f fps)", frameMs, frameMs > 0 ? 1000 / frameMs : 0);
-        counter.Show(engine, text, false);
-      }
-      return true;
-    };
-    uint64_t frame = 0;
-    double elapsed = 0;
-    if (o.headless) {
-      const auto dt = static_cast<float>(o.dt);
-      const long frames = o.frames >= 0 ? o.frames : static_cast<long>(std::ceil(limit / o.dt - 1e-9));
-      for (long i = 0; i < frames; ++i) {
-        if (!o.preview && !player.FeedInput(elapsed)) {
-          result = 4;
-          break;
-        }
-        Step(engine, o, dt);
-        elapsed += o.dt;
-        ++frame;
-        if (!player.Shots(elapsed, frame)) result = 5;
-        if (!afterFrame(o.dt)) break;
-      }
-    } else {
-      using Clock = std::chrono::steady_clock;
-      auto last = Clock::now();
-      auto& in = engine.System<eng::InputSystem>();
-      while (window->PollEvents(in)) {
-        if ((o.frames >= 0 && frame >= static_cast<uint64_t>(o.frames)) || (limit >= 0 && elapsed >= limit)) break;
-        if (window->focused() && pause.on() && pausedByFocus) {
-          pause.Set(false, "");
-          pausedByFocus = false;
-        }
-        if (!o.preview && !player.FeedInput(elapsed)) {
-          result = 4;
-          break;
-        }
-        auto now = Clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        dt = std::clamp(dt, 0.0, 0.1);
-        Step(engine, o, static_cast<float>(dt));
-        elapsed += dt;
-        ++frame;
-        if (!player.Shots(elapsed, frame)) result = 5;
-        const bool wasOn = pause.on();
-        if (!afterFrame(dt)) break;
-        if (!wasOn && pause.on() && !window->focused()) pausedByFocus = true;
-        window->Present();
-        // Without vsync (or while the window is in the background), keep to
-        // the target frame rate instead of spinning.
-        int target = eng::Time::targetFrameRate();
-        if (!window->vsync() || !window->focused()) {
-          double want = 1.0 / (target > 0 ? target : 60);
-          double spent = std::chrono::duration<double>(Clock::now() - now).count();
-          if (spent < want) std::this_thread::sleep_for(std::chrono::duration<double>(want - spent));
-        }
-      }
-    }
+    result = Play(engine, *setup, headless.get(), window.get(), loads, err, hooks);
     engine.System<eng::RenderSystem>().Attach(nullptr);
   }
   return result;

@@ -2,8 +2,11 @@
 // Runs colorgame: options, the window or the headless framebuffer, the scene,
 // scripted input, screenshots and the log file. main() is only this call, so
 // tests can run the game in-process exactly as the command does.
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "engine/math/Vector.hpp"
 
@@ -13,7 +16,13 @@ class Engine;
 
 namespace colorgame {
 
-int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// For tests that drive a run from outside (events pushed to the window's queue).
+struct RunHooks {
+  std::function<void(uint64_t frame)> beforeFrame;  // before frame N's input is read
+};
+
+int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                 const RunHooks* hooks = nullptr);
 
 // The screen point (pixels, bottom-left origin) over the active scene object
 // named `name`: its UI rectangle's centre under a canvas, else its position

@@ -53,7 +53,16 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
   };
   while (std::getline(in, raw)) {
     ++lineNo;
-    if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+    if (lineNo == 1 && raw.rfind(kRecordedWith, 0) == 0) {
+      std::istringstream ws(raw.substr(std::string(kRecordedWith).size()));
+      for (std::string w; ws >> w;) script.recordedWith.push_back(w);
+    }
+    // A comment starts at a '#' that begins a word: "down#1" names a finger.
+    for (size_t i = 0; i < raw.size(); ++i)
+      if (raw[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(raw[i - 1])))) {
+        raw.resize(i);
+        break;
+      }
     std::istringstream ls(raw);
     std::vector<std::string> words;
     for (std::string w; ls >> w;) words.push_back(w);
@@ -63,7 +72,18 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
     if (!ParseNumber(words[0], &ev.time) || ev.time < 0)
       return fail("'" + words[0] + "' is not a time in seconds (a number, 0 or more)");
     if (words.size() < 2) return fail("expected an event after the time: down, move, up, tap, key, keydown or keyup");
-    const std::string& kind = words[1];
+    std::string kind = words[1];
+    // A finger: "down#2".
+    if (auto sharp = kind.find('#'); sharp != std::string::npos) {
+      const std::string id = kind.substr(sharp + 1);
+      kind.resize(sharp);
+      if (kind != "down" && kind != "move" && kind != "up" && kind != "tap")
+        return fail("only pointer events (down, move, up, tap) take a finger id ('" + words[1] + "')");
+      const bool digits = !id.empty() && id.size() <= 2 &&
+                          std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); });
+      if (!digits) return fail("'" + words[1] + "': a finger id is a number from 0 to 99, as in down#1");
+      ev.finger = std::stoi(id);
+    }
     if (kind == "key" || kind == "keydown" || kind == "keyup") {
       if (words.size() < 3) return fail("'" + kind + "' needs a key name");
       ev.kind = kind == "key" ? InputEvent::Kind::Key : kind == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
@@ -103,8 +123,16 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
       ev.kind = InputEvent::Kind::SafeArea;
       ev.x = static_cast<float>(v[0]), ev.y = static_cast<float>(v[1]);
       ev.w = static_cast<float>(v[2]), ev.h = static_cast<float>(v[3]);
+    } else if (kind == "resize") {
+      double v[2] = {};
+      bool ok = words.size() == 4;
+      for (int i = 0; ok && i < 2; ++i) ok = ParseNumber(words[2 + i], &v[i]) && v[i] >= 16 && v[i] <= 8192 && v[i] == std::floor(v[i]);
+      if (!ok) return fail("'resize' needs W H in whole pixels, each from 16 to 8192");
+      ev.kind = InputEvent::Kind::Resize;
+      ev.w = static_cast<float>(v[0]), ev.h = static_cast<float>(v[1]);
     } else {
-      return fail("unknown event '" + kind + "' (expected down, move, up, tap, key, keydown, keyup, orient or safe-area)");
+      return fail("unknown event '" + kind +
+                  "' (expected down, move, up, tap, key, keydown, keyup, orient, safe-area or resize)");
     }
     script.events.push_back(std::move(ev));
   }

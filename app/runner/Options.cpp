@@ -60,10 +60,15 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   app.add_flag("--headless", o.headless, "Run without a window, drawing offscreen (EGL surfaceless)");
   app.add_option("--seconds", o.seconds, "How long to play, in seconds, 0 to 1000000 (headless default 10)");
   app.add_option("--frames", o.frames, "How many frames to play (wins over --seconds)");
-  app.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs, 0.0001 to 1 (default 1/60)");
+  auto* dtOpt = app.add_option("--dt", o.dt,
+                               "Fixed frame time in seconds, 0.0001 to 1 (headless default 1/60; a window steps its "
+                               "frames by it instead of the clock, for recordings that replay exactly)");
   app.add_option("--size", size, "Window or framebuffer size WxH (default 720x1280)");
   app.add_option("--input", o.inputFile, "Input script: lines 'SECONDS down|move|up|tap X Y' or '... @NAME', 'SECONDS key|keydown|keyup NAME', "
                  "'SECONDS orient NAME', 'SECONDS safe-area X Y W H'");
+  app.add_option("--record", o.recordFile,
+                 "Write what the player does (pointer, keys, resizes, turns) to FILE as an input script that --input "
+                 "replays");
   app.add_option("--screenshot", shots, "SECONDS:PATH.png, save the frame drawn at that time (repeatable)");
   app.add_option("--screenshot-every", every, "N:DIR, save every Nth frame as DIR/frame_NNNNNN.png");
   app.add_option("--log", o.logFile, "Write every engine log line to FILE as '[t=SECONDS] LEVEL message'");
@@ -86,6 +91,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
     return bad(std::string(e.what()) + " (see colorgame --help)");
   }
   if (seedOpt->count()) o.seed = seed;
+  o.fixedDt = dtOpt->count() > 0;
   if (!ParseSize(size, &o.width, &o.height))
     return bad("--size '" + size + "': expected WxH with each side from 16 to 8192 pixels, for example 720x1280");
   if (!o.device.empty()) {

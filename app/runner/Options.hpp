@@ -25,8 +25,10 @@ struct Options {
   double seconds = -1;  // how long to play; -1: until the window closes (headless: 10 s)
   long frames = -1;
   double dt = 1.0 / 60;
+  bool fixedDt = false;  // --dt given: the window steps fixed frames too (exact replays of a recording)
   int width = 720, height = 1280;
   std::string inputFile;
+  std::string recordFile;  // --record: what the player did, written as an input script
   std::vector<ScreenshotAt> screenshots;
   int everyFrames = 0;  // --screenshot-every N:DIR
   std::string everyDir;

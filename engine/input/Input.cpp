@@ -74,6 +74,7 @@ void InputSystem::OnInput(Engine& e) {
   queue_.clear();
   due_.swap(later_);
   for (auto& ev : q) {
+    if (observer_) observer_({static_cast<Applied::Kind>(ev.kind), ev.x, ev.y, ev.key});
     switch (ev.kind) {
       case Kind::PointerDown:
         pos_ = {ev.x, ev.y};

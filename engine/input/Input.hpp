@@ -10,6 +10,7 @@
 // phase), so "went down this frame" means "queued since the last frame".
 //   auto& in = engine.System<eng::InputSystem>();
 //   in.QueuePointerDown(100, 200); engine.Tick(dt);  // Input::GetMouseButtonDown(0)
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,16 @@ class InputSystem : public EngineSystem {
   void QueueKeyPress(std::string_view key);  // down now, up at the frame after
   // Drops queued events and releases everything (focus lost, scene tests).
   void Reset();
+
+  // ---- observe ----
+  // Each event as the input phase applies it, in order: a recorder sees what
+  // the frame handled, whoever queued it (window, page or script).
+  struct Applied {
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp } kind;
+    float x = 0, y = 0;  // pointer events
+    std::string_view key;
+  };
+  void setObserver(std::function<void(const Applied&)> observer) { observer_ = std::move(observer); }
 
   // ---- this frame ----
   bool pointerPressed() const { return pressed_; }    // went down this frame
@@ -91,6 +102,7 @@ class InputSystem : public EngineSystem {
   bool KeyState(std::string_view key, int which) const;  // 0 down, 1 held, 2 up
   std::vector<InputAxis> axes_;
   std::vector<float> values_;  // smoothed, one per axis
+  std::function<void(const Applied&)> observer_;
 };
 
 // Static access to the current engine's input.

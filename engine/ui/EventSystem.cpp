@@ -67,6 +67,12 @@ std::vector<Graphic*> UIEventSystem::RaycastAll(Engine&, Vector2 screen) {
 
 bool UIEventSystem::IsPointerOverUI(Engine& e, Vector2 screen) { return !RaycastAll(e, screen).empty(); }
 
+SceneObject* UIEventSystem::ReceiverAt(Engine& e, Vector2 screen) {
+  LayoutAllCanvases(e);
+  std::vector<Graphic*> hits = RaycastAll(e, screen);
+  return hits.empty() ? nullptr : Receiver(&hits.front()->gameObject());
+}
+
 void UIEventSystem::Process(Engine& e, Vector2 pos, bool down, bool up) {
   if (!down && !up && !pressed_) {
     last_ = pos;

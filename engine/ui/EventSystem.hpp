@@ -22,6 +22,8 @@ class UIEventSystem : public EngineSystem {
   static std::vector<Graphic*> RaycastAll(Engine& e, Vector2 screen);
   // True when a UI raycast target lies under the point.
   static bool IsPointerOverUI(Engine& e, Vector2 screen);
+  // The object a press at `screen` would go to (the topmost hit's receiver), or null.
+  static SceneObject* ReceiverAt(Engine& e, Vector2 screen);
 
   // Feeds the pointer state of this frame (called from OnInput with the input
   // system's primary pointer; tests may call it directly).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "app/runner/GameRunner.hpp"
+#include "app/runner/InputScript.hpp"
 #include "tests/app/golden/GoldenImage.hpp"
 
 namespace fs = std::filesystem;
@@ -131,8 +133,10 @@ std::string Num(double v) {
 int Render(const ScriptedRun& run, int seed, const fs::path& dir, std::string* err,
            const std::vector<std::string>& extra = {}) {
   fs::create_directories(dir);
-  std::vector<std::string> args = {"colorgame", "--headless", "--dt", Num(run.dt), "--seed", std::to_string(seed),
-                                   "--seconds", Num(run.seconds)};
+  std::vector<std::string> args = {"colorgame", "--headless", "--seconds", Num(run.seconds + 0.001)};
+  // A recorded run brings its own frame time and seed among its options.
+  if (run.dt > 0) args.insert(args.end(), {"--dt", Num(run.dt)});
+  if (seed > 0) args.insert(args.end(), {"--seed", std::to_string(seed)});
   args.insert(args.end(), run.args.begin(), run.args.end());
   args.insert(args.end(), extra.begin(), extra.end());
   for (const Moment& m : run.moments) {
@@ -152,15 +156,16 @@ std::string Mode() {
   return m ? m : "";
 }
 
-struct GoldenFrames : ::testing::TestWithParam<SceneGoldens> {
-  fs::path work = fs::temp_directory_path() / ("cg_golden_" + GetParam().scene + "_" + std::to_string(::getpid()));
-  void TearDown() override { fs::remove_all(work); }
-};
-
-TEST_P(GoldenFrames, MatchTheCheckedInFrames) {
-  const SceneGoldens& s = GetParam();
+// Renders a scene's runs and compares (or, by the mode, writes) its frames.
+void CheckScene(const SceneGoldens& s) {
+  const fs::path work = fs::temp_directory_path() / ("cg_golden_" + s.scene + "_" + std::to_string(::getpid()));
+  struct Cleanup {
+    fs::path p;
+    ~Cleanup() { fs::remove_all(p); }
+  } cleanup{work};
   const std::string mode = Mode();
   const fs::path goldenDir = kGoldens / s.scene, outDir = kOut / s.scene;
+  fs::remove_all(outDir);  // pictures of an earlier failure would mislead
   std::set<std::string> rendered;
   for (const ScriptedRun& run : s.runs) {
     std::string err;
@@ -211,10 +216,67 @@ TEST_P(GoldenFrames, MatchTheCheckedInFrames) {
   }
 }
 
+struct GoldenFrames : ::testing::TestWithParam<SceneGoldens> {};
+
+TEST_P(GoldenFrames, MatchTheCheckedInFrames) { CheckScene(GetParam()); }
+
 INSTANTIATE_TEST_SUITE_P(Scenes, GoldenFrames, ::testing::ValuesIn(Table()),
                          [](const ::testing::TestParamInfo<SceneGoldens>& p) {
                            return std::string(p.param.kind) + "_" + p.param.scene;
                          });
+
+// Golden tests made from recordings (scripts/golden --add): a folder whose
+// play.input.txt starts with the recording's options and names its frames
+// ("# frames at: 2 4.5"). One test for all of them, so a new folder needs no
+// rebuild to be picked up.
+std::vector<SceneGoldens> RecordedTable() {
+  std::vector<SceneGoldens> out;
+  std::set<std::string> fixed;
+  for (const SceneGoldens& s : Table()) fixed.insert(s.scene);
+  std::error_code ec;
+  for (const auto& d : fs::directory_iterator(kGoldens, ec)) {
+    const std::string name = d.path().filename().string();
+    const fs::path script = d.path() / "play.input.txt";
+    if (fixed.count(name) || !fs::is_regular_file(script)) continue;
+    std::string why;
+    std::ifstream in(script);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = colorgame::ParseInputScript(text.str(), script.string(), &why);
+    if (!parsed || parsed->recordedWith.empty()) continue;
+    ScriptedRun run{parsed->recordedWith, 0, {}};
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("# frames at:", 0) != 0) continue;
+      std::istringstream at(line.substr(12));
+      for (double t; at >> t;) {
+        run.moments.push_back({t, "at-" + Num(t) + "s"});
+        run.seconds = std::max(run.seconds, t);
+      }
+    }
+    // The recording's own --dt and --seed come with its options.
+    run.dt = 0;
+    run.args.insert(run.args.end(), {"--input", script.string()});
+    out.push_back({name, "recorded", 0, {run}});
+  }
+  return out;
+}
+
+TEST(RecordedGoldens, MatchTheCheckedInFrames) {
+  const char* only = std::getenv("CG_GOLDEN_ONLY");
+  int checked = 0;
+  for (const SceneGoldens& s : RecordedTable()) {
+    if (only && s.scene != only) continue;
+    SCOPED_TRACE(s.scene);
+    if (s.runs[0].moments.empty()) {
+      ADD_FAILURE() << "tests/golden/" << s.scene << "/play.input.txt names no frames ('# frames at: SECONDS ...')";
+      continue;
+    }
+    CheckScene(s);
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "no recorded golden tests";
+}
 
 // Finds the object named `name` in a scene document's object tree.
 nlohmann::json* FindObject(nlohmann::json& objects, const std::string& name) {
@@ -231,6 +293,7 @@ nlohmann::json* FindObject(nlohmann::json& objects, const std::string& name) {
 TEST(GoldenComparison, ReportsOneSmallObjectInAnotherColour) {
   const fs::path work = fs::temp_directory_path() / ("cg_golden_change_" + std::to_string(::getpid()));
   fs::remove_all(work);
+  fs::create_directories(work);
   fs::copy(kSource / "assets", work / "assets", fs::copy_options::recursive);
   const fs::path scenePath = work / "assets/scenes/pointers.scene.json";
   nlohmann::json doc = nlohmann::json::parse(std::ifstream(scenePath));
