@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/runner/ComponentReference.hpp"
 #include "app/runner/InputRecorder.hpp"
 #include "app/runner/InputScript.hpp"
 #include "app/runner/Options.hpp"
@@ -616,6 +617,10 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
   auto setup = ParseAndValidate(argc, argv, out, err, &code);
   if (!setup) return code;
   const Options& o = setup->o;
+  if (o.listComponents) {
+    out << (o.json ? ComponentListJson() : ComponentListMarkdown());
+    return 0;
+  }
   // The screen is process-wide: a later run in the same process starts as a desktop again.
   struct DeviceReset {
     bool on;

@@ -76,6 +76,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   app.add_option("--device", o.device,
                  "Device profile: phone-notch, phone, tablet, desktop, or WxH[:X,Y,W,H] (a phone of that size and "
                  "safe area); sets the screen size, safe area and orientation (wins over --size)");
+  app.add_flag("--list-components", o.listComponents,
+               "Print every component type with its stored fields (type, default, enumeration names) as Markdown, "
+               "and end (docs/COMPONENTS.md)");
+  app.add_flag("--json", o.json, "With --list-components: print JSON instead");
   auto bad = [&](const std::string& what) -> std::optional<Options> {
     err << "colorgame: " << what << "\n";
     *exitCode = 2;

@@ -34,6 +34,8 @@ struct Options {
   std::string everyDir;
   std::string logFile;
   std::string assetsDir;
+  bool listComponents = false;  // --list-components: print the component reference and end
+  bool json = false;            // ... as JSON
   std::string device;  // --device: a device profile (engine/platform/DeviceProfile.hpp); empty: desktop
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/EnumNames.hpp"
 #include <cstdint>
 
 enum class GameStates : int32_t { Idle = 0, Playing = 1, Paused = 2, GameOver = 3, GameComplete = 4, Reward = 5 };
@@ -16,3 +17,6 @@ enum class eBlocks : int32_t {
   Separator = 8,
   End = 9,
 };
+
+// Scene files may name the values.
+CG_ENUM_NAMES(GameStates, {"Idle", GameStates::Idle}, {"Playing", GameStates::Playing}, {"Paused", GameStates::Paused}, {"GameOver", GameStates::GameOver}, {"GameComplete", GameStates::GameComplete}, {"Reward", GameStates::Reward});

@@ -2,6 +2,7 @@
 // The scene's pool manager, driven by a designer table of pool definitions.
 // Pools are baked ahead of time (Prebake, stored with the scene) or made on
 // first use; all of them hang under one holder object.
+#include "engine/reflect/EnumNames.hpp"
 #include <cstdint>
 
 #include "core/SerializedDictionary.hpp"
@@ -43,3 +44,6 @@ class PoolManager : public Singleton<PoolManager> {
  protected:
   void OnAwakeEvent() override;
 };
+
+// Scene files may name the values.
+CG_ENUM_NAMES(PoolManager::SceneType, {"OnceLoad", PoolManager::SceneType::OnceLoad}, {"DontDestroy", PoolManager::SceneType::DontDestroy});

@@ -1,6 +1,7 @@
 #pragma once
 // A 2D body. Its pose is taken from the transform at every physics step when
 // the transform moved; dynamic bodies write their simulated pose back.
+#include "engine/reflect/EnumNames.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/scene/Behaviour.hpp"
 
@@ -39,3 +40,6 @@ class Body2D : public Behaviour {
 };
 
 }  // namespace eng
+
+// Scene files may name the values.
+CG_ENUM_NAMES(eng::BodyType2D, {"Dynamic", eng::BodyType2D::Dynamic}, {"Kinematic", eng::BodyType2D::Kinematic}, {"Static", eng::BodyType2D::Static});

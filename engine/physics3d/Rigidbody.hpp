@@ -7,6 +7,7 @@
 // dynamic body writes its pose back. With interpolation on, the transform
 // shows a blend of the last two steps' poses between steps (smooth drawing at
 // any frame rate); position() and rotation() read the simulated pose.
+#include "engine/reflect/EnumNames.hpp"
 #include <memory>
 #include <vector>
 
@@ -108,3 +109,6 @@ class Rigidbody : public Behaviour {
 };
 
 }  // namespace eng
+
+// Scene files may name the values.
+CG_ENUM_NAMES(eng::RigidbodyInterpolation, {"None", eng::RigidbodyInterpolation::None}, {"Interpolate", eng::RigidbodyInterpolation::Interpolate});

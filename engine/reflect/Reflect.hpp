@@ -17,6 +17,7 @@
 #include "engine/math/Gradient.hpp"
 #include "engine/math/Quaternion.hpp"
 #include "engine/math/Vector.hpp"
+#include "engine/reflect/EnumNames.hpp"
 #include "engine/reflect/TypeInfo.hpp"
 #include "engine/identity/Object.hpp"
 #include "engine/identity/RemapTable.hpp"
@@ -78,6 +79,23 @@ struct PathScope {
 template <class T, class = void>
 struct Codec;  // specialise for value types; records and enums are handled below
 
+// A codec may say what it holds (`static std::string typeName()`) and, for an
+// enumeration, its value names; the component list shows both.
+template <class T>
+std::string FieldTypeName() {
+  if constexpr (requires { Codec<T>::typeName(); })
+    return Codec<T>::typeName();
+  else
+    return "value";
+}
+template <class T>
+std::vector<std::pair<std::string, long long>> FieldEnumValues() {
+  if constexpr (requires { Codec<T>::enumValues(); })
+    return Codec<T>::enumValues();
+  else
+    return {};
+}
+
 // A JSON integer that T can hold; a bigger one must fail rather than wrap.
 template <class T>
 bool IntegerFits(const Json& in) {
@@ -138,6 +156,7 @@ struct Codec<T, std::enable_if_t<ReflectedRecord<T>>> {
     CopyRecordFields(T::StaticType(), &s, &d, ctx);
     CallAfterDeserialize(d);
   }
+  static std::string typeName() { return T::StaticType().name(); }
 };
 
 template <class T>
@@ -169,6 +188,11 @@ struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, b
     }
   }
   static void copy(const T& s, T& d, CloneContext&) { d = s; }
+  static std::string typeName() {
+    if constexpr (std::is_floating_point_v<T>) return sizeof(T) == 4 ? "float" : "double";
+    else if constexpr (std::is_signed_v<T>) return "int" + std::to_string(sizeof(T) * 8);
+    else return "uint" + std::to_string(sizeof(T) * 8);
+  }
 };
 
 template <>
@@ -179,6 +203,7 @@ struct Codec<bool> {
     v = in.get<bool>();
   }
   static void copy(const bool& s, bool& d, CloneContext&) { d = s; }
+  static std::string typeName() { return "bool"; }
 };
 
 template <>
@@ -189,18 +214,58 @@ struct Codec<std::string> {
     v = in.get<std::string>();
   }
   static void copy(const std::string& s, std::string& d, CloneContext&) { d = s; }
+  static std::string typeName() { return "string"; }
 };
+
+// "LightType" for eng::LightType: the engine's namespace says nothing to a designer.
+template <class T>
+std::string EnumDisplayName() {
+  std::string n = EnumNames<T>::name;
+  return n.rfind("eng::", 0) == 0 ? n.substr(5) : n;
+}
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
   using U = std::underlying_type_t<T>;
   static void write(const T& v, Json& out, WriteContext&) { out = static_cast<U>(v); }
   static void read(T& v, const Json& in, ReadContext& ctx) {
-    if (!in.is_number_integer()) ctx.fail("expected an integer enumeration value");
-    if (!IntegerFits<U>(in)) ctx.fail("enumeration value out of range");
-    v = static_cast<T>(in.get<U>());
+    if constexpr (NamedEnum<T>) {
+      // A name or a listed number; anything else names what is allowed.
+      if (in.is_string()) {
+        for (const auto& [name, value] : EnumNames<T>::values)
+          if (in.get_ref<const std::string&>() == name) {
+            v = value;
+            return;
+          }
+      } else if (in.is_number_integer() && IntegerFits<U>(in)) {
+        for (const auto& entry : EnumNames<T>::values)
+          if (static_cast<U>(entry.second) == in.get<U>()) {
+            v = entry.second;
+            return;
+          }
+      }
+      std::string allowed;
+      for (const auto& [name, value] : EnumNames<T>::values)
+        allowed += (allowed.empty() ? "" : ", ") + std::string(name) + " (" +
+                   std::to_string(static_cast<long long>(static_cast<U>(value))) + ")";
+      ctx.fail(in.dump() + " is not a value of " + EnumDisplayName<T>() + ": expected one of " + allowed);
+    } else {
+      if (!in.is_number_integer()) ctx.fail("expected an integer enumeration value");
+      if (!IntegerFits<U>(in)) ctx.fail("enumeration value out of range");
+      v = static_cast<T>(in.get<U>());
+    }
   }
   static void copy(const T& s, T& d, CloneContext&) { d = s; }
+  static std::string typeName() {
+    if constexpr (NamedEnum<T>) return "enum " + EnumDisplayName<T>();
+    else return "enum (a number)";
+  }
+  static std::vector<std::pair<std::string, long long>> enumValues() {
+    std::vector<std::pair<std::string, long long>> out;
+    if constexpr (NamedEnum<T>)
+      for (const auto& [name, value] : EnumNames<T>::values) out.emplace_back(name, static_cast<long long>(value));
+    return out;
+  }
 };
 
 // Fixed-size float tuples: vectors, quaternions, colours.
@@ -228,12 +293,12 @@ struct FloatTupleCodec {
   }
   static void copy(const T& s, T& d, CloneContext&) { d = s; }
 };
-template <> struct Codec<Vector2> : FloatTupleCodec<Vector2, 2> {};
-template <> struct Codec<Vector3> : FloatTupleCodec<Vector3, 3> {};
-template <> struct Codec<Quaternion> : FloatTupleCodec<Quaternion, 4> {};
-template <> struct Codec<Color> : FloatTupleCodec<Color, 4> {};
-template <> struct Codec<Rect> : FloatTupleCodec<Rect, 4> {};
-template <> struct Codec<Bounds> : FloatTupleCodec<Bounds, 6> {};
+template <> struct Codec<Vector2> : FloatTupleCodec<Vector2, 2> { static std::string typeName() { return "Vector2"; } };
+template <> struct Codec<Vector3> : FloatTupleCodec<Vector3, 3> { static std::string typeName() { return "Vector3"; } };
+template <> struct Codec<Quaternion> : FloatTupleCodec<Quaternion, 4> { static std::string typeName() { return "Quaternion"; } };
+template <> struct Codec<Color> : FloatTupleCodec<Color, 4> { static std::string typeName() { return "Color"; } };
+template <> struct Codec<Rect> : FloatTupleCodec<Rect, 4> { static std::string typeName() { return "Rect"; } };
+template <> struct Codec<Bounds> : FloatTupleCodec<Bounds, 6> { static std::string typeName() { return "Bounds"; } };
 
 // Gradients (GradientCodec.cpp). A bad value leaves the gradient as it was.
 template <>
@@ -241,6 +306,7 @@ struct Codec<Gradient> {
   static void write(const Gradient& g, Json& out, WriteContext& ctx);
   static void read(Gradient& g, const Json& in, ReadContext& ctx);
   static void copy(const Gradient& s, Gradient& d, CloneContext& ctx);
+  static std::string typeName() { return "Gradient"; }
 };
 
 // References: assets by path, scene objects by scene-local id (or instance id).
@@ -262,6 +328,7 @@ struct Codec<Ref<T>> {
     else
       d = dynamic_cast<T*>(o);
   }
+  static std::string typeName() { return "reference to " + T::StaticType().name(); }
 };
 
 template <class T>
@@ -300,6 +367,7 @@ struct Codec<std::vector<T>> {
       }
     }
   }
+  static std::string typeName() { return "list of " + FieldTypeName<T>(); }
 };
 
 template <class T, size_t N>
@@ -322,6 +390,7 @@ struct Codec<std::array<T, N>> {
   static void copy(const std::array<T, N>& s, std::array<T, N>& d, CloneContext& ctx) {
     for (size_t i = 0; i < N; ++i) Codec<T>::copy(s[i], d[i], ctx);
   }
+  static std::string typeName() { return FieldTypeName<T>() + "[" + std::to_string(N) + "]"; }
 };
 
 template <class Owner, class M>
@@ -337,6 +406,8 @@ class MemberField final : public FieldBase {
   void copy(const void* src, void* dst, CloneContext& ctx) const override {
     Codec<M>::copy(static_cast<const Owner*>(src)->*m_, static_cast<Owner*>(dst)->*m_, ctx);
   }
+  std::string typeName() const override { return FieldTypeName<M>(); }
+  std::vector<std::pair<std::string, long long>> enumValues() const override { return FieldEnumValues<M>(); }
 
  private:
   M Owner::*m_;
@@ -362,6 +433,8 @@ class PropertyField final : public FieldBase {
     Codec<V>::copy(g_(*static_cast<const Owner*>(src)), v, ctx);
     s_(*static_cast<Owner*>(dst), v);
   }
+  std::string typeName() const override { return FieldTypeName<V>(); }
+  std::vector<std::pair<std::string, long long>> enumValues() const override { return FieldEnumValues<V>(); }
 
  private:
   Get g_;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -44,6 +45,10 @@ class FieldBase {
   virtual void write(const void* owner, Json& out, WriteContext& ctx) const = 0;
   virtual void read(void* owner, const Json& in, ReadContext& ctx) const = 0;
   virtual void copy(const void* src, void* dst, CloneContext& ctx) const = 0;
+  // What the field holds, for people: "float", "Vector3", "list of Material", "enum LightType".
+  virtual std::string typeName() const = 0;
+  // A named enumeration field's values (name, number), in declaration order; empty otherwise.
+  virtual std::vector<std::pair<std::string, long long>> enumValues() const { return {}; }
 
  private:
   std::string name_;

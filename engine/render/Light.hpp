@@ -1,6 +1,7 @@
 #pragma once
 // A light for the forward pass: directional, point or spot. Data only; the
 // renderer picks up to eight per object (nearest and strongest) each frame.
+#include "engine/reflect/EnumNames.hpp"
 #include "engine/math/Color.hpp"
 #include "engine/scene/Behaviour.hpp"
 
@@ -26,3 +27,6 @@ class Light : public Behaviour {
 };
 
 }  // namespace eng
+
+// Scene files may name the values.
+CG_ENUM_NAMES(eng::LightType, {"Directional", eng::LightType::Directional}, {"Point", eng::LightType::Point}, {"Spot", eng::LightType::Spot});

@@ -35,6 +35,7 @@ struct Codec<ParticleRange> {
     r = v;
   }
   static void copy(const ParticleRange& s, ParticleRange& d, CloneContext&) { d = s; }
+  static std::string typeName() { return "number or [min, max]"; }
 };
 
 template <>
@@ -63,6 +64,7 @@ struct Codec<ParticleBurst> {
     b = v;
   }
   static void copy(const ParticleBurst& s, ParticleBurst& d, CloneContext&) { d = s; }
+  static std::string typeName() { return "burst {time, count}"; }
 };
 
 namespace {
@@ -85,6 +87,9 @@ class BoundedField final : public FieldBase {
   }
   void copy(const void* src, void* dst, CloneContext&) const override {
     static_cast<Owner*>(dst)->*m_ = static_cast<const Owner*>(src)->*m_;
+  }
+  std::string typeName() const override {
+    return FieldTypeName<M>() + ", " + Json(lo_).dump() + " to " + Json(hi_).dump();
   }
 
  private:

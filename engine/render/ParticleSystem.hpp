@@ -8,6 +8,7 @@
 // when the capacity changes, never per particle. Random values come from the
 // system's own generator, seeded from the engine's Random at Play() (or from
 // randomSeed), so a run with the same seed repeats.
+#include "engine/reflect/EnumNames.hpp"
 #include <cstdint>
 #include <vector>
 
@@ -135,3 +136,7 @@ class ParticleSystem : public Renderer {
 };
 
 }  // namespace eng
+
+// Scene files may name the values.
+CG_ENUM_NAMES(eng::ParticleShape, {"Point", eng::ParticleShape::Point}, {"Circle", eng::ParticleShape::Circle}, {"Cone", eng::ParticleShape::Cone});
+CG_ENUM_NAMES(eng::ParticleSpace, {"Local", eng::ParticleSpace::Local}, {"World", eng::ParticleSpace::World});

@@ -1,5 +1,6 @@
 #pragma once
 // Draws a sprite at its transform, tinted by `color`.
+#include "engine/reflect/EnumNames.hpp"
 #include "engine/math/Color.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Sprite.hpp"
@@ -22,3 +23,6 @@ class SpriteRenderer : public Renderer {
 };
 
 }  // namespace eng
+
+// Scene files may name the values.
+CG_ENUM_NAMES(eng::SpriteMaskInteraction, {"None", eng::SpriteMaskInteraction::None}, {"VisibleInsideMask", eng::SpriteMaskInteraction::VisibleInsideMask}, {"VisibleOutsideMask", eng::SpriteMaskInteraction::VisibleOutsideMask});

@@ -10,6 +10,7 @@ namespace eng {
 
 template <>
 struct Codec<AnimationCurve> {
+  static std::string typeName() { return "AnimationCurve"; }
   static void write(const AnimationCurve& c, Json& out, WriteContext& ctx) {
     Json keys = Json::array();
     for (const Keyframe& k : c.keys()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The root of a UI tree. Screen-space canvases are drawn over the world after
 // every camera, in sortingOrder (lower first); their rectangle is the screen.
+#include "engine/reflect/EnumNames.hpp"
 #include "engine/math/Bounds.hpp"
 #include <vector>
 
@@ -52,3 +53,7 @@ class Transform;
 void CollectGraphics(Transform& root, std::vector<Graphic*>& out);
 
 }  // namespace eng
+
+// Scene files may name the values.
+CG_ENUM_NAMES(eng::RenderMode, {"ScreenSpaceOverlay", eng::RenderMode::ScreenSpaceOverlay}, {"ScreenSpaceCamera", eng::RenderMode::ScreenSpaceCamera}, {"WorldSpace", eng::RenderMode::WorldSpace});
+CG_ENUM_NAMES(eng::CanvasScaler::ScaleMode, {"ConstantPixelSize", eng::CanvasScaler::ScaleMode::ConstantPixelSize}, {"ScaleWithScreenSize", eng::CanvasScaler::ScaleMode::ScaleWithScreenSize});

@@ -1,6 +1,7 @@
 #pragma once
 // A UI image: a sprite (or plain colour) filling its rectangle, optionally
 // drawn only in part (fill amount) horizontally, vertically or radially.
+#include "engine/reflect/EnumNames.hpp"
 #include "engine/ui/Graphic.hpp"
 
 namespace eng {
@@ -33,3 +34,7 @@ class Image : public Graphic {
 };
 
 }  // namespace eng
+
+// Scene files may name the values.
+CG_ENUM_NAMES(eng::Image::Type, {"Simple", eng::Image::Type::Simple}, {"Sliced", eng::Image::Type::Sliced}, {"Tiled", eng::Image::Type::Tiled}, {"Filled", eng::Image::Type::Filled});
+CG_ENUM_NAMES(eng::Image::FillMethod, {"Horizontal", eng::Image::FillMethod::Horizontal}, {"Vertical", eng::Image::FillMethod::Vertical}, {"Radial90", eng::Image::FillMethod::Radial90}, {"Radial180", eng::Image::FillMethod::Radial180}, {"Radial360", eng::Image::FillMethod::Radial360});

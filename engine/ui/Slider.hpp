@@ -3,6 +3,7 @@
 // fillRect's anchors (and moving handleRect) along its direction. A press on
 // it sets the value from where it lands; while that press is held the value
 // follows the pointer, also outside the slider.
+#include "engine/reflect/EnumNames.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/runtime/Event.hpp"
 #include "engine/ui/Button.hpp"
@@ -46,3 +47,6 @@ class Slider : public Selectable {
 };
 
 }  // namespace eng
+
+// Scene files may name the values.
+CG_ENUM_NAMES(eng::Slider::Direction, {"LeftToRight", eng::Slider::Direction::LeftToRight}, {"RightToLeft", eng::Slider::Direction::RightToLeft}, {"BottomToTop", eng::Slider::Direction::BottomToTop}, {"TopToBottom", eng::Slider::Direction::TopToBottom});

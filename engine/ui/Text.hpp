@@ -1,5 +1,6 @@
 #pragma once
 // A UI text: one or more lines of glyphs from a TrueType font in its rectangle.
+#include "engine/reflect/EnumNames.hpp"
 #include <string>
 
 #include "engine/ui/Graphic.hpp"
@@ -25,3 +26,6 @@ class Text : public Graphic {
 };
 
 }  // namespace eng
+
+// Scene files may name the values.
+CG_ENUM_NAMES(eng::TextAnchor, {"UpperLeft", eng::TextAnchor::UpperLeft}, {"UpperCenter", eng::TextAnchor::UpperCenter}, {"UpperRight", eng::TextAnchor::UpperRight}, {"MiddleLeft", eng::TextAnchor::MiddleLeft}, {"MiddleCenter", eng::TextAnchor::MiddleCenter}, {"MiddleRight", eng::TextAnchor::MiddleRight}, {"LowerLeft", eng::TextAnchor::LowerLeft}, {"LowerCenter", eng::TextAnchor::LowerCenter}, {"LowerRight", eng::TextAnchor::LowerRight});

@@ -1,6 +1,7 @@
 #pragma once
 // Places its object at an offset from `target` and turns it toward
 // `targetLookAt` (plus `offsetRotation`) or copies the target's rotation.
+#include "engine/reflect/EnumNames.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/scene/Behaviour.hpp"
 #include "engine/scene/Transform.hpp"
@@ -20,3 +21,6 @@ class TransformFollower : public eng::Behaviour {
   Space offsetPositionSpace = Space::Self;
   bool lookAt = true;
 };
+
+// Scene files may name the values.
+CG_ENUM_NAMES(TransformFollower::Space, {"World", TransformFollower::Space::World}, {"Self", TransformFollower::Space::Self});
