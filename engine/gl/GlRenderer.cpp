@@ -143,7 +143,7 @@ void GlRenderer::submit(const DrawBatch& p, const Matrix4x4& viewProj, int width
   unsigned tex = 0;
   for (const DrawCommand& c : p.commands) {
     if (c.count == 0) continue;
-    // Commands name their shader by the same string as their neighbours' when it is theirs.
+    // The program is looked up again only when the shader name or the mask variant changes.
     const bool masked = c.maskMode != 0;
     bool newProgram = false;
     if (!prog || c.shader.data() != progShader.data() || c.shader.size() != progShader.size() ||
@@ -167,7 +167,8 @@ void GlRenderer::submit(const DrawBatch& p, const Matrix4x4& viewProj, int width
       matRev = rev;
     }
     if (c.maskMode) GlPrograms::SetInt(*prog, "uMaskMode", c.maskMode);
-    const unsigned want = c.backendTexture ? c.backendTexture : c.texture ? textures_.Get(*c.texture) : textures_.White();
+    const unsigned want =
+        c.backendTexture ? c.backendTexture : c.texture ? textures_.Get(*c.texture) : textures_.White();
     if (want != tex) {
       tex = want;
       glBindTexture(GL_TEXTURE_2D, tex);
