@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/gl/QuadBatch.hpp"
+#include "engine/render/QuadBatch.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -48,7 +48,7 @@ struct Setup {
   void collect() {
     verts.clear();
     indices.clear();
-    eng::gl::AppendParticleQuads(*ps, {0, 0, 1, 1}, 1, verts, indices);
+    eng::AppendParticleQuads(*ps, {0, 0, 1, 1}, 1, verts, indices);
   }
 };
 

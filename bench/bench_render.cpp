@@ -1,7 +1,8 @@
 // Headless drawing at 1080 x 1920 on whatever OpenGL the machine has (Mesa's
 // llvmpipe software rasterizer in CI): a frame of the default scene, a frame
 // of 5,000 sprites sharing one texture and material (with its draw calls), and
-// the time from nothing to the first drawn frame of the game.
+// the time from nothing to the first drawn frame of the game. Beside them,
+// the CPU side alone: building the draw list of those 5,000 sprites.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +13,8 @@
 #include "engine/assets/Project.hpp"
 #include "engine/platform/HeadlessContext.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/DrawList.hpp"
+#include "engine/render/RenderRegistry.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/gl/RenderSystem.hpp"
 #include "engine/render/Sprite.hpp"
@@ -81,37 +84,42 @@ void BM_DefaultSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DefaultSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ManySpritesFrame(benchmark::State& state) {
-  eng::LogCapture quiet;
-  Game g;
-  if (!g.Start(state)) return;
-  g.engine->NewScene("Sprites");
-  auto* camObj = g.engine->CreateObject("Camera");
+// The scene of BM_ManySpritesFrame: n sprites of one texture and material over the view.
+bool MakeSprites(eng::Engine& e, int n, benchmark::State& state) {
+  e.NewScene("Sprites");
+  auto* camObj = e.CreateObject("Camera");
   camObj->transform().setPosition({0, 0, -10});
   auto* cam = camObj->AddComponent<eng::Camera>();
   cam->orthographicSize = 10;
-  auto& db = g.engine->assets();
+  auto& db = e.assets();
   auto* tex = db.Load<eng::Texture>("sprites/flower_red.png");
   if (!tex) {
     state.SkipWithError("sprites/flower_red.png is missing");
-    return;
+    return false;
   }
   auto* sprite = db.Add(eng::Sprite::Create(*tex, 100));
   auto* mat = db.Add(std::make_unique<eng::Material>("Sprites/Default"));
-  const int n = static_cast<int>(state.range(0));
   uint32_t seed = 7;
   auto next = [&] {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
   };
   for (int i = 0; i < n; ++i) {
-    auto* o = g.engine->CreateObject("S");
+    auto* o = e.CreateObject("S");
     o->transform().setPosition({next() * 11 - 5.5f, next() * 20 - 10, 0});
     o->transform().setLocalScale({0.3f, 0.3f, 1});  // about 40 x 60 pixels each at this size
     auto* r = o->AddComponent<eng::SpriteRenderer>();
     r->sprite = sprite;
     r->setSharedMaterial(mat);
   }
+  return true;
+}
+
+void BM_ManySpritesFrame(benchmark::State& state) {
+  eng::LogCapture quiet;
+  Game g;
+  if (!g.Start(state)) return;
+  if (!MakeSprites(*g.engine, static_cast<int>(state.range(0)), state)) return;
   g.engine->Tick(1.0f / 60);
   for (auto _ : state) {
     g.engine->Tick(1.0f / 60);
@@ -120,6 +128,26 @@ void BM_ManySpritesFrame(benchmark::State& state) {
   Counters(state, *g.engine);
 }
 BENCHMARK(BM_ManySpritesFrame)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Collect, sort and batch of those sprites, without GL: the draw step's CPU part.
+void BM_DrawListBuild(benchmark::State& state) {
+  eng::LogCapture quiet;
+  eng::Engine e;
+  eng::Screen::SetSize(kW, kH);
+  if (!MakeSprites(e, static_cast<int>(state.range(0)), state)) return;
+  auto* reg = eng::RenderRegistry::Find();
+  eng::Camera* cam = reg->cameras().front();
+  eng::DrawListBuilder builder;
+  eng::DrawList list;
+  for (auto _ : state) {
+    builder.BeginFrame();
+    builder.Build(*reg, *cam, list);
+    benchmark::DoNotOptimize(list.items.verts.data());
+  }
+  state.counters["commands"] = static_cast<double>(list.items.commands.size());
+  state.counters["sprites"] = list.sprites;
+}
+BENCHMARK(BM_DrawListBuild)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // From no context at all to the first frame of the colouring picture on screen:
 // context, project, start-up scene, its hand-over, and every texture upload.

@@ -16,11 +16,17 @@ const bool kRegistered = [] {
                          "  l = mix(l, c.a, 0.25);\n"
                          "  return vec4(vec3(l), c.a) * (1.0 - clamp(_FadeAmount, 0.0, 1.0));\n"
                          "}",
-                         [](const eng::Material& m) { return m.GetFloat("_FadeAmount") >= 1; }});
+                         [](const eng::Material& m) { return m.GetFloat("_FadeAmount") >= 1; },
+                         eng::ShaderKind::Sprite,
+                         2000,
+                         {eng::ShaderProperty::Float("_FadeAmount", 0)}});
   eng::Shader::Register({"Coloring/FadeIn",
                          "uniform float _FadeAmount;\n"
                          "vec4 shade() { return tex() * tint() * clamp(_FadeAmount, 0.0, 1.0); }",
-                         [](const eng::Material& m) { return m.GetFloat("_FadeAmount") <= 0; }});
+                         [](const eng::Material& m) { return m.GetFloat("_FadeAmount") <= 0; },
+                         eng::ShaderKind::Sprite,
+                         2000,
+                         {eng::ShaderProperty::Float("_FadeAmount", 0)}});
   return true;
 }();
 

@@ -1,6 +1,7 @@
 #include "engine/gl/GlPrograms.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "engine/render/Material.hpp"
@@ -49,6 +50,7 @@ std::unique_ptr<Program> GlPrograms::compile(const Shader& shader, bool masked) 
   masked = masked && shader.kind() == ShaderKind::Sprite;
   auto p = Link(shader.name(), VertexSource(shader.kind()), FragmentSource(shader, masked));
   p->kind = shader.kind();
+  p->shader = &shader;
   return p;
 }
 
@@ -174,15 +176,14 @@ void GlPrograms::SetColor(const Program& p, std::string_view name, Color c) {
 
 void GlPrograms::ApplyMaterial(const Program& p, const Material* m) {
   SetColor(p, "_Color", Color::white());
-  SetFloat(p, "_FadeAmount", 0);
-  SetInt(p, "_ColorCount", 0);
-  SetInt(p, "_AlphaCount", 0);
-  if (p.kind == ShaderKind::Sky) {
-    SetColor(p, "_HorizonColor", {0.80f, 0.86f, 0.93f, 1});
-    SetColor(p, "_ZenithColor", {0.25f, 0.45f, 0.80f, 1});
-    SetColor(p, "_GroundColor", {0.37f, 0.35f, 0.33f, 1});
-    SetColor(p, "_SunColor", {1, 0.95f, 0.85f, 1});
-    SetFloat(p, "_SunSize", 3);
+  static const std::vector<ShaderProperty> kNone;
+  const std::vector<ShaderProperty>& props = p.shader ? p.shader->properties() : kNone;
+  for (const ShaderProperty& d : props) {
+    switch (d.type) {
+      case ShaderProperty::Type::Float: SetFloat(p, d.name, d.value.r); break;
+      case ShaderProperty::Type::Int: SetInt(p, d.name, static_cast<int>(d.value.r)); break;
+      case ShaderProperty::Type::Color: SetColor(p, d.name, d.value); break;
+    }
   }
   if (!m) return;
   for (auto& [n, v] : m->floats()) SetFloat(p, n, v);
@@ -204,18 +205,19 @@ void GlPrograms::ApplyMaterial(const Program& p, const Material* m) {
     glUniform4fv(u->location, std::min(u->size, static_cast<int>(v.size())), &v[0].r);
   }
   // A count beyond the arrays it was given would read values left by another material.
-  auto clampCount = [&](const char* count, int have) {
+  for (const ShaderProperty& d : props) {
+    if (d.counts.empty()) continue;
     int given = -1;
     for (auto& [n, v] : m->ints())
-      if (n == count) given = v;
+      if (n == d.name) given = v;
     for (auto& [n, v] : m->floats())
-      if (n == count) given = static_cast<int>(v);
-    if (given >= 0) SetInt(p, count, std::min(given, have));
-  };
-  clampCount("_ColorCount", static_cast<int>(std::min(m->GetColorArray("_Colors").size(),
-                                                      m->GetFloatArray("_ColorAnchors").size())));
-  clampCount("_AlphaCount", static_cast<int>(std::min(m->GetFloatArray("_Alphas").size(),
-                                                      m->GetFloatArray("_AlphaAnchors").size())));
+      if (n == d.name) given = static_cast<int>(v);
+    if (given < 0) continue;
+    size_t have = SIZE_MAX;
+    for (const std::string& a : d.counts)
+      have = std::min(have, std::max(m->GetFloatArray(a).size(), m->GetColorArray(a).size()));
+    SetInt(p, d.name, static_cast<int>(std::min(static_cast<size_t>(given), have)));
+  }
 }
 
 }  // namespace eng::gl

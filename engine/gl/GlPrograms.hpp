@@ -27,6 +27,7 @@ struct Program {
   unsigned id = 0;
   std::string name;
   ShaderKind kind = ShaderKind::Sprite;
+  const Shader* shader = nullptr;  // its table entry (null for the backend's own passes)
   std::unordered_map<std::string, Uniform> uniforms;  // "[0]" stripped from array names
   const Uniform* find(std::string_view n) const;
 };
@@ -45,7 +46,7 @@ class GlPrograms {
   const Program& Get(std::string_view shaderName, bool masked = false, ShaderKind kind = ShaderKind::Sprite);
 
   // Sets the material's properties (converted to each uniform's type), after
-  // resetting the properties that built-in shaders read to their defaults.
+  // resetting _Color and the shader's own properties to their defaults.
   static void ApplyMaterial(const Program& p, const Material* m);
   static void SetFloat(const Program& p, std::string_view name, float v);
   static void SetInt(const Program& p, std::string_view name, int v);

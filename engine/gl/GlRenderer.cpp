@@ -3,21 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/Project.hpp"
 #include "engine/gl/Gl.hpp"
 #include "engine/gl/GuidePass.hpp"
 #include "engine/gl/MeshPass.hpp"
-#include "engine/gl/QuadBatch.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/RenderRegistry.hpp"
 #include "engine/render/RenderSettings.hpp"
-#include "engine/render/DebugDraw.hpp"
-#include "engine/render/Shader.hpp"
 #include "engine/render/Sprite.hpp"
-#include "engine/render/SpriteMask.hpp"
-#include "engine/render/SpriteRenderer.hpp"
+#include "engine/render/DebugDraw.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -58,61 +53,19 @@ Matrix4x4 ScreenViewProj(int w, int h) {
   return m;
 }
 
-void SpriteCorners(const Sprite& s, bool flipX, bool flipY, const Matrix4x4& m, Vector2 out[4]) {
-  float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100;
-  float w = s.rect.width / ppu, h = s.rect.height / ppu;
-  float x0 = -s.pivot.x * w, y0 = -s.pivot.y * h, x1 = x0 + w, y1 = y0 + h;
-  if (flipX) x0 = -x0, x1 = -x1;
-  if (flipY) y0 = -y0, y1 = -y1;
-  const Vector3 p[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
-  for (int i = 0; i < 4; ++i) out[i] = m.MultiplyPoint(p[i]).xy();
-}
-
-struct Box {
-  float x0, y0, x1, y1;
-  bool overlaps(const Box& o) const { return x0 <= o.x1 && x1 >= o.x0 && y0 <= o.y1 && y1 >= o.y0; }
-};
-
-Box BoxOf(const Vector2 c[4]) {
-  Box b{c[0].x, c[0].y, c[0].x, c[0].y};
-  for (int k = 1; k < 4; ++k) {
-    b.x0 = std::min(b.x0, c[k].x), b.x1 = std::max(b.x1, c[k].x);
-    b.y0 = std::min(b.y0, c[k].y), b.y1 = std::max(b.y1, c[k].y);
-  }
-  return b;
-}
-
-// Cuts an axis-aligned sprite quad down to `clip`, with its texture and
-// across-sprite coordinates; rotated quads are left whole.
-void ClipQuad(Vector2 c[4], Rect& uv, Rect& local, const Box& clip) {
-  const float eps = 1e-5f;
-  if (std::fabs(c[0].y - c[1].y) > eps || std::fabs(c[1].x - c[2].x) > eps || std::fabs(c[2].y - c[3].y) > eps ||
-      std::fabs(c[3].x - c[0].x) > eps)
-    return;
-  auto cut = [](float a, float b, float lo, float hi, float& fmin, float& fmax) {
-    if (b == a) return false;
-    float fa = (std::max(std::min(a, b), lo) - a) / (b - a);
-    float fb = (std::min(std::max(a, b), hi) - a) / (b - a);
-    fmin = std::clamp(std::min(fa, fb), 0.0f, 1.0f);
-    fmax = std::clamp(std::max(fa, fb), 0.0f, 1.0f);
-    return fmax > fmin;
-  };
-  float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
-  if (!cut(c[0].x, c[1].x, clip.x0, clip.x1, u0, u1) || !cut(c[0].y, c[3].y, clip.y0, clip.y1, v0, v1)) return;
-  float x0 = c[0].x + (c[1].x - c[0].x) * u0, x1 = c[0].x + (c[1].x - c[0].x) * u1;
-  float y0 = c[0].y + (c[3].y - c[0].y) * v0, y1 = c[0].y + (c[3].y - c[0].y) * v1;
-  c[0] = {x0, y0}, c[1] = {x1, y0}, c[2] = {x1, y1}, c[3] = {x0, y1};
-  auto sub = [&](Rect r) {
-    return Rect(r.x + r.width * u0, r.y + r.height * v0, r.width * (u1 - u0), r.height * (v1 - v0));
-  };
-  uv = sub(uv);
-  local = sub(local);
+// Particle systems inside a canvas are drawn by the canvas pass, at their place in the tree.
+bool UnderCanvas(const Renderer& r) {
+  for (const Transform* p = &r.transform(); p; p = p->parent())
+    if (p->gameObject().GetComponent<Canvas>()) return true;
+  return false;
 }
 
 }  // namespace
 
 GlRenderer::GlRenderer()
-    : meshPass_(std::make_unique<MeshPass>(programs_, textures_)), guidePass_(std::make_unique<GuidePass>()) {
+    : meshPass_(std::make_unique<MeshPass>(programs_, textures_)),
+      guidePass_(std::make_unique<GuidePass>()),
+      builder_(UnderCanvas) {
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
@@ -161,30 +114,17 @@ void GlRenderer::ensureMaskTarget(int w, int h) {
   maskH_ = h;
 }
 
-void GlRenderer::addState(Pass& p, const Program& prog, const Material* m, unsigned tex, int maskMode) {
-  auto at = static_cast<uint32_t>(p.indices.size());
-  if (!p.commands.empty()) {
-    Command& c = p.commands.back();
-    if (c.program == &prog && c.material == m && c.texture == tex && c.maskMode == maskMode) return;
-    if (c.count == 0) {
-      c = {&prog, m, tex, maskMode, at, 0};
-      return;
-    }
-  }
-  p.commands.push_back({&prog, m, tex, maskMode, at, 0});
-}
-
-void GlRenderer::emit(Pass& p, const LocalMesh& mesh, const Matrix4x4& m, Color c) {
+void GlRenderer::emit(DrawBatch& p, const LocalMesh& mesh, const Matrix4x4& m, Color c) {
   auto base = static_cast<uint32_t>(p.verts.size());
   for (const auto& v : mesh.verts) {
     Vector3 w = m.MultiplyPoint({v.pos.x, v.pos.y, 0});
     p.verts.push_back({w.x, w.y, v.uv.x, v.uv.y, v.local.x, v.local.y, c.r, c.g, c.b, c.a});
   }
   for (uint32_t i : mesh.indices) p.indices.push_back(base + i);
-  p.commands.back().count += static_cast<uint32_t>(mesh.indices.size());
+  p.Close();
 }
 
-void GlRenderer::submit(const Pass& p, const Matrix4x4& viewProj, int width, int height, unsigned maskTex) {
+void GlRenderer::submit(const DrawBatch& p, const Matrix4x4& viewProj, int width, int height, unsigned maskTex) {
   if (p.indices.empty()) return;
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -196,14 +136,25 @@ void GlRenderer::submit(const Pass& p, const Matrix4x4& viewProj, int width, int
   glBindTexture(GL_TEXTURE_2D, maskTex);
   glActiveTexture(GL_TEXTURE0);
   const Program* prog = nullptr;
+  std::string_view progShader;
+  bool progMasked = false;
   const Material* mat = nullptr;
   uint64_t matRev = 0;
   unsigned tex = 0;
-  for (const Command& c : p.commands) {
+  for (const DrawCommand& c : p.commands) {
     if (c.count == 0) continue;
-    bool newProgram = c.program != prog;
+    // The program is looked up again only when the shader name or the mask variant changes.
+    const bool masked = c.maskMode != 0;
+    bool newProgram = false;
+    if (!prog || c.shader.data() != progShader.data() || c.shader.size() != progShader.size() ||
+        masked != progMasked) {
+      const Program* next = &programs_.Get(c.shader, masked);
+      progShader = c.shader;
+      progMasked = masked;
+      newProgram = next != prog;
+      prog = next;
+    }
     if (newProgram) {
-      prog = c.program;
       glUseProgram(prog->id);
       if (auto* u = prog->find("uViewProj")) glUniformMatrix4fv(u->location, 1, GL_FALSE, viewProj.m);
       if (auto* u = prog->find("uTargetSize"))
@@ -216,8 +167,10 @@ void GlRenderer::submit(const Pass& p, const Matrix4x4& viewProj, int width, int
       matRev = rev;
     }
     if (c.maskMode) GlPrograms::SetInt(*prog, "uMaskMode", c.maskMode);
-    if (c.texture != tex) {
-      tex = c.texture;
+    const unsigned want =
+        c.backendTexture ? c.backendTexture : c.texture ? textures_.Get(*c.texture) : textures_.White();
+    if (want != tex) {
+      tex = want;
       glBindTexture(GL_TEXTURE_2D, tex);
     }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.count), GL_UNSIGNED_INT,
@@ -230,7 +183,7 @@ void GlRenderer::submit(const Pass& p, const Matrix4x4& viewProj, int width, int
 void GlRenderer::DrawFrame(Engine& e, unsigned fbo, int width, int height) {
   stats_ = {};
   meshPass_->ResetStats();
-  shaderOf_.clear();
+  builder_.BeginFrame();
   if (width <= 0 || height <= 0) return;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, width, height);
@@ -263,19 +216,6 @@ void GlRenderer::DrawFrame(Engine& e, unsigned fbo, int width, int height) {
   meshPass_->EndFrame(e.time().frameCount);
 }
 
-const Shader* GlRenderer::shaderOf(const Material* m) {
-  if (!m) return nullptr;
-  auto [it, added] = shaderOf_.try_emplace(m, nullptr);
-  if (added) it->second = m->shader();
-  return it->second;
-}
-
-bool GlRenderer::drawsNothing(const Material* m, Color c) {
-  if (c.a <= 0) return true;
-  const Shader* s = shaderOf(m);
-  return s && s->DrawsNothing(*m);
-}
-
 void GlRenderer::drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int height) {
   ++stats_.cameras;
   Rect px = cam.pixelRect();
@@ -288,10 +228,12 @@ void GlRenderer::drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int
   const Matrix4x4 viewProj = cam.orthographic ? OrthoViewProj(cam) : viewProj3D;
 
   meshPass_->Collect(cam, viewProj3D, &RenderSettings::Of(e.activeScene()));
-  bool anyMasked = collectSprites(cam);
-  sortSprites();
+  list_.clear();
+  if (auto* reg = RenderRegistry::Find()) builder_.Build(*reg, cam, list_);
+  stats_.sprites += list_.sprites;
+  stats_.particles += list_.particles;
   unsigned maskTex = textures_.Black();
-  if (anyMasked && drawMasks(cam, viewProj, width, height)) maskTex = maskTex_;
+  if (!list_.masks.commands.empty() && drawMasks(cam, viewProj, width, height)) maskTex = maskTex_;
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(vx, vy, vw, vh);
@@ -311,192 +253,11 @@ void GlRenderer::drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int
     guidePass_->Draw(viewProj3D);
     stats_.drawCalls += guidePass_->drawCalls();
   }
-  batchSprites(pass_);
-  submit(pass_, viewProj, width, height, maskTex);
+  submit(list_.items, viewProj, width, height, maskTex);
   glViewport(0, 0, width, height);
 }
 
-// The union of every drawable mask's world box: renderers shown only inside
-// masks draw nothing outside it, and masked renderers away from it need no lookup.
-static bool MaskCover(Box* cover) {
-  bool any = false;
-  if (auto* reg = RenderRegistry::Find())
-    for (SpriteMask* m : reg->masks()) {
-      const Sprite* sp = m->sprite.get();
-      if (!m->isActiveAndEnabled() || !sp || !sp->texture) continue;
-      Vector2 c[4];
-      SpriteCorners(*sp, false, false, m->transform().localToWorldMatrix(), c);
-      Box b = BoxOf(c);
-      if (b.x1 - b.x0 <= 0 || b.y1 - b.y0 <= 0) continue;
-      *cover = any ? Box{std::min(cover->x0, b.x0), std::min(cover->y0, b.y0), std::max(cover->x1, b.x1),
-                         std::max(cover->y1, b.y1)}
-                   : b;
-      any = true;
-    }
-  return any;
-}
-
-bool GlRenderer::collectSprites(const Camera& cam) {
-  items_.clear();
-  Bounds view = cam.orthographicBounds();
-  Vector3 vmin = view.min(), vmax = view.max();
-  Box maskBox{0, 0, 0, 0};
-  const bool anyMask = MaskCover(&maskBox);
-  bool anyMasked = false;
-  std::unordered_map<std::string, int> layerIndex;
-  const std::string* lastLayerName = nullptr;
-  int lastLayer = 0;
-  const Project& project = Project::Current();
-  auto* reg = RenderRegistry::Find();
-  if (!reg) return false;
-  auto layerOf = [&](const std::string& name) {
-    // Neighbouring renderers mostly share a layer name: skip the map for a repeat.
-    if (!lastLayerName || *lastLayerName != name) {
-      auto li = layerIndex.find(name);
-      if (li == layerIndex.end()) li = layerIndex.emplace(name, project.SortingLayerIndex(name)).first;
-      lastLayer = li->second;
-      lastLayerName = &li->first;
-    }
-    return lastLayer;
-  };
-  for (Renderer* r : reg->renderers()) {
-    auto* sr = dynamic_cast<const SpriteRenderer*>(r);
-    if (!sr) {
-      if (auto* ps = dynamic_cast<const ParticleSystem*>(r)) collectParticles(cam, *ps, layerOf(ps->sortingLayerName));
-      continue;
-    }
-    if (!sr->isActiveAndEnabled()) continue;
-    const Sprite* sp = sr->sprite.get();
-    if (!sp || !sp->texture) continue;
-    if (!(cam.cullingMask & (1 << (sr->gameObject().layer() & 31)))) continue;
-    const Material* mat = sr->sharedMaterial();
-    if (drawsNothing(mat, sr->color)) continue;
-    bool inside = sr->maskInteraction == SpriteMaskInteraction::VisibleInsideMask;
-    if (inside && !anyMask) continue;
-    SortItem it;
-    Matrix4x4 m = sr->transform().localToWorldMatrix();
-    SpriteCorners(*sp, sr->flipX, sr->flipY, m, it.corners);
-    Box box = BoxOf(it.corners);
-    if (cam.orthographic && !box.overlaps({vmin.x, vmin.y, vmax.x, vmax.y})) continue;
-    it.uv = sp->uvRect();
-    it.local = {0, 0, 1, 1};
-    it.maskMode = static_cast<int>(sr->maskInteraction);
-    if (inside) {
-      if (!box.overlaps(maskBox)) continue;
-      ClipQuad(it.corners, it.uv, it.local, maskBox);
-    } else if (it.maskMode != 0 && (!anyMask || !box.overlaps(maskBox))) {
-      it.maskMode = 0;  // no coverage anywhere under it: draws as if unmasked, without the lookup
-    }
-    it.layer = layerOf(sr->sortingLayerName);
-    it.order = sr->sortingOrder;
-    it.z = m.at(2, 3);
-    it.material = mat ? mat->instanceId() : 0;
-    it.texture = sp->texture->instanceId();
-    it.id = sr->instanceId();
-    it.renderer = sr;
-    it.particles = nullptr;
-    it.tex = sp->texture.get();
-    it.color = sr->color;
-    if (it.maskMode != 0) anyMasked = true;
-    items_.push_back(it);
-  }
-  return anyMasked;
-}
-
-// A particle system under a canvas is drawn with that canvas, at its place in the tree.
-static bool UnderCanvas(const Transform& t) {
-  for (const Transform* p = &t; p; p = p->parent())
-    if (p->gameObject().GetComponent<Canvas>()) return true;
-  return false;
-}
-
-// Sprite aspect and texture rectangle of a particle quad; a plain square without a sprite.
-static Rect ParticleUv(const ParticleSystem& ps, float* aspect, const Texture** tex) {
-  *aspect = 1;
-  *tex = nullptr;
-  const Sprite* sp = ps.sprite.get();
-  if (!sp || !sp->texture) return {0, 0, 1, 1};
-  if (sp->rect.width > 0) *aspect = sp->rect.height / sp->rect.width;
-  *tex = sp->texture.get();
-  return sp->uvRect();
-}
-
-void GlRenderer::collectParticles(const Camera& cam, const ParticleSystem& ps, int layer) {
-  if (!ps.isActiveAndEnabled() || ps.particleCount() == 0) return;
-  if (!(cam.cullingMask & (1 << (ps.gameObject().layer() & 31)))) return;
-  const Material* mat = ps.sharedMaterial();
-  if (drawsNothing(mat, Color::white()) || UnderCanvas(ps.transform())) return;
-  if (cam.orthographic) {
-    Bounds view = cam.orthographicBounds(), b = ps.bounds();
-    Box vb{view.min().x, view.min().y, view.max().x, view.max().y};
-    if (!vb.overlaps({b.min().x, b.min().y, b.max().x, b.max().y})) return;
-  }
-  SortItem it;
-  it.uv = ParticleUv(ps, &it.aspect, &it.tex);
-  it.local = {0, 0, 1, 1};
-  it.maskMode = 0;
-  it.layer = layer;
-  it.order = ps.sortingOrder;
-  it.z = ps.transform().position().z;
-  it.material = mat ? mat->instanceId() : 0;
-  it.texture = it.tex ? it.tex->instanceId() : 0;
-  it.id = ps.instanceId();
-  it.renderer = &ps;
-  it.particles = &ps;
-  it.color = Color::white();
-  items_.push_back(it);
-}
-
-void GlRenderer::sortSprites() {
-  // Sorting layer, order, then farther first; material and texture keep batches together.
-  std::sort(items_.begin(), items_.end(), [](const SortItem& a, const SortItem& b) {
-    if (a.layer != b.layer) return a.layer < b.layer;
-    if (a.order != b.order) return a.order < b.order;
-    if (a.z != b.z) return a.z > b.z;
-    if (a.material != b.material) return a.material < b.material;
-    if (a.texture != b.texture) return a.texture < b.texture;
-    return a.id < b.id;
-  });
-}
-
-void GlRenderer::batchSprites(Pass& p) {
-  p.clear();
-  p.verts.reserve(items_.size() * 4);
-  p.indices.reserve(items_.size() * 6);
-  const Material* lastMat = nullptr;
-  const Program* prog = nullptr;
-  const Texture* lastTex = nullptr;
-  unsigned tex = 0;
-  bool first = true, lastMasked = false;
-  for (const SortItem& it : items_) {
-    const Material* mat = it.renderer->sharedMaterial();
-    bool masked = it.maskMode != 0;
-    if (first || mat != lastMat || masked != lastMasked) {
-      prog = &programs_.Get(mat ? std::string_view(mat->shaderName()) : std::string_view("Sprites/Default"), masked);
-      lastMat = mat;
-      lastMasked = masked;
-    }
-    if (first || it.tex != lastTex) {
-      lastTex = it.tex;
-      tex = lastTex ? textures_.Get(*lastTex) : textures_.White();
-    }
-    first = false;
-    addState(p, *prog, mat, tex, it.maskMode);
-    if (it.particles) {
-      uint32_t n = AppendParticleQuads(*it.particles, it.uv, it.aspect, p.verts, p.indices);
-      p.commands.back().count += n;
-      stats_.particles += static_cast<int>(n / 6);
-      continue;
-    }
-    PushQuad(p.verts, p.indices, it.corners, it.uv, it.color, it.local);
-    p.commands.back().count += 6;
-    ++stats_.sprites;
-  }
-}
-
 bool GlRenderer::drawMasks(Camera& cam, const Matrix4x4& viewProj, int width, int height) {
-  auto* reg = RenderRegistry::Find();
-  if (!reg || reg->masks().empty()) return false;
   ensureMaskTarget(width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, maskFbo_);
   glViewport(0, 0, width, height);
@@ -505,27 +266,14 @@ bool GlRenderer::drawMasks(Camera& cam, const Matrix4x4& viewProj, int width, in
   Rect px = cam.pixelRect();
   glViewport(static_cast<int>(std::lround(px.x)), static_cast<int>(std::lround(px.y)),
              static_cast<int>(std::lround(px.width)), static_cast<int>(std::lround(px.height)));
-  pass_.clear();
-  const Program& prog = programs_.Get("Sprites/Mask");
-  for (SpriteMask* m : reg->masks()) {
-    if (!m->isActiveAndEnabled()) continue;
-    const Sprite* sp = m->sprite.get();
-    if (!sp || !sp->texture) continue;
-    if (!(cam.cullingMask & (1 << (m->gameObject().layer() & 31)))) continue;
-    Vector2 c[4];
-    SpriteCorners(*sp, false, false, m->transform().localToWorldMatrix(), c);
-    addState(pass_, prog, nullptr, textures_.Get(*sp->texture), 0);
-    PushQuad(pass_.verts, pass_.indices, c, sp->uvRect(), Color::white());
-    pass_.commands.back().count += 6;
-    ++stats_.masks;
-  }
+  stats_.masks += list_.maskQuads;
   // Overlapping masks combine by the larger coverage.
   glBlendEquation(GL_MAX);
   glBlendFunc(GL_ONE, GL_ONE);
-  submit(pass_, viewProj, width, height, textures_.Black());
+  submit(list_.masks, viewProj, width, height, textures_.Black());
   glBlendEquation(GL_FUNC_ADD);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  return stats_.masks > 0;
+  return list_.maskQuads > 0;
 }
 
 GlyphAtlas* GlRenderer::atlas(const Font& f, int pixelSize, unsigned* tex) {
@@ -564,18 +312,19 @@ GlyphAtlas* GlRenderer::atlas(const Font& f, int pixelSize, unsigned* tex) {
   return raw;
 }
 
-void GlRenderer::drawGraphic(Graphic& g, Pass& p) {
+void GlRenderer::drawGraphic(Graphic& g, DrawBatch& p) {
   RectTransform* rt = g.rectTransform();
   if (!rt) return;
   Rect rect = rt->rect();
   scratch_.clear();
-  unsigned tex = textures_.White();
+  const Texture* texture = nullptr;
+  unsigned tex = 0;  // a glyph atlas
   const Material* mat = g.material.get();
   std::string_view shader = mat ? std::string_view(mat->shaderName()) : std::string_view("UI/Default");
   if (auto* img = dynamic_cast<Image*>(&g)) {
     Rect uv{0, 0, 1, 1};
     if (const Sprite* sp = img->sprite.get(); sp && sp->texture) {
-      tex = textures_.Get(*sp->texture);
+      texture = sp->texture.get();
       uv = sp->uvRect();
       if (img->preserveAspect && sp->rect.height > 0) rect = FitAspect(rect, sp->rect.width / sp->rect.height, rt->pivot);
     }
@@ -596,7 +345,7 @@ void GlRenderer::drawGraphic(Graphic& g, Pass& p) {
     return;
   }
   if (scratch_.indices.empty()) return;
-  addState(p, programs_.Get(shader), mat, tex, 0);
+  p.SetState(shader, mat, texture, 0, tex);
   emit(p, scratch_, g.transform().localToWorldMatrix(), g.color);
   ++stats_.graphics;
 }
@@ -613,40 +362,26 @@ static void CollectCanvasItems(Transform& t, std::vector<Behaviour*>& out) {
   for (Transform* ch : t.children()) CollectCanvasItems(*ch, out);
 }
 
-// Canvas particles: in canvas units (world positions there are screen pixels),
-// with the UI shader unless the system has a material.
-void GlRenderer::drawParticles(const ParticleSystem& ps, Pass& p) {
-  if (ps.particleCount() == 0) return;
-  const Material* mat = ps.sharedMaterial();
-  if (drawsNothing(mat, Color::white())) return;
-  float aspect;
-  const Texture* t;
-  Rect uv = ParticleUv(ps, &aspect, &t);
-  std::string_view shader = mat ? std::string_view(mat->shaderName()) : std::string_view("UI/Default");
-  addState(p, programs_.Get(shader), mat, t ? textures_.Get(*t) : textures_.White(), 0);
-  uint32_t n = AppendParticleQuads(ps, uv, aspect, p.verts, p.indices);
-  p.commands.back().count += n;
-  stats_.particles += static_cast<int>(n / 6);
-}
-
 void GlRenderer::drawCanvases(Engine&, unsigned fbo, int width, int height) {
   auto* reg = CanvasRegistry::Find();
   if (!reg) return;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, width, height);
-  pass_.clear();
+  canvasBatch_.clear();
   std::vector<Behaviour*> items;
   for (Canvas* c : reg->RootsInDrawOrder()) {
     items.clear();
     CollectCanvasItems(c->transform(), items);
     for (Behaviour* b : items) {
+      // Canvas particles: in canvas units (world positions there are screen
+      // pixels), with the UI shader unless the system has a material.
       if (auto* ps = dynamic_cast<ParticleSystem*>(b))
-        drawParticles(*ps, pass_);
+        stats_.particles += builder_.AppendParticles(*ps, "UI/Default", canvasBatch_);
       else
-        drawGraphic(static_cast<Graphic&>(*b), pass_);
+        drawGraphic(static_cast<Graphic&>(*b), canvasBatch_);
     }
   }
-  submit(pass_, ScreenViewProj(width, height), width, height, textures_.Black());
+  submit(canvasBatch_, ScreenViewProj(width, height), width, height, textures_.Black());
 }
 
 }  // namespace eng::gl

@@ -9,6 +9,7 @@
 
 #include "engine/math/Matrix4x4.hpp"
 #include "engine/gl/RenderSystem.hpp"
+#include "engine/render/DrawList.hpp"
 #include "engine/ui/DrawGeometry.hpp"
 #include "engine/gl/GlPrograms.hpp"
 #include "engine/gl/GlTextures.hpp"
@@ -16,15 +17,9 @@
 namespace eng {
 class Engine;
 class Camera;
-class Material;
-class Shader;
 class Font;
 class GlyphAtlas;
 class Graphic;
-class SpriteRenderer;
-class Renderer;
-class ParticleSystem;
-class Texture;
 }  // namespace eng
 
 namespace eng::gl {
@@ -45,41 +40,15 @@ class GlRenderer {
   GlTextures& textures() { return textures_; }
 
  private:
-  struct Command {
-    const Program* program;
-    const Material* material;
-    unsigned texture;
-    int maskMode;
-    uint32_t first, count;  // index range
-  };
-  struct Pass {
-    std::vector<DrawVertex> verts;
-    std::vector<uint32_t> indices;
-    std::vector<Command> commands;
-    void clear() {
-      verts.clear();
-      indices.clear();
-      commands.clear();
-    }
-  };
-  // Starts a new command unless the state matches the last one.
-  void addState(Pass& p, const Program& prog, const Material* m, unsigned tex, int maskMode);
-  void emit(Pass& p, const LocalMesh& mesh, const Matrix4x4& toWorld, Color c);
-  void submit(const Pass& p, const Matrix4x4& viewProj, int width, int height, unsigned maskTex);
-  // A camera's world sprites: collect the drawable ones (culled, masks
-  // resolved), sort them into drawing order, batch equal state into commands,
-  // submit the commands.
+  void emit(DrawBatch& p, const LocalMesh& mesh, const Matrix4x4& toWorld, Color c);
+  // Uploads the batch's buffers and submits its commands in order.
+  void submit(const DrawBatch& p, const Matrix4x4& viewProj, int width, int height, unsigned maskTex);
+  // A camera's draw list (world sprites and particles, masks resolved), then
+  // the mask coverage it reads and its commands.
   void drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int height);
-  bool collectSprites(const Camera& cam);  // true when any item reads the mask coverage
-  void collectParticles(const Camera& cam, const ParticleSystem& ps, int layer);
-  void sortSprites();
-  void batchSprites(Pass& p);
-  const Shader* shaderOf(const Material* m);
-  bool drawsNothing(const Material* m, Color c);
   bool drawMasks(Camera& cam, const Matrix4x4& viewProj, int width, int height);
   void drawCanvases(Engine& e, unsigned fbo, int width, int height);
-  void drawGraphic(Graphic& g, Pass& p);
-  void drawParticles(const ParticleSystem& ps, Pass& p);
+  void drawGraphic(Graphic& g, DrawBatch& p);
   GlyphAtlas* atlas(const Font& f, int pixelSize, unsigned* tex);
   void ensureMaskTarget(int width, int height);
 
@@ -90,7 +59,9 @@ class GlRenderer {
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   unsigned maskFbo_ = 0, maskTex_ = 0;
   int maskW_ = 0, maskH_ = 0;
-  Pass pass_;
+  DrawListBuilder builder_;
+  DrawList list_;
+  DrawBatch canvasBatch_;
   LocalMesh scratch_;
   RenderStats stats_;
   struct AtlasEntry {
@@ -99,21 +70,6 @@ class GlRenderer {
     unsigned texture = 0;
   };
   std::unordered_map<uint64_t, AtlasEntry> atlases_;  // (font instance id, size)
-  struct SortItem {
-    int layer, order;
-    int maskMode;  // after seeing where masks are
-    float z;
-    uint64_t material, texture, id;
-    const Renderer* renderer;
-    const ParticleSystem* particles;  // null for a sprite
-    const Texture* tex;               // null: the white texture
-    Color color;                      // a sprite's tint
-    float aspect;                     // a particle quad's height / width
-    Vector2 corners[4];               // a sprite's
-    Rect uv, local;
-  };
-  std::vector<SortItem> items_;
-  std::unordered_map<const Material*, const Shader*> shaderOf_;  // this frame's lookups
 };
 
 }  // namespace eng::gl

@@ -186,9 +186,8 @@ void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const Rende
   unsigned tex = 0;
   int queue = 2000;
   bool skip = false;
-  for (Renderer* r : reg->renderers()) {
-    auto* mr = dynamic_cast<const MeshRenderer*>(r);
-    if (!mr || !mr->isActiveAndEnabled()) continue;
+  for (const Renderer* mr : reg->renderers()) {
+    if (!mr->isActiveAndEnabled()) continue;
     if (!(cam.cullingMask & (1 << (mr->gameObject().layer() & 31)))) continue;
     const Mesh* mesh = mr->mesh();
     if (!mesh) continue;

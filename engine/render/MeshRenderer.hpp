@@ -27,10 +27,10 @@ class MeshRenderer : public Renderer {
   void setMaterials(const std::vector<Material*>& ms) { setSharedMaterials(ms); }
   int materialCount() const;
   // The shared material of slot i, or the last slot's for i past the end.
-  Material* sharedMaterialAt(int i) const;
+  Material* sharedMaterialAt(int i) const override;
 
   // The MeshFilter's mesh, or null.
-  Mesh* mesh() const;
+  Mesh* mesh() const override;
   Bounds bounds() const override;
 
  private:

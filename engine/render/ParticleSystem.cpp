@@ -8,6 +8,7 @@
 #include "engine/math/MathUtil.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/render/BoundsUtil.hpp"
+#include "engine/render/DrawList.hpp"
 #include "engine/runtime/AnimationCurveCodec.hpp"
 #include "engine/runtime/Random.hpp"
 #include "engine/runtime/Time.hpp"
@@ -315,5 +316,7 @@ Bounds ParticleSystem::bounds() const {
   local.SetMinMax({x0 - r, y0 - r, 0}, {x1 + r, y1 + r, 0});
   return WorldBounds(particleToWorld(), local);
 }
+
+void ParticleSystem::AppendDrawItems(DrawListBuilder& b) const { b.Collect(*this); }
 
 }  // namespace eng

@@ -89,6 +89,7 @@ class ParticleSystem : public Renderer {
   float time() const { return time_; }
   // Bounds of the live particles' centres (grown by the largest size), world space.
   Bounds bounds() const override;
+  void AppendDrawItems(DrawListBuilder& b) const override;
 
   // What drawing reads, per particle: centre, size, rotation (radians) and
   // normalised age in the simulation space (local: the transform's).

@@ -10,6 +10,9 @@
 
 namespace eng {
 
+class DrawListBuilder;
+class Mesh;
+
 class Renderer : public Behaviour {
   CG_OBJECT(Renderer)
  public:
@@ -31,6 +34,13 @@ class Renderer : public Behaviour {
   // Position of sortingLayerName in the project's drawing order.
   int sortingLayerIndex() const;
   virtual Bounds bounds() const;
+  // Hands what this renderer draws in the 2D pass (sprites, particle quads)
+  // to the draw list being built; renderers drawn by another pass add nothing.
+  virtual void AppendDrawItems(DrawListBuilder&) const {}
+  // The mesh the mesh pass draws for this renderer; null for the 2D renderers.
+  virtual Mesh* mesh() const { return nullptr; }
+  // The shared material of slot i (the last slot's past the end); one slot here.
+  virtual Material* sharedMaterialAt(int) const { return sharedMaterial(); }
 
   void OnEnabled() override;
   void OnDisabled() override;

@@ -18,6 +18,7 @@ struct EngineShader {
   const char* name;
   const char* fragment;
   ShaderKind kind = ShaderKind::Sprite;
+  bool skyDefaults = false;
 };
 constexpr EngineShader kEngineShaders[] = {
     {"Sprites/Default", kTextured},
@@ -51,14 +52,23 @@ constexpr EngineShader kEngineShaders[] = {
      "  c += _SunColor.rgb * (disc + glow);\n"
      "  return vec4(c, 1.0);\n"
      "}",
-     ShaderKind::Sky},
+     ShaderKind::Sky, true},
 };
 
 struct ShaderTable {
   std::deque<Shader> shaders;  // stable addresses
   std::mutex lock;
   ShaderTable() {
-    for (const EngineShader& d : kEngineShaders) shaders.emplace_back(ShaderDesc{d.name, d.fragment, nullptr, d.kind});
+    for (const EngineShader& d : kEngineShaders) {
+      ShaderDesc desc{d.name, d.fragment, nullptr, d.kind};
+      if (d.skyDefaults)
+        desc.properties = {ShaderProperty::Colour("_HorizonColor", {0.80f, 0.86f, 0.93f, 1}),
+                           ShaderProperty::Colour("_ZenithColor", {0.25f, 0.45f, 0.80f, 1}),
+                           ShaderProperty::Colour("_GroundColor", {0.37f, 0.35f, 0.33f, 1}),
+                           ShaderProperty::Colour("_SunColor", {1, 0.95f, 0.85f, 1}),
+                           ShaderProperty::Float("_SunSize", 3)};
+      shaders.emplace_back(std::move(desc));
+    }
   }
   const Shader* find(std::string_view name) const {
     for (auto& s : shaders)

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/Color.hpp"
+
 namespace eng {
 
 class Material;
@@ -17,6 +19,29 @@ enum class ShaderKind {
   Sprite,  // sprites, masks and UI (2D quads)
   Mesh,    // meshes, with lights and fog
   Sky,     // the sky behind everything, one full-screen triangle
+};
+
+// A uniform of the shader's own, set to its default before each material's
+// values (a material leaves out what it does not change, and programs keep
+// what the last material set).
+struct ShaderProperty {
+  enum class Type { Float, Int, Color };
+  std::string name;
+  Type type = Type::Float;
+  Color value{0, 0, 0, 0};  // the default: a colour, or `value.r` for a float or an int
+  // An int counting the entries of these arrays (float or colour arrays of
+  // the material): a material's count past the shortest is lowered to it,
+  // so the shader never reads entries another material left.
+  std::vector<std::string> counts;
+
+  static ShaderProperty Float(std::string n, float v) { return {std::move(n), Type::Float, {v, 0, 0, 0}, {}}; }
+  static ShaderProperty Int(std::string n, int v) {
+    return {std::move(n), Type::Int, {static_cast<float>(v), 0, 0, 0}, {}};
+  }
+  static ShaderProperty Colour(std::string n, Color c) { return {std::move(n), Type::Color, c, {}}; }
+  static ShaderProperty Count(std::string n, std::vector<std::string> arrays) {
+    return {std::move(n), Type::Int, {0, 0, 0, 0}, std::move(arrays)};
+  }
 };
 
 struct ShaderDesc {
@@ -37,6 +62,8 @@ struct ShaderDesc {
   // Materials at render queue 2500 or more draw as transparent (blended,
   // back to front); a material's own renderQueue (not -1) wins.
   int renderQueue = 2000;
+  // The uniforms `fragment` declares beyond the prelude's, with their defaults.
+  std::vector<ShaderProperty> properties = {};
 };
 
 class Shader {
@@ -54,6 +81,7 @@ class Shader {
   bool DrawsNothing(const Material& m) const { return desc_.drawsNothing && desc_.drawsNothing(m); }
   ShaderKind kind() const { return desc_.kind; }
   int renderQueue() const { return desc_.renderQueue; }
+  const std::vector<ShaderProperty>& properties() const { return desc_.properties; }
 
   explicit Shader(ShaderDesc d) : desc_(std::move(d)) {}
 

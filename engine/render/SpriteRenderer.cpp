@@ -2,6 +2,7 @@
 
 #include "engine/reflect/Reflect.hpp"
 #include "engine/render/BoundsUtil.hpp"
+#include "engine/render/DrawList.hpp"
 
 namespace eng {
 
@@ -18,5 +19,7 @@ Bounds SpriteRenderer::bounds() const {
   if (!s) return Renderer::bounds();
   return WorldBounds(transform(), s->bounds());
 }
+
+void SpriteRenderer::AppendDrawItems(DrawListBuilder& b) const { b.Collect(*this); }
 
 }  // namespace eng

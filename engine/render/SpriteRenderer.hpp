@@ -20,6 +20,7 @@ class SpriteRenderer : public Renderer {
 
   // World axis-aligned bounds of the sprite; a point at the transform without a sprite.
   Bounds bounds() const override;
+  void AppendDrawItems(DrawListBuilder& b) const override;
 };
 
 }  // namespace eng

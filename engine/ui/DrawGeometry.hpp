@@ -8,18 +8,11 @@
 #include "engine/math/Bounds.hpp"
 #include "engine/math/Color.hpp"
 #include "engine/math/Vector.hpp"
+#include "engine/render/DrawList.hpp"  // DrawVertex
 
 namespace eng {
 
 class Image;
-
-struct DrawVertex {
-  float x, y;    // world (or screen) position
-  float u, v;    // texture coordinates
-  float lu, lv;  // position across the sprite rectangle, 0..1
-  float r, g, b, a;
-};
-static_assert(sizeof(DrawVertex) == 10 * sizeof(float));
 
 // Triangles in a local space, before the object's transform.
 struct LocalMesh {

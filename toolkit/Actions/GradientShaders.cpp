@@ -1,6 +1,8 @@
 // The gradient materials' shaders, registered in the engine's shader table
 // under the names the gradient operations give their materials.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/render/Shader.hpp"
 #include "toolkit/Actions/GradientOperations.hpp"
@@ -55,20 +57,30 @@ vec4 alphaGradient(float t) {
 
 std::string WithGradient(const char* body) { return std::string(kGradientFunctions) + body; }
 
+// The key counts read only as many keys as the material's arrays hold.
+std::vector<eng::ShaderProperty> GradientProperties() {
+  return {eng::ShaderProperty::Count("_ColorCount", {"_Colors", "_ColorAnchors"}),
+          eng::ShaderProperty::Count("_AlphaCount", {"_Alphas", "_AlphaAnchors"})};
+}
+
+eng::ShaderDesc GradientShader(std::string_view name, const char* body) {
+  eng::ShaderDesc d{std::string(name), WithGradient(body), nullptr};
+  d.properties = GradientProperties();
+  return d;
+}
+
 const bool kRegistered = [] {
-  eng::Shader::Register({std::string(gradient_shaders::kLinearAlpha),
-                         WithGradient("vec4 shade() { return alphaGradient(vLocal.x); }"), nullptr});
   eng::Shader::Register(
-      {std::string(gradient_shaders::kRadialAlpha),
-       WithGradient("vec4 shade() { return alphaGradient(clamp(length(vLocal - vec2(0.5)) * 2.0, 0.0, 1.0)); }"),
-       nullptr});
-  eng::Shader::Register({std::string(gradient_shaders::kLinear),
-                         WithGradient("vec4 shade() {\n"
-                                      "  vec4 g = gradColor(vLocal.x);\n"
-                                      "  float a = tex().a * g.a * vColor.a * _Color.a;\n"
-                                      "  return vec4(g.rgb * vColor.rgb * a, a);\n"
-                                      "}"),
-                         nullptr});
+      GradientShader(gradient_shaders::kLinearAlpha, "vec4 shade() { return alphaGradient(vLocal.x); }"));
+  eng::Shader::Register(GradientShader(
+      gradient_shaders::kRadialAlpha,
+      "vec4 shade() { return alphaGradient(clamp(length(vLocal - vec2(0.5)) * 2.0, 0.0, 1.0)); }"));
+  eng::Shader::Register(GradientShader(gradient_shaders::kLinear,
+                                       "vec4 shade() {\n"
+                                       "  vec4 g = gradColor(vLocal.x);\n"
+                                       "  float a = tex().a * g.a * vColor.a * _Color.a;\n"
+                                       "  return vec4(g.rgb * vColor.rgb * a, a);\n"
+                                       "}"));
   return true;
 }();
 

@@ -1,4 +1,4 @@
-#include "engine/gl/QuadBatch.hpp"
+#include "engine/render/QuadBatch.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
@@ -135,7 +135,7 @@ TEST(ParticleQuads, CornersFollowRotationAspectAndTransform) {
     ps->Emit(1);
     std::vector<DrawVertex> v;
     std::vector<uint32_t> idx;
-    ASSERT_EQ(gl::AppendParticleQuads(*ps, {0, 0, 1, 1}, 2, v, idx), 6u);
+    ASSERT_EQ(AppendParticleQuads(*ps, {0, 0, 1, 1}, 2, v, idx), 6u);
     ASSERT_EQ(v.size(), 4u);
     EXPECT_NEAR(v[0].x, 10 + c.firstCorner.x, 1e-4) << c.degrees;
     EXPECT_NEAR(v[0].y, c.firstCorner.y, 1e-4) << c.degrees;

@@ -9,13 +9,11 @@
 #include "engine/math/Bounds.hpp"
 #include "engine/math/Color.hpp"
 #include "engine/math/Vector.hpp"
-#include "engine/ui/DrawGeometry.hpp"
+#include "engine/render/DrawList.hpp"
 
 namespace eng {
-class ParticleSystem;
-}
 
-namespace eng::gl {
+class ParticleSystem;
 
 // Corners counter-clockwise from the bottom-left; `local` spans the sprite (0..1).
 void PushQuad(std::vector<DrawVertex>& v, std::vector<uint32_t>& idx, const Vector2 c[4], Rect uv, Color col,
@@ -29,4 +27,4 @@ void PushQuad(std::vector<DrawVertex>& v, std::vector<uint32_t>& idx, const Vect
 uint32_t AppendParticleQuads(const ParticleSystem& ps, Rect uv, float aspect, std::vector<DrawVertex>& v,
                              std::vector<uint32_t>& idx);
 
-}  // namespace eng::gl
+}  // namespace eng

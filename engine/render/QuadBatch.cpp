@@ -1,11 +1,11 @@
-#include "engine/gl/QuadBatch.hpp"
+#include "engine/render/QuadBatch.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/render/ParticleSystem.hpp"
 
-namespace eng::gl {
+namespace eng {
 
 namespace {
 // sin and cos for drawing (error under 1e-6): quarter turns taken out, then
@@ -71,4 +71,4 @@ uint32_t AppendParticleQuads(const ParticleSystem& ps, Rect uv, float aspect, st
   return static_cast<uint32_t>(n * 6);
 }
 
-}  // namespace eng::gl
+}  // namespace eng
