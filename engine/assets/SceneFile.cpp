@@ -1,7 +1,6 @@
 #include "engine/assets/SceneFile.hpp"
 
 #include <map>
-#include <set>
 
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/JsonText.hpp"
@@ -204,31 +203,6 @@ void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, con
   } catch (const std::exception& e) {
     throw LoadError(b.ctx.jsonPath(), e.what());
   }
-}
-
-namespace {
-
-void CollectStrings(const Json& v, std::set<std::string>& textures, std::set<std::string>& templates,
-                    std::set<std::string>& models) {
-  if (v.is_string()) {
-    const std::string& s = v.get_ref<const std::string&>();
-    if (s.ends_with(".png"))
-      textures.insert(s);
-    else if (s.ends_with(".gltf") || s.ends_with(".glb"))
-      models.insert(s);
-    else if (s.starts_with("templates/") && s.ends_with(".json"))
-      templates.insert(s);
-  } else if (v.is_structured()) {
-    for (const Json& e : v) CollectStrings(e, textures, templates, models);
-  }
-}
-
-}  // namespace
-
-SceneAssetRefs CollectSceneAssets(const Json& doc) {
-  std::set<std::string> textures, templates, models;
-  CollectStrings(doc, textures, templates, models);
-  return {{textures.begin(), textures.end()}, {templates.begin(), templates.end()}, {models.begin(), models.end()}};
 }
 
 SceneLoadResult LoadSceneFile(Engine& engine, const std::string& path, Scene& into, const ScenePreload& preload) {

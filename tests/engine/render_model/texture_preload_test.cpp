@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/render/Texture.hpp"
