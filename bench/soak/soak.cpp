@@ -22,7 +22,6 @@
 #include "engine/render/ImageDecode.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
-#include "engine/runtime/Screen.hpp"
 
 namespace {
 
@@ -80,7 +79,6 @@ int main(int argc, char** argv) {
   int rc = 0;
   {
     boot.output = out.get();
-    boot.screen = [w, h] { eng::Screen::SetSize(w, h); };
     boot.sound = eng::EngineConfig::Sound::Silent;
     boot.loadFirstScene = [](eng::Engine& e) { return e.LoadSceneNow(e.buildList().size() > 1 ? 1 : 0); };
     eng::GameHost host(std::move(boot));
