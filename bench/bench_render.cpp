@@ -9,8 +9,7 @@
 #include <memory>
 
 #include "engine/assets/AssetDatabase.hpp"
-#include "engine/assets/SceneFile.hpp"
-#include "engine/assets/Project.hpp"
+#include "engine/host/GameHost.hpp"
 #include "engine/platform/HeadlessContext.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/DrawList.hpp"
@@ -19,23 +18,21 @@
 #include "engine/gl/RenderSystem.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"
-#include "engine/render/TexturePreload.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/gl/Gl.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
-#include "engine/runtime/Screen.hpp"
 #include "engine/scene/SceneObject.hpp"
 
 namespace {
 
 constexpr int kW = 1080, kH = 1920;
 
-std::string AssetsDir() { return eng::AssetDatabase::DefaultRoot(); }
-
 struct Game {
   std::unique_ptr<eng::HeadlessContext> ctx;
-  std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<eng::GameHost> host;
+  eng::Engine* engine = nullptr;  // the host's
+  // The game's boot without a first scene: each benchmark loads its own.
   bool Start(benchmark::State& state) {
     std::string why;
     ctx = eng::HeadlessContext::Create(kW, kH, &why);
@@ -43,20 +40,20 @@ struct Game {
       state.SkipWithError(("no headless OpenGL: " + why).c_str());
       return false;
     }
-    if (!eng::Project::Current().Load(AssetsDir() + "/project.json")) {
+    eng::EngineConfig boot;
+    if (!eng::GameHost::LoadProject(boot)) {
       state.SkipWithError("assets/project.json cannot be read");
       return false;
     }
-    engine = std::make_unique<eng::Engine>();
-    eng::InstallSceneFileLoader(*engine);
-    eng::Project::Current().Apply(*engine);
-    eng::Screen::SetSize(kW, kH);
-    engine->System<eng::RenderSystem>().Attach(ctx.get());
-    eng::InstallTexturePreload(*engine);
+    boot.output = ctx.get();
+    boot.firstScene = -1;
+    host = std::make_unique<eng::GameHost>(std::move(boot));
+    engine = &host->engine();
+    host->Start();
     return true;
   }
   ~Game() {
-    engine.reset();
+    host.reset();
     ctx.reset();
   }
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/BenchClock.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/Scene.hpp"
@@ -41,6 +42,7 @@ void BM_SceneRootsLoadAndUnload(benchmark::State& state) {
   const std::string path = WriteRoots(n);
   LogCapture quiet;
   Engine e;
+  InstallSceneFileLoader(e);
   double load = 0, unload = 0, floor = 0;
   for (auto _ : state) {
     auto t0 = Now();

@@ -21,20 +21,16 @@
 #include "app/runner/Session.hpp"
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/audio/AudioSystem.hpp"
-#include "engine/assets/Project.hpp"
-#include "engine/assets/SceneFile.hpp"
+#include "engine/host/GameHost.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/DeviceProfile.hpp"
 #include "engine/platform/HeadlessContext.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/reflect/Reflect.hpp"
-#include "engine/render/BakedTexture.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/gl/RenderSystem.hpp"
-#include "engine/render/TexturePreload.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
-#include "engine/runtime/Random.hpp"
 #include "engine/runtime/Screen.hpp"
 #include "engine/runtime/Time.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -113,39 +109,6 @@ void WarnWithoutCamera(eng::Engine& e, eng::Scene& scene) {
   if (!camera) eng::Log::Warning("Scene '" + scene.name() + "' has no camera: nothing of it is drawn");
 }
 
-// Scene loads that fail after the start (the start-up scene's hand-over, a
-// restart), with the loader's error.
-class LoadWatch {
- public:
-  LoadWatch() {
-    id_ = eng::Log::AddSink([this](eng::LogLevel level, std::string_view msg) {
-      if (level == eng::LogLevel::Error) lastError_ = std::string(msg);
-    });
-  }
-  ~LoadWatch() { eng::Log::RemoveSink(id_); }
-  // Wraps the engine's scene-file loader (texture preloading included).
-  void Install(eng::Engine& e) {
-    eng::InstallTexturePreload(e);
-    e.setSceneFileLoader([this, inner = e.sceneFileLoader()](eng::Engine& en, const std::string& path,
-                                                             eng::Scene& into) {
-      bool ok = inner(en, path, into);
-      if (!ok) failed_ = true;
-      return ok;
-    });
-  }
-  // The failure since the last call, if any.
-  std::optional<std::string> TakeFailure() {
-    if (!failed_) return std::nullopt;
-    failed_ = false;
-    return lastError_.empty() ? std::string("the scene file could not be read") : lastError_;
-  }
-
- private:
-  int id_ = -1;
-  bool failed_ = false;
-  std::string lastError_;
-};
-
 // Pause (P, or the window losing focus): scaled time stops, audio holds.
 class Pause {
  public:
@@ -182,7 +145,7 @@ bool IsIndex(const std::string& s) {
   return !s.empty() && s.size() < 6 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-bool LoadFirstScene(eng::Engine& e, const Options& o, std::ostream& err) {
+eng::SceneLoadResult LoadFirstScene(eng::Engine& e, const Options& o, std::ostream& err) {
   if (o.scene.empty()) return e.LoadSceneNow(0);
   if (IsIndex(o.scene)) return e.LoadSceneNow(std::stoi(o.scene));
   std::string path = o.scene;
@@ -197,7 +160,7 @@ bool LoadFirstScene(eng::Engine& e, const Options& o, std::ostream& err) {
   if (!e.assets().exists(path)) {
     err << "colorgame: --scene '" << o.scene << "': no such scene file under " << root
         << (plainName ? " (nor " + path + ")" : std::string()) << "\n";
-    return false;
+    return eng::SceneLoadResult::Failed("no such scene file: " + o.scene);
   }
   int index = -1;
   for (size_t i = 0; i < e.buildList().size(); ++i)
@@ -430,8 +393,8 @@ std::optional<RunSetup> ParseAndValidate(int argc, const char* const* argv, std:
 // hand-over; and the recorder, when there is one.
 class Session {
  public:
-  Session(eng::Engine& e, const Options& o, std::ostream& err, LoadWatch& loads, eng::Window* window)
-      : e_(e), o_(o), err_(err), loads_(loads), window_(window), pause_(e) {}
+  Session(eng::Engine& e, const Options& o, std::ostream& err, eng::Window* window)
+      : e_(e), o_(o), err_(err), window_(window), pause_(e) {}
 
   int result = 0;
   Pause& pause() { return pause_; }
@@ -439,14 +402,14 @@ class Session {
 
   // After each frame; false ends the run.
   bool AfterFrame(double dt) {
-    if (auto failure = loads_.TakeFailure()) {
+    if (auto failure = e_.TakeSceneLoadFailure()) {
       if (o_.headless) {
-        err_ << "colorgame: the scene could not be loaded: " << *failure << "\n";
+        err_ << "colorgame: the scene could not be loaded: " << failure->error << "\n";
         result = 1;
         return false;
       }
       // The window stays open on the error until the player closes it.
-      message_.Show(e_, "The scene could not be loaded\n\n" + WrapText(*failure, 40), true);
+      message_.Show(e_, "The scene could not be loaded\n\n" + WrapText(failure->error, 40), true);
       result = 1;
     }
     auto& in = e_.System<eng::InputSystem>();
@@ -497,7 +460,6 @@ class Session {
   eng::Engine& e_;
   const Options& o_;
   std::ostream& err_;
-  LoadWatch& loads_;
   eng::Window* window_;
   Pause pause_;
   Overlay counter_, message_;
@@ -571,8 +533,8 @@ void RunWindow(eng::Engine& e, const Options& o, eng::Window& window, Player& pl
 }
 
 // The frames of a booted run: input, screenshots, the session, the recording.
-int Play(eng::Engine& e, const RunSetup& r, eng::HeadlessContext* headless, eng::Window* window, LoadWatch& loads,
-         std::ostream& err, const RunHooks* hooks) {
+int Play(eng::Engine& e, const RunSetup& r, eng::HeadlessContext* headless, eng::Window* window, std::ostream& err,
+         const RunHooks* hooks) {
   const Options& o = r.o;
   std::function<std::vector<uint8_t>()> read;
   std::function<void(int, int)> resize;
@@ -590,7 +552,7 @@ int Play(eng::Engine& e, const RunSetup& r, eng::HeadlessContext* headless, eng:
     if (runEnd >= 0 && at.seconds > runEnd + 1e-9)
       err << "colorgame: warning: --screenshot at " << at.seconds << " s comes after the end of the run (" << runEnd
           << " s); it will not be taken\n";
-  Session s(e, o, err, loads, window);
+  Session s(e, o, err, window);
   if (!o.recordFile.empty()) {
     std::string words;
     for (const std::string& w : RecordedOptions(o)) words += " " + w;
@@ -634,12 +596,13 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
     return 2;
   }
   std::string assets = o.assetsDir.empty() ? std::string(COLORGAME_ASSETS_DIR) : o.assetsDir;
-  eng::AssetDatabase::SetDefaultRoot(assets);
+  eng::EngineConfig boot;
+  boot.assetsRoot = assets;
 #ifdef COLORGAME_BAKED_TEXTURES_DIR
   // Baked textures belong to the source tree's assets only.
-  eng::SetBakedTextureFolder(COLORGAME_ASSETS_DIR, COLORGAME_BAKED_TEXTURES_DIR);
+  boot.bakedTexturesFor = COLORGAME_ASSETS_DIR, boot.bakedTextures = COLORGAME_BAKED_TEXTURES_DIR;
 #endif
-  if (!eng::Project::Current().Load(assets + "/project.json")) {
+  if (!eng::GameHost::LoadProject(boot)) {
     err << "colorgame: cannot read " << assets << "/project.json (see the log above)\n";
     return 1;
   }
@@ -673,24 +636,20 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
 
   int result = 0;
   {
-    eng::Engine engine;
-    eng::InstallSceneFileLoader(engine);
-    eng::Project::Current().Apply(engine);
-    eng::Screen::SetSize(output->width(), output->height());
-    if (setup->device) eng::Device::Use(*setup->device);
-    engine.System<eng::InputSystem>();
-    if (o.headless) engine.System<eng::AudioSystem>().UseSilent();  // headless runs make no sound
-    engine.System<eng::RenderSystem>().Attach(output);
-    LoadWatch loads;
-    loads.Install(engine);
-    engine.sceneLoadedCallbacks().push_back([&engine](eng::Scene& s) { WarnWithoutCamera(engine, s); });
-    if (o.autoPlay) engine.sceneLoadedCallbacks().push_back([&engine](eng::Scene& s) { SetAutoPlay(engine, s); });
-    if (o.seed) eng::Random::InitState(*o.seed);
-    if (!LoadFirstScene(engine, o, err)) {
+    boot.output = output;
+    boot.device = setup->device;
+    if (o.headless) boot.sound = eng::EngineConfig::Sound::Silent;  // headless runs make no sound
+    boot.sceneLoaded.push_back(WarnWithoutCamera);
+    if (o.autoPlay) boot.sceneLoaded.push_back(SetAutoPlay);
+    boot.seed = o.seed;
+    boot.loadFirstScene = [&](eng::Engine& e) { return LoadFirstScene(e, o, err); };
+    eng::GameHost host(std::move(boot));
+    eng::Engine& engine = host.engine();
+    if (!host.Start()) {
       err << "colorgame: the scene could not be loaded (see the log)\n";
       return 1;
     }
-    result = Play(engine, *setup, headless.get(), window.get(), loads, err, hooks);
+    result = Play(engine, *setup, headless.get(), window.get(), err, hooks);
     engine.System<eng::RenderSystem>().Attach(nullptr);
   }
   return result;

@@ -13,13 +13,9 @@
 #include <string>
 
 #include "app/runner/GameRunner.hpp"
-#include "engine/assets/AssetDatabase.hpp"
-#include "engine/assets/Project.hpp"
-#include "engine/audio/AudioSystem.hpp"
-#include "engine/gl/RenderSystem.hpp"
+#include "engine/host/GameHost.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/Window.hpp"
-#include "engine/render/TexturePreload.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/runtime/Screen.hpp"
@@ -64,7 +60,8 @@ Viewport Measure() {
 struct WebGame {
   // The window outlives the engine: the engine frees GPU resources when it ends.
   std::unique_ptr<eng::Window> window;
-  std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<eng::GameHost> host;
+  eng::Engine* engine = nullptr;  // the host's
   Viewport viewport;
   double last = -1;  // ms of the previous frame; -1 after a pause
   double frame = 0;
@@ -163,10 +160,10 @@ EMSCRIPTEN_KEEPALIVE int cg_prefs_set_int(const char* key, int value) {
 }  // extern "C"
 
 int main() {
-  const std::string assets = "/assets";
-  eng::AssetDatabase::SetDefaultRoot(assets);
-  if (!eng::Project::Current().Load(assets + "/project.json")) {
-    eng::Log::Error("Web: cannot read " + assets + "/project.json");
+  eng::EngineConfig boot;
+  boot.assetsRoot = "/assets";
+  if (!eng::GameHost::LoadProject(boot)) {
+    eng::Log::Error("Web: cannot read " + boot.assetsRoot + "/project.json");
     return 1;
   }
   auto game = std::make_unique<WebGame>();
@@ -177,16 +174,13 @@ int main() {
     eng::Log::Error("Web: cannot start WebGL 2 (" + why + ")");
     return 3;
   }
-  game->engine = std::make_unique<eng::Engine>();
-  eng::Engine& engine = *game->engine;
-  eng::Project::Current().Apply(engine);
-  ApplyViewport(*game, v);
-  engine.System<eng::InputSystem>();
+  boot.output = game->window.get();
+  boot.screen = [g = game.get(), v] { ApplyViewport(*g, v); };
   // Opened now, so sound is ready when the first touch lets the page start it (shell.js).
-  engine.System<eng::AudioSystem>().backend();
-  engine.System<eng::RenderSystem>().Attach(game->window.get());
-  eng::InstallTexturePreload(engine);
-  if (!engine.LoadSceneNow(0)) {
+  boot.sound = eng::EngineConfig::Sound::OpenNow;
+  game->host = std::make_unique<eng::GameHost>(std::move(boot));
+  game->engine = &game->host->engine();
+  if (!game->host->Start()) {
     eng::Log::Error("Web: the first scene could not be loaded (see the log)");
     return 1;
   }

@@ -16,16 +16,12 @@
 
 #include "app/runner/GameRunner.hpp"
 #include "engine/assets/AssetDatabase.hpp"
-#include "engine/assets/Project.hpp"
-#include "engine/audio/AudioSystem.hpp"
-#include "engine/gl/RenderSystem.hpp"
+#include "engine/host/GameHost.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/HeadlessContext.hpp"
 #include "engine/render/ImageDecode.hpp"
-#include "engine/render/TexturePreload.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
-#include "engine/runtime/Screen.hpp"
 
 namespace {
 
@@ -72,7 +68,8 @@ int main(int argc, char** argv) {
   }
   if (reloads <= 0 && frames <= 0) reloads = 100;
   eng::LogCapture quiet;  // silences the console
-  if (!eng::Project::Current().Load(eng::AssetDatabase::DefaultRoot() + "/project.json")) return 1;
+  eng::EngineConfig boot;
+  if (!eng::GameHost::LoadProject(boot)) return 1;
   std::string why;
   auto out = eng::HeadlessContext::Create(w, h, &why);
   if (!out) {
@@ -81,15 +78,13 @@ int main(int argc, char** argv) {
   }
   int rc = 0;
   {
-    eng::Engine engine;
-    eng::Project::Current().Apply(engine);
-    eng::Screen::SetSize(w, h);
-    engine.System<eng::InputSystem>();
-    engine.System<eng::AudioSystem>().UseSilent();
-    engine.System<eng::RenderSystem>().Attach(out.get());
-    eng::InstallTexturePreload(engine);
-    const int scene = engine.buildList().size() > 1 ? 1 : 0;
-    if (!engine.LoadSceneNow(scene)) return 1;
+    boot.output = out.get();
+    boot.sound = eng::EngineConfig::Sound::Silent;
+    boot.loadFirstScene = [](eng::Engine& e) { return e.LoadSceneNow(e.buildList().size() > 1 ? 1 : 0); };
+    eng::GameHost host(std::move(boot));
+    eng::Engine& engine = host.engine();
+    if (!host.Start()) return 1;
+    const int scene = engine.activeScene().buildIndex();
     const float dt = 1.0f / 60;
     if (frames > 0) {
       for (long f = 1; f <= frames; ++f) {
@@ -148,7 +143,6 @@ int main(int argc, char** argv) {
         Print("reload", r, engine);
       }
     }
-    engine.System<eng::RenderSystem>().Attach(nullptr);
   }
   return rc;
 }

@@ -97,6 +97,7 @@ bool AssetDatabase::exists(const std::string& path) const {
 }
 
 std::string AssetDatabase::readText(const std::string& path) const {
+  ++filesRead_;
   const std::string file = path.starts_with('/') ? path : resolve(path);
   FileReadFailure why;
   auto bytes = ReadRegularFile(file, kMaxFileBytes, &why);

@@ -45,6 +45,8 @@ class AssetDatabase final : public AssetStore {
   // kMaxFileBytes). An absolute path is read as it is: only the program names
   // those (a scene file given on the command line), never a file's contents.
   std::string readText(const std::string& path) const;  // throws on failure
+  // How many files readText has read (or tried to): a load should read each once.
+  unsigned long filesRead() const { return filesRead_; }
   static constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
   // Object templates may use templates, this many deep.
   static constexpr int kMaxTemplateDepth = 64;
@@ -80,6 +82,7 @@ class AssetDatabase final : public AssetStore {
 
  private:
   std::string root_;
+  mutable unsigned long filesRead_ = 0;
   struct Entry {
     std::string key;
     std::unique_ptr<Object> object;

@@ -205,40 +205,36 @@ void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, con
   }
 }
 
-bool LoadSceneFile(Engine& engine, const std::string& path, Scene& into) {
+SceneLoadResult LoadSceneFile(Engine& engine, const std::string& path, Scene& into, const ScenePreload& preload) {
   AssetDatabase& db = engine.assets();
   std::string text;
   try {
     text = db.readText(path);
   } catch (const std::exception& e) {
-    Log::Error("Scene file '" + path + "': " + e.what());
-    return false;
+    return SceneLoadResult::Failed("Scene file '" + path + "': " + e.what());
   }
   std::string why;
   auto doc = ParseJsonText(text, &why);
-  if (!doc) {
-    Log::Error("Scene file '" + path + "': not valid JSON: " + why);
-    return false;
-  }
+  if (!doc) return SceneLoadResult::Failed("Scene file '" + path + "': not valid JSON: " + why);
+  if (preload) preload(engine, CollectSceneAssets(*doc));
   try {
     BuildSceneFromJson(*doc, into, db, path);
   } catch (const LoadError& e) {
-    Log::Error("Scene file '" + path + "': " + e.what());
-    return false;
+    return SceneLoadResult::Failed("Scene file '" + path + "': " + e.what());
   }
   if (into.name().empty()) {
     auto slash = path.find_last_of('/');
     std::string n = path.substr(slash == std::string::npos ? 0 : slash + 1);
     into.setName(n.substr(0, n.find('.')));
   }
-  return true;
+  return {};
 }
 
-void InstallSceneFileLoader(Engine& engine) { engine.setSceneFileLoader(&LoadSceneFile); }
-
-namespace {
-[[maybe_unused]] const bool kDefaultLoader = (Engine::SetDefaultSceneFileLoader(&LoadSceneFile), true);
-}  // namespace
+void InstallSceneFileLoader(Engine& engine, ScenePreload preload) {
+  engine.setSceneFileLoader([preload = std::move(preload)](Engine& e, const std::string& path, Scene& into) {
+    return LoadSceneFile(e, path, into, preload);
+  });
+}
 
 std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& path) {
   std::string why;

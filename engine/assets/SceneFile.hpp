@@ -2,8 +2,10 @@
 // Scene files and object templates in JSON (see docs/SCENE_FORMAT.md).
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/reflect/TypeInfo.hpp"
+#include "engine/runtime/SceneLoadResult.hpp"
 
 namespace eng {
 
@@ -19,10 +21,23 @@ inline constexpr int kMaxObjectDepth = 1000;
 // whose lists do not pair up is logged (naming `file`, else the scene's name)
 // and keeps the entries rebuilt before the error; the rest still loads.
 void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, const std::string& file = "");
-// Parses and builds; on error logs one line naming the file and JSON path and returns false.
-bool LoadSceneFile(Engine& engine, const std::string& path, Scene& into);
-// Makes `engine` load scene files in this format (done by the composition root).
-void InstallSceneFileLoader(Engine& engine);
+// The asset paths a scene document names, each list sorted and without
+// repeats: string values ending in ".png" (textures), ".gltf"/".glb"
+// (models), and "templates/....json" (object templates). Only the scene's own
+// document: what its templates name is not included.
+struct SceneAssetRefs {
+  std::vector<std::string> textures, templates, models;
+};
+SceneAssetRefs CollectSceneAssets(const Json& doc);
+// Runs between parsing a scene file and building it (the texture preload).
+using ScenePreload = std::function<void(Engine&, const SceneAssetRefs&)>;
+
+// Reads the file once, parses it, hands its asset references to `preload`
+// (when given) and builds. A failure's error names the file and the JSON path.
+SceneLoadResult LoadSceneFile(Engine& engine, const std::string& path, Scene& into, const ScenePreload& preload = {});
+// Makes `engine` load scene files in this format, with `preload` before each
+// build. The composition root calls it once (engine/host/GameHost does).
+void InstallSceneFileLoader(Engine& engine, ScenePreload preload = {});
 
 // A top-level key of scene files beside "name" and "objects", read by the
 // subsystem that owns it (the render settings) into the scene being built.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,43 +16,20 @@
 
 namespace eng {
 
-namespace {
-
-// String values of a JSON text that end in ".png" (no JSON parse needed).
-std::vector<std::string> PngPaths(const std::string& text) {
-  std::set<std::string> found;
-  size_t i = 0;
-  while ((i = text.find(".png\"", i)) != std::string::npos) {
-    size_t end = i + 4;
-    size_t start = text.rfind('"', i);
-    if (start != std::string::npos && text.find('\\', start) > end) found.insert(text.substr(start + 1, end - start - 1));
-    i = end;
-  }
-  return {found.begin(), found.end()};
-}
-
-}  // namespace
-
-int PreloadSceneTextures(Engine& e, const std::string& scenePath, int threads) {
+int PreloadSceneTextures(Engine& e, const SceneAssetRefs& refs, int threads) {
   AssetDatabase& db = e.assets();
-  std::string text;
-  try {
-    text = db.readText(scenePath);
-  } catch (const std::exception&) {
-    return 0;  // the scene load itself reports the missing file
-  }
   std::set<std::string> loaded;
   for (Object* o : db.loadedObjects())
     if (auto* t = dynamic_cast<Texture*>(o)) loaded.insert(t->assetPath());
   std::vector<std::string> paths;
   std::vector<std::string> full;
-  for (std::string& p : PngPaths(text)) {
+  for (const std::string& p : refs.textures) {
     if (loaded.count(p)) continue;
     try {
       std::string f = db.resolve(p);  // paths outside the assets folder are left to the load to refuse
       if (!db.exists(p)) continue;
       full.push_back(std::move(f));
-      paths.push_back(std::move(p));
+      paths.push_back(p);
     } catch (const std::exception&) {
     }
   }
@@ -87,15 +65,6 @@ int PreloadSceneTextures(Engine& e, const std::string& scenePath, int threads) {
     ++added;
   }
   return added;
-}
-
-void InstallTexturePreload(Engine& e) {
-  Engine::SceneFileLoader load = e.sceneFileLoader();
-  if (!load) load = &LoadSceneFile;
-  e.setSceneFileLoader([load](Engine& eng, const std::string& path, Scene& into) {
-    PreloadSceneTextures(eng, path);
-    return load(eng, path, into);
-  });
 }
 
 }  // namespace eng

@@ -329,34 +329,30 @@ Scene& Engine::NewScene(std::string name, int buildIndex) {
 
 void Engine::unloadScene(Scene& s) { SceneGraph::DestroyAll(s); }
 
-Engine::SceneFileLoader& Engine::DefaultSceneFileLoader() {
-  static SceneFileLoader loader;
-  return loader;
-}
-void Engine::SetDefaultSceneFileLoader(SceneFileLoader l) { DefaultSceneFileLoader() = std::move(l); }
-
 void Engine::LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
 
-bool Engine::LoadSceneNow(int buildIndex) {
-  if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
-    Log::Error("Scene with build index " + std::to_string(buildIndex) +
-               " couldn't be loaded because it is not in the build list (" + std::to_string(buildList_.size()) +
-               " scenes).");
-    return false;
-  }
+SceneLoadResult Engine::LoadSceneNow(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size()))
+    return failLoad("Scene with build index " + std::to_string(buildIndex) +
+                    " couldn't be loaded because it is not in the build list (" + std::to_string(buildList_.size()) +
+                    " scenes).");
   return LoadSceneFileNow(buildList_[static_cast<size_t>(buildIndex)], buildIndex);
 }
 
-bool Engine::LoadSceneFileNow(const std::string& path, int buildIndex) {
-  if (!sceneLoader_) {
-    Log::Error("Scene '" + path + "' couldn't be loaded because no scene-file loader is installed.");
-    return false;
-  }
+SceneLoadResult Engine::failLoad(std::string why) {
+  Log::Error(why);
+  lastLoadFailure_ = SceneLoadResult::Failed(std::move(why));
+  return *lastLoadFailure_;
+}
+
+SceneLoadResult Engine::LoadSceneFileNow(const std::string& path, int buildIndex) {
+  if (!sceneLoader_) return failLoad("Scene '" + path + "' couldn't be loaded because no scene-file loader is installed.");
   // Parse into a staging scene first, so a broken file leaves the current scenes alone.
   auto staging = makeScene("", buildIndex);
   staging->awakeReady_ = false;
   staging->setPath(path);
-  if (!sceneLoader_(*this, path, *staging)) return false;
+  if (SceneLoadResult read = sceneLoader_(*this, path, *staging); !read)
+    return failLoad(read.error.empty() ? "Scene file '" + path + "' could not be loaded" : std::move(read.error));
   NewScene(staging->name(), buildIndex);
   Scene& target = activeScene();
   target.setPath(path);
@@ -375,7 +371,7 @@ bool Engine::LoadSceneFileNow(const std::string& path, int buildIndex) {
   Log::Info("Scene loaded: " + target.name() + " (build index " + std::to_string(buildIndex) + ")");
   auto cbs = sceneLoaded_;
   for (auto& cb : cbs) cb(target);
-  return true;
+  return {};
 }
 
 void Engine::doPendingLoad() {

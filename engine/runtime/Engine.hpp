@@ -7,10 +7,12 @@
 // ticking, else the most recently built live one, and null once none is left.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "engine/runtime/AssetStore.hpp"
 #include "engine/runtime/HookList.hpp"
 #include "engine/runtime/RoutineScheduler.hpp"
+#include "engine/runtime/SceneLoadResult.hpp"
 #include "engine/runtime/Time.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneEvents.hpp"
@@ -116,19 +119,21 @@ class Engine final : public SceneEvents {
   const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
   // Replaces the loaded scenes with a new empty scene (tests, tools).
   Scene& NewScene(std::string name = "Untitled", int buildIndex = -1);
-  // Requests a load by build index at the end of this frame.
+  // Requests a load by build index at the end of this frame; its status
+  // reaches TakeSceneLoadFailure when it fails.
   void LoadScene(int buildIndex);
-  // Loads now; returns false and logs when the index or the file is bad.
-  bool LoadSceneNow(int buildIndex);
-  bool LoadSceneFileNow(const std::string& path, int buildIndex = -1);
-  // Loader for scene files; the composition root installs one
-  // (InstallSceneFileLoader in assets/SceneFile.hpp); new engines start with the default below.
-  using SceneFileLoader = std::function<bool(Engine&, const std::string& path, Scene& into)>;
+  // Loads now. A failure (bad index, no loader, or what the loader reports:
+  // file and JSON path) is logged once, returned, and kept as the last failure.
+  SceneLoadResult LoadSceneNow(int buildIndex);
+  SceneLoadResult LoadSceneFileNow(const std::string& path, int buildIndex = -1);
+  // The last failed load since the previous call (loads now, deferred ones, a
+  // start-up scene's hand-over), if any.
+  std::optional<SceneLoadResult> TakeSceneLoadFailure() { return std::exchange(lastLoadFailure_, std::nullopt); }
+  // Reads a scene file into the staging scene `into` and says how it went
+  // (it does not log: the engine does). Installed once by the composition
+  // root (InstallSceneFileLoader in assets/SceneFile.hpp).
+  using SceneFileLoader = std::function<SceneLoadResult(Engine&, const std::string& path, Scene& into)>;
   void setSceneFileLoader(SceneFileLoader l) { sceneLoader_ = std::move(l); }
-  // The loader every new engine starts with. The assets layer registers its
-  // scene-file reader here when it is linked in (as asset loaders register),
-  // so an engine built anywhere, a test's included, can read scene files.
-  static void SetDefaultSceneFileLoader(SceneFileLoader l);
   const SceneFileLoader& sceneFileLoader() const { return sceneLoader_; }
   bool pendingSceneLoad() const { return pendingLoad_ >= 0; }
   void DontDestroyOnLoad(SceneObject& root);
@@ -239,6 +244,7 @@ class Engine final : public SceneEvents {
   void disableBehaviour(Behaviour& b);
   void unloadScene(Scene& s);
   void doPendingLoad();
+  SceneLoadResult failLoad(std::string why);  // logs and keeps it
   void processDestroys();
   void runFirstFrames();
   void runFrames();
@@ -265,8 +271,8 @@ class Engine final : public SceneEvents {
   std::vector<std::string> buildList_;
   std::vector<std::unique_ptr<Scene>> scenes_;  // [0] is the active scene
   Scene* persistent_ = nullptr;
-  SceneFileLoader sceneLoader_ = DefaultSceneFileLoader();
-  static SceneFileLoader& DefaultSceneFileLoader();
+  SceneFileLoader sceneLoader_;
+  std::optional<SceneLoadResult> lastLoadFailure_;
   std::vector<std::function<void(Scene&)>> sceneLoaded_;
   int pendingLoad_ = -1;
   // Clones made by the creation steps of a clone, nested: bounded, so an

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "engine/assets/SceneFile.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -19,6 +20,7 @@ struct Menu : ::testing::Test {
   eng::Engine e;
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("menu_test_" + std::to_string(::getpid()));
   void SetUp() override {
+    eng::InstallSceneFileLoader(e);
     std::filesystem::create_directories(dir);
     for (const char* n : {"Demo", "Menu"}) {
       std::ofstream(dir / (std::string(n) + ".scene.json")) << R"({"name": ")" << n << R"(", "objects": []})";

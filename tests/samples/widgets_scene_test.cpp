@@ -42,7 +42,7 @@ struct WidgetsScene : ::testing::Test {
     for (size_t i = 0; i < e->buildList().size(); ++i)
       if (e->buildList()[i] == "scenes/widgets.scene.json") index = static_cast<int>(i);
     ASSERT_GE(index, 0) << "the widgets scene is in the build list";
-    const bool loaded = e->LoadSceneNow(index);
+    const bool loaded = e->LoadSceneNow(index).ok;
     for (const auto& l : log.lines())
       if (!loaded) ADD_FAILURE() << l.text;
     ASSERT_TRUE(loaded);
