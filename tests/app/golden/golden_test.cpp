@@ -231,6 +231,7 @@ nlohmann::json* FindObject(nlohmann::json& objects, const std::string& name) {
 TEST(GoldenComparison, ReportsOneSmallObjectInAnotherColour) {
   const fs::path work = fs::temp_directory_path() / ("cg_golden_change_" + std::to_string(::getpid()));
   fs::remove_all(work);
+  fs::create_directories(work);  // a recursive copy makes the target folder, not its parents
   fs::copy(kSource / "assets", work / "assets", fs::copy_options::recursive);
   const fs::path scenePath = work / "assets/scenes/pointers.scene.json";
   nlohmann::json doc = nlohmann::json::parse(std::ifstream(scenePath));
