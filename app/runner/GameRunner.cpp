@@ -244,11 +244,13 @@ class Player {
         }
         x = p->x, y = p->y;
       }
+      using P = eng::TouchPhase;
+      const int id = ev.finger;  // finger 0 of a script is the first finger
       switch (ev.kind) {
-        case InputEvent::Kind::Down: in.QueuePointerDown(x, y); break;
-        case InputEvent::Kind::Move: in.QueuePointerMove(x, y); break;
-        case InputEvent::Kind::Up: in.QueuePointerUp(x, y); break;
-        default: in.QueuePointerTap(x, y); break;
+        case InputEvent::Kind::Down: id >= 0 ? in.QueueTouch(id, P::Began, x, y) : in.QueuePointerDown(x, y); break;
+        case InputEvent::Kind::Move: id >= 0 ? in.QueueTouch(id, P::Moved, x, y) : in.QueuePointerMove(x, y); break;
+        case InputEvent::Kind::Up: id >= 0 ? in.QueueTouch(id, P::Ended, x, y) : in.QueuePointerUp(x, y); break;
+        default: id >= 0 ? in.QueueTouchTap(id, x, y) : in.QueuePointerTap(x, y); break;
       }
     }
     return true;

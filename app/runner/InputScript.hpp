@@ -22,6 +22,7 @@ struct InputEvent {
   std::string key;  // the key name, or the orientation name for Orient
   float w = 0, h = 0;  // safe-area size
   int line = 0;
+  int finger = -1;  // pointer lines: the finger id, -1 for the primary pointer
 };
 
 struct InputScript {
