@@ -131,7 +131,8 @@ void InputSystem::applyTouch(const Event& ev) {
     }
     fingers_[i] = {ev.finger, TouchPhase::Began, at, {}};
     fingerFrom_[i] = at;
-    if (primaryFinger_ < 0) primaryFinger_ = ev.finger;
+    // Not while the mouse holds the pointer: this finger's lift must not release it.
+    if (primaryFinger_ < 0 && !held_) primaryFinger_ = ev.finger;
     pointer = Kind::PointerDown;
   } else if (!live) {
     return;  // a finger we never saw come down

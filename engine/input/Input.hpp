@@ -11,9 +11,9 @@
 //   auto& in = engine.System<eng::InputSystem>();
 //   in.QueuePointerDown(100, 200); engine.Tick(dt);  // Input::GetMouseButtonDown(0)
 //
-// Fingers are queued with an id (QueueTouch). The first finger down while no
-// finger is the primary pointer becomes it until it lifts, so code reading the
-// pointer sees a finger as it sees the mouse; fingers after it are touches only.
+// Fingers are queued with an id (QueueTouch). The first finger down while
+// nothing holds the primary pointer becomes it until it lifts, so code reading
+// the pointer sees a finger as it sees the mouse; other fingers are touches only.
 #include <string>
 #include <string_view>
 #include <vector>
