@@ -207,13 +207,6 @@ class Player {
         eng::Screen::SetSize(static_cast<int>(ev.w), static_cast<int>(ev.h));
         continue;
       }
-      if (ev.finger > 0) {
-        if (!warnedFinger_)
-          eng::Log::Warning("Input script line " + std::to_string(ev.line) +
-                            ": only the primary pointer (no finger id, or #0) is played; other fingers are skipped");
-        warnedFinger_ = true;
-        continue;
-      }
       float x = ev.x, y = static_cast<float>(eng::Screen::height()) - ev.y;
       if (!ev.target.empty()) {
         auto p = ScreenPointOf(e_, ev.target);
@@ -224,11 +217,13 @@ class Player {
         }
         x = p->x, y = p->y;
       }
+      using P = eng::TouchPhase;
+      const int id = ev.finger;  // finger 0 of a script is the first finger
       switch (ev.kind) {
-        case InputEvent::Kind::Down: in.QueuePointerDown(x, y); break;
-        case InputEvent::Kind::Move: in.QueuePointerMove(x, y); break;
-        case InputEvent::Kind::Up: in.QueuePointerUp(x, y); break;
-        default: in.QueuePointerTap(x, y); break;
+        case InputEvent::Kind::Down: id >= 0 ? in.QueueTouch(id, P::Began, x, y) : in.QueuePointerDown(x, y); break;
+        case InputEvent::Kind::Move: id >= 0 ? in.QueueTouch(id, P::Moved, x, y) : in.QueuePointerMove(x, y); break;
+        case InputEvent::Kind::Up: id >= 0 ? in.QueueTouch(id, P::Ended, x, y) : in.QueuePointerUp(x, y); break;
+        default: id >= 0 ? in.QueueTouchTap(id, x, y) : in.QueuePointerTap(x, y); break;
       }
     }
     return true;
@@ -275,7 +270,6 @@ class Player {
   std::function<void(int, int)> resize_;
   int w_, h_;
   size_t next_ = 0;
-  bool warnedFinger_ = false;
   std::vector<bool> taken_;
 };
 

@@ -1,19 +1,18 @@
 #include "app/runner/InputRecorder.hpp"
 
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "app/runner/GameRunner.hpp"
-#include "engine/physics2d/Physics2D.hpp"
-#include "engine/render/Camera.hpp"
+#include "engine/pointer/PointerRouter.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Screen.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/storage/AtomicFile.hpp"
-#include "engine/ui/EventSystem.hpp"
 
 namespace colorgame {
 
@@ -88,16 +87,8 @@ void InputRecorder::BeginFrame(double playTime) {
 }
 
 std::optional<std::string> InputRecorder::TapNameAt(eng::Vector2 p) const {
-  // What a tap here reaches: the UI first, then the 2D world's tap target.
-  auto receiver = [this](eng::Vector2 at) -> eng::SceneObject* {
-    if (eng::SceneObject* ui = eng::UIEventSystem::ReceiverAt(e_, at)) return ui;
-    eng::Camera* cam = eng::Camera::main();
-    auto* world = eng::Physics2DWorld::Find();
-    if (!cam || !world) return nullptr;
-    eng::Vector3 w = cam->ScreenToWorldPoint({at.x, at.y, 0});
-    eng::Collider2D* c = world->TapTarget({w.x, w.y});
-    return c ? &c->gameObject() : nullptr;
-  };
+  // What a tap here reaches, by the router's own ranking (UI, 2D, 3D).
+  auto receiver = [this](eng::Vector2 at) { return eng::PointerRouter::TapReceiverAt(e_, at).object; };
   eng::SceneObject* hit = receiver(p);
   if (!hit || hit->name().empty()) return std::nullopt;
   int named = 0;
@@ -117,13 +108,13 @@ void InputRecorder::OnApplied(const eng::InputSystem::Applied& a) {
   const eng::Vector2 topLeft{a.x, static_cast<float>(eng::Screen::height()) - a.y};
   switch (a.kind) {
     case K::PointerDown: {
-      Event ev{frame_, time_, Event::Kind::Down, topLeft, {}, {}};
+      Event ev{frame_, time_, Event::Kind::Down, topLeft, {}, {}, a.finger};
       if (auto name = TapNameAt({a.x, a.y})) ev.tapName = *name;
       events_.push_back(std::move(ev));
       break;
     }
-    case K::PointerMove: events_.push_back({frame_, time_, Event::Kind::Move, topLeft, {}, {}}); break;
-    case K::PointerUp: events_.push_back({frame_, time_, Event::Kind::Up, topLeft, {}, {}}); break;
+    case K::PointerMove: events_.push_back({frame_, time_, Event::Kind::Move, topLeft, {}, {}, a.finger}); break;
+    case K::PointerUp: events_.push_back({frame_, time_, Event::Kind::Up, topLeft, {}, {}, a.finger}); break;
     case K::KeyDown: events_.push_back({frame_, time_, Event::Kind::KeyDown, {}, std::string(a.key), {}}); break;
     case K::KeyUp: events_.push_back({frame_, time_, Event::Kind::KeyUp, {}, std::string(a.key), {}}); break;
   }
@@ -135,7 +126,10 @@ std::string InputRecorder::Text() const {
   auto line = [&](double t, const std::string& what) { out << Num(t) << " " << what << "\n"; };
   auto xy = [](eng::Vector2 p) { return Pixels(p.x) + " " + Pixels(p.y); };
   std::vector<bool> done(events_.size(), false);
-  eng::Vector2 pointer{NAN, NAN};  // where the replay's pointer is
+  std::map<int, eng::Vector2> pointer;  // where the replay's pointer (or finger) is
+  auto at = [&](int finger) -> eng::Vector2& { return pointer.try_emplace(finger, eng::Vector2{NAN, NAN}).first->second; };
+  auto ptr = [](const char* what, int finger) { return std::string(what) + (finger >= 0 ? "#" + std::to_string(finger) : ""); };
+  auto same = [&](size_t i, Event::Kind k, int finger) { return events_[i].kind == k && events_[i].finger == finger; };
   for (size_t i = 0; i < events_.size(); ++i) {
     if (done[i]) continue;
     const Event& ev = events_[i];
@@ -157,24 +151,23 @@ std::string InputRecorder::Text() const {
       case Event::Kind::KeyUp: line(ev.time, "keyup " + ev.text); break;
       case Event::Kind::Down: {
         // A tap: released near the press, soon, with any moves in between near it too.
+        const int f = ev.finger;
         size_t up = i + 1;
         bool near = true;
-        while (up < events_.size() && events_[up].kind != Event::Kind::Up && events_[up].kind != Event::Kind::Down) {
-          if (events_[up].kind == Event::Kind::Move)
-            near &= (events_[up].pos - ev.pos).magnitude() <= kTapSlopPixels;
+        while (up < events_.size() && !same(up, Event::Kind::Up, f) && !same(up, Event::Kind::Down, f)) {
+          if (same(up, Event::Kind::Move, f)) near &= (events_[up].pos - ev.pos).magnitude() <= kTapSlopPixels;
           ++up;
         }
-        const bool tap = !ev.tapName.empty() && near && up < events_.size() &&
-                         events_[up].kind == Event::Kind::Up &&
+        const bool tap = !ev.tapName.empty() && near && up < events_.size() && same(up, Event::Kind::Up, f) &&
                          (events_[up].pos - ev.pos).magnitude() <= kTapSlopPixels &&
                          events_[up].time - ev.time <= kTapMaxSeconds;
         if (!tap) {
-          line(ev.time, "down " + xy(ev.pos));
-          pointer = ev.pos;
+          line(ev.time, ptr("down", f) + " " + xy(ev.pos));
+          at(f) = ev.pos;
           break;
         }
         for (size_t k = i + 1; k < up; ++k)
-          if (events_[k].kind == Event::Kind::Move) done[k] = true;
+          if (same(k, Event::Kind::Move, f)) done[k] = true;
         done[up] = true;
         // `tap` releases at the next frame, before that frame's other events.
         size_t firstOfNext = up;
@@ -182,27 +175,32 @@ std::string InputRecorder::Text() const {
                events_[firstOfNext - 1].kind != Event::Kind::Line)
           --firstOfNext;
         if (events_[up].frame == ev.frame + 1 && firstOfNext == up) {
-          line(ev.time, "tap @" + ev.tapName);
+          line(ev.time, ptr("tap", f) + " @" + ev.tapName);
         } else {
-          line(ev.time, "down @" + ev.tapName);
-          line(events_[up].time, "up @" + ev.tapName);
+          line(ev.time, ptr("down", f) + " @" + ev.tapName);
+          line(events_[up].time, ptr("up", f) + " @" + ev.tapName);
         }
-        pointer = {NAN, NAN};  // at the object's point, wherever that is now
+        at(f) = {NAN, NAN};  // at the object's point, wherever that is now
         break;
       }
       case Event::Kind::Move: {
         // Only the last of a frame's moves counts; a move to where the pointer is adds nothing.
-        if (i + 1 < events_.size() && events_[i + 1].frame == ev.frame && events_[i + 1].kind == Event::Kind::Move &&
-            !done[i + 1])
-          break;
-        if (ev.pos.x == pointer.x && ev.pos.y == pointer.y) break;
-        line(ev.time, "move " + xy(ev.pos));
-        pointer = ev.pos;
+        const int f = ev.finger;
+        bool later = false;
+        for (size_t k = i + 1; k < events_.size() && events_[k].frame == ev.frame && !later; ++k) {
+          if (events_[k].finger != f || done[k]) continue;
+          if (events_[k].kind != Event::Kind::Move) break;
+          later = true;
+        }
+        if (later) break;
+        if (ev.pos.x == at(f).x && ev.pos.y == at(f).y) break;
+        line(ev.time, ptr("move", f) + " " + xy(ev.pos));
+        at(f) = ev.pos;
         break;
       }
       case Event::Kind::Up:
-        line(ev.time, "up " + xy(ev.pos));
-        pointer = ev.pos;
+        line(ev.time, ptr("up", ev.finger) + " " + xy(ev.pos));
+        at(ev.finger) = ev.pos;
         break;
     }
   }

@@ -47,6 +47,7 @@ class InputRecorder {
     eng::Vector2 pos;      // top-left pixels
     std::string text;      // key name; or the whole event of a Line (orient, resize, ...)
     std::string tapName;   // Down: the unique name of the object a tap here reaches
+    int finger = -1;       // pointer events of a finger; -1: the primary pointer's own calls
   };
   void OnApplied(const eng::InputSystem::Applied& a);
   std::optional<std::string> TapNameAt(eng::Vector2 bottomLeft) const;

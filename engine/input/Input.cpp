@@ -44,6 +44,19 @@ void InputSystem::QueuePointerTap(float x, float y) {
   QueuePointerDown(x, y);
   later_.push_back({Kind::PointerUp, x, y, {}});
 }
+void InputSystem::QueueTouch(int id, TouchPhase phase, float x, float y) {
+  Event ev{Kind::Touch, x, y, {}};
+  ev.finger = id;
+  ev.phase = phase;
+  queue_.push_back(std::move(ev));
+}
+void InputSystem::QueueTouchTap(int id, float x, float y) {
+  QueueTouch(id, TouchPhase::Began, x, y);
+  Event up{Kind::Touch, x, y, {}};
+  up.finger = id;
+  up.phase = TouchPhase::Ended;
+  later_.push_back(std::move(up));
+}
 void InputSystem::QueueKeyDown(std::string_view k) { queue_.push_back({Kind::KeyDown, 0, 0, Lower(k)}); }
 void InputSystem::QueueKeyUp(std::string_view k) { queue_.push_back({Kind::KeyUp, 0, 0, Lower(k)}); }
 void InputSystem::QueueKeyPress(std::string_view k) {
@@ -56,16 +69,114 @@ void InputSystem::Reset() {
   later_.clear();
   due_.clear();
   pressed_ = held_ = released_ = false;
+  mouse_ = Touch{};
+  mouseListed_ = false;
+  primaryFinger_ = -1;
+  fingers_.clear();
+  fingerFrom_.clear();
+  touches_.clear();
   down_.clear();
   up_.clear();
   heldKeys_.clear();
   values_.assign(axes_.size(), 0.0f);
 }
 
+namespace {
+bool Lifted(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }
+// A finger (or the mouse) at a new place: moved, unless it came down this frame.
+void MoveTo(Touch& t, Vector2 at) {
+  if (at != t.position && t.phase == TouchPhase::Stationary) t.phase = TouchPhase::Moved;
+  t.position = at;
+}
+}  // namespace
+
+void InputSystem::applyPointer(Kind kind, Vector2 at) {
+  pos_ = at;
+  if (kind == Kind::PointerDown && !held_) {
+    held_ = true;
+    pressed_ = true;
+    pressPos_ = pos_;
+  } else if (kind == Kind::PointerUp && held_) {
+    held_ = false;
+    released_ = true;
+  }
+}
+
+void InputSystem::applyMouse(Kind kind, Vector2 at) {
+  applyPointer(kind, at);
+  const bool live = mouseListed_ && !Lifted(mouse_);
+  if (kind == Kind::PointerDown && !live) {
+    mouse_ = {-1, TouchPhase::Began, at, {}};
+    mouseFrom_ = at;
+    mouseListed_ = true;
+  } else if (!live) {
+    if (!mouseListed_) mouse_.position = at;  // hovering
+  } else {
+    MoveTo(mouse_, at);
+    if (kind == Kind::PointerUp) mouse_.phase = TouchPhase::Ended;
+  }
+}
+
+InputSystem::Applied InputSystem::AppliedOf(const Event& ev) {
+  using A = Applied::Kind;
+  if (ev.kind != Kind::Touch) {
+    static constexpr A kinds[] = {A::PointerDown, A::PointerMove, A::PointerUp, A::KeyDown, A::KeyUp};
+    return {kinds[static_cast<int>(ev.kind)], ev.x, ev.y, ev.key, -1};
+  }
+  const A k = ev.phase == TouchPhase::Began                                        ? A::PointerDown
+              : ev.phase == TouchPhase::Ended || ev.phase == TouchPhase::Canceled ? A::PointerUp
+                                                                                   : A::PointerMove;
+  return {k, ev.x, ev.y, {}, ev.finger};
+}
+
+void InputSystem::applyTouch(const Event& ev) {
+  const Vector2 at{ev.x, ev.y};
+  size_t i = 0;
+  while (i < fingers_.size() && fingers_[i].fingerId != ev.finger) ++i;
+  const bool live = i < fingers_.size() && !Lifted(fingers_[i]);
+  Kind pointer = Kind::PointerMove;
+  if (ev.phase == TouchPhase::Began && !live) {
+    // An id that lifted earlier this frame starts a new touch in its entry.
+    if (i == fingers_.size()) {
+      fingers_.push_back({});
+      fingerFrom_.push_back(at);
+    }
+    fingers_[i] = {ev.finger, TouchPhase::Began, at, {}};
+    fingerFrom_[i] = at;
+    // Not while the mouse holds the pointer: this finger's lift must not release it.
+    if (primaryFinger_ < 0 && !held_) primaryFinger_ = ev.finger;
+    pointer = Kind::PointerDown;
+  } else if (!live) {
+    return;  // a finger we never saw come down
+  } else {
+    MoveTo(fingers_[i], at);
+    if (ev.phase == TouchPhase::Ended || ev.phase == TouchPhase::Canceled) {
+      fingers_[i].phase = ev.phase;
+      pointer = Kind::PointerUp;
+    }
+  }
+  if (ev.finger != primaryFinger_) return;
+  applyPointer(pointer, at);
+  if (pointer == Kind::PointerUp) primaryFinger_ = -1;
+}
+
 void InputSystem::OnInput(Engine& e) {
   pressed_ = released_ = false;
   down_.clear();
   up_.clear();
+  // Touches lifted last frame are gone; the others stand still until an event says otherwise.
+  if (mouseListed_ && Lifted(mouse_)) mouseListed_ = false;
+  mouse_.phase = TouchPhase::Stationary;
+  mouseFrom_ = mouse_.position;
+  for (size_t i = fingers_.size(); i-- > 0;)
+    if (Lifted(fingers_[i])) {
+      fingers_.erase(fingers_.begin() + static_cast<std::ptrdiff_t>(i));
+      fingerFrom_.erase(fingerFrom_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  for (size_t i = 0; i < fingers_.size(); ++i) {
+    fingers_[i].phase = TouchPhase::Stationary;
+    fingerFrom_[i] = fingers_[i].position;
+  }
   // Releases held over from last frame's taps and key presses come first, so
   // that a new press this frame can follow them.
   std::vector<Event> q;
@@ -74,25 +185,15 @@ void InputSystem::OnInput(Engine& e) {
   queue_.clear();
   due_.swap(later_);
   for (auto& ev : q) {
-    if (observer_) observer_({static_cast<Applied::Kind>(ev.kind), ev.x, ev.y, ev.key});
+    if (observer_) observer_(AppliedOf(ev));
     switch (ev.kind) {
       case Kind::PointerDown:
-        pos_ = {ev.x, ev.y};
-        if (!held_) {
-          held_ = true;
-          pressed_ = true;
-          pressPos_ = pos_;
-        }
-        break;
       case Kind::PointerMove:
-        pos_ = {ev.x, ev.y};
-        break;
       case Kind::PointerUp:
-        pos_ = {ev.x, ev.y};
-        if (held_) {
-          held_ = false;
-          released_ = true;
-        }
+        applyMouse(ev.kind, {ev.x, ev.y});
+        break;
+      case Kind::Touch:
+        applyTouch(ev);
         break;
       case Kind::KeyDown:
         if (!Has(heldKeys_, ev.key)) {
@@ -108,6 +209,15 @@ void InputSystem::OnInput(Engine& e) {
         }
         break;
     }
+  }
+  touches_.clear();
+  if (mouseListed_) {
+    mouse_.deltaPosition = mouse_.position - mouseFrom_;
+    touches_.push_back(mouse_);
+  }
+  for (size_t i = 0; i < fingers_.size(); ++i) {
+    fingers_[i].deltaPosition = fingers_[i].position - fingerFrom_[i];
+    touches_.push_back(fingers_[i]);
   }
   // Smoothed axes, in real time so that a paused game still reads them.
   const float dt = e.time().unscaledDeltaTime;
@@ -194,6 +304,7 @@ bool Input::GetMouseButton(int b) { return b == 0 && Sys() && Sys()->pointerHeld
 bool Input::GetMouseButtonUp(int b) { return b == 0 && Sys() && Sys()->pointerReleased(); }
 Vector3 Input::mousePosition() { return Sys() ? Sys()->pointerPosition() : Vector3{}; }
 int Input::touchCount() { return Sys() ? Sys()->touchCount() : 0; }
+Touch Input::GetTouch(int i) { return Sys() && i >= 0 && i < Sys()->touchCount() ? Sys()->touch(i) : Touch{}; }
 bool Input::GetKeyDown(std::string_view k) { return Sys() && Sys()->keyDown(k); }
 bool Input::GetKey(std::string_view k) { return Sys() && Sys()->keyHeld(k); }
 bool Input::GetKeyUp(std::string_view k) { return Sys() && Sys()->keyUp(k); }

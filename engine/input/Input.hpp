@@ -1,6 +1,6 @@
 #pragma once
-// Input: the primary pointer (mouse or first touch), keys by name, named axes
-// and buttons.
+// Input: the primary pointer (mouse or first touch), every finger, keys by
+// name, named axes and buttons.
 //
 // Screen positions are pixels with the origin at the BOTTOM-LEFT corner of
 // the screen, y up (the engine convention; a window with y down converts).
@@ -10,6 +10,10 @@
 // phase), so "went down this frame" means "queued since the last frame".
 //   auto& in = engine.System<eng::InputSystem>();
 //   in.QueuePointerDown(100, 200); engine.Tick(dt);  // Input::GetMouseButtonDown(0)
+//
+// Fingers are queued with an id (QueueTouch). The first finger down while
+// nothing holds the primary pointer becomes it until it lifts, so code reading
+// the pointer sees a finger as it sees the mouse; other fingers are touches only.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +24,16 @@
 #include "engine/runtime/Engine.hpp"
 
 namespace eng {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// One finger this frame (or the mouse as the primary pointer, id -1).
+struct Touch {
+  int fingerId = -1;
+  TouchPhase phase = TouchPhase::Stationary;
+  Vector2 position;       // screen pixels, bottom-left origin
+  Vector2 deltaPosition;  // movement since the last frame
+};
 
 class InputSystem : public EngineSystem {
  public:
@@ -35,6 +49,11 @@ class InputSystem : public EngineSystem {
   void QueuePointerUp(float x, float y);
   // Down now, up at the frame after.
   void QueuePointerTap(float x, float y);
+  // A finger: Began, Moved, Ended or Canceled (Stationary is what a finger
+  // with no event this frame reads). An id stays its finger's until it lifts.
+  void QueueTouch(int id, TouchPhase phase, float x, float y);
+  // Began now, Ended at the frame after.
+  void QueueTouchTap(int id, float x, float y);
   // Key names are lower case: "a", "w", "space", "escape", "return", "left",
   // "right", "up", "down", "left shift", "left ctrl", ... (case is ignored).
   void QueueKeyDown(std::string_view key);
@@ -50,6 +69,7 @@ class InputSystem : public EngineSystem {
     enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp } kind;
     float x = 0, y = 0;  // pointer events
     std::string_view key;
+    int finger = -1;     // a finger's pointer event (down: began, up: ended or canceled); -1: the mouse calls
   };
   void setObserver(std::function<void(const Applied&)> observer) { observer_ = std::move(observer); }
 
@@ -60,7 +80,10 @@ class InputSystem : public EngineSystem {
   Vector3 pointerPosition() const { return {pos_.x, pos_.y, 0}; }
   // Where the last press began.
   Vector3 pointerPressPosition() const { return {pressPos_.x, pressPos_.y, 0}; }
-  int touchCount() const { return (held_ || pressed_ || released_) ? 1 : 0; }
+  // The mouse while it is pressed or went up this frame (id -1), then the
+  // fingers down or lifted this frame, in the order they came down.
+  int touchCount() const { return static_cast<int>(touches_.size()); }
+  const Touch& touch(int i) const { return touches_.at(static_cast<size_t>(i)); }
 
   bool keyDown(std::string_view key) const;
   bool keyHeld(std::string_view key) const;
@@ -84,18 +107,34 @@ class InputSystem : public EngineSystem {
   int order() const override { return -1000; }
 
  private:
-  enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+  enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Touch };
   struct Event {
     Kind kind;
     float x = 0, y = 0;
     std::string key;
+    int finger = -1;
+    TouchPhase phase = TouchPhase::Began;
   };
+  // Pointer events from the mouse calls (finger -1) or the primary finger.
+  void applyPointer(Kind kind, Vector2 at);
+  void applyMouse(Kind kind, Vector2 at);
+  void applyTouch(const Event& ev);
+  static Applied AppliedOf(const Event& ev);
   static bool Has(const std::vector<std::string>& v, std::string_view k);
   std::vector<Event> queue_;
   std::vector<Event> later_;  // releases queued since the last frame, for the frame after next
   std::vector<Event> due_;    // releases for the coming frame
   bool pressed_ = false, held_ = false, released_ = false;
   Vector2 pos_, pressPos_;
+  // The mouse calls' own press as a touch (the primary finger drives the
+  // pointer too, but is listed under its own id).
+  Touch mouse_;
+  bool mouseListed_ = false;
+  Vector2 mouseFrom_;  // where the mouse was at the start of the frame
+  int primaryFinger_ = -1;
+  std::vector<Touch> fingers_;  // down, or lifted this frame
+  std::vector<Vector2> fingerFrom_;  // fingers_[i]'s position at the start of the frame
+  std::vector<Touch> touches_;  // what touch(i) reads: the mouse, then fingers_
   std::vector<std::string> down_, up_, heldKeys_;
   const InputAxis* FindAxis(std::string_view name, size_t* index = nullptr) const;
   float RawOf(const InputAxis& a) const;
@@ -114,6 +153,8 @@ class Input {
   static bool GetMouseButtonUp(int button);
   static Vector3 mousePosition();
   static int touchCount();
+  // Touch i of touchCount(); an empty touch (id -1, stationary) out of range.
+  static Touch GetTouch(int i);
   static bool GetKeyDown(std::string_view key);
   static bool GetKey(std::string_view key);
   static bool GetKeyUp(std::string_view key);

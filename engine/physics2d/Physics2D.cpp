@@ -6,10 +6,8 @@
 #include <cmath>
 
 #include "engine/assets/Project.hpp"
-#include "engine/input/Input.hpp"
 #include "engine/math/MathUtil.hpp"
-#include "engine/render/Camera.hpp"
-#include "engine/render/SpriteRenderer.hpp"
+#include "engine/render/PickOrder.hpp"
 #include "engine/scene/SceneObject.hpp"
 
 namespace eng {
@@ -358,13 +356,13 @@ struct PointQuery : b2QueryCallback {
 
 struct Rank {
   Collider2D* c;
-  bool drawn;
-  int layer, order;
+  PickOrder key;
   float dist2;
 };
 }  // namespace
 
-std::vector<Collider2D*> Physics2DWorld::OverlapPointAll(Vector2 p, int layerMask) {
+std::vector<Collider2D*> Physics2DWorld::OverlapPointAll(Vector2 p, int layerMask, QueryTriggers triggers) {
+  const bool hitTriggers = triggers == QueryTriggers::World ? queriesHitTriggers : triggers == QueryTriggers::Include;
   SyncTransforms();
   PointQuery q;
   b2AABB box;
@@ -373,23 +371,16 @@ std::vector<Collider2D*> Physics2DWorld::OverlapPointAll(Vector2 p, int layerMas
   world_->QueryAABB(&q, box);
   std::vector<Rank> ranks;
   for (Collider2D* c : q.hits) {
-    if (!c->isActiveAndEnabled() || (!queriesHitTriggers && c->isTrigger)) continue;
+    if (!c->isActiveAndEnabled() || (!hitTriggers && c->isTrigger)) continue;
     if (!LayerMask::Contains(layerMask, c->gameObject().layer())) continue;
     if (!c->OverlapPoint(p)) continue;
-    Rank r{c, false, 0, 0, 0};
-    if (auto* sr = c->GetComponent<SpriteRenderer>(); sr && sr->enabled()) {
-      r.drawn = true;
-      r.layer = sr->sortingLayerIndex();
-      r.order = sr->sortingOrder;
-    }
+    Rank r{c, PickOrder::Of(c->gameObject()), 0};
     Vector3 bc = c->bounds().center;
     r.dist2 = (Vector2{bc.x, bc.y} - p).sqrMagnitude();
     ranks.push_back(r);
   }
   std::sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
-    if (a.drawn != b.drawn) return !a.drawn;
-    if (a.layer != b.layer) return a.layer > b.layer;
-    if (a.order != b.order) return a.order > b.order;
+    if (a.key != b.key) return a.key < b.key;
     if (a.dist2 != b.dist2) return a.dist2 < b.dist2;
     return a.c->instanceId() < b.c->instanceId();
   });
@@ -399,48 +390,17 @@ std::vector<Collider2D*> Physics2DWorld::OverlapPointAll(Vector2 p, int layerMas
   return out;
 }
 
-Collider2D* Physics2DWorld::OverlapPoint(Vector2 p, int layerMask) {
-  auto all = OverlapPointAll(p, layerMask);
+Collider2D* Physics2DWorld::OverlapPoint(Vector2 p, int layerMask, QueryTriggers triggers) {
+  auto all = OverlapPointAll(p, layerMask, triggers);
   return all.empty() ? nullptr : all.front();
 }
 
-namespace {
-// Enabled or not: a switched-off tap behaviour still absorbs the taps on its
-// collider, so they do not fall through to whatever lies below.
-bool ReceivesTaps(const SceneObject& o) {
-  for (auto& comp : o.components())
-    if (auto* b = dynamic_cast<const Behaviour*>(comp.get()); b && (b->type().hooks() & kHookTapped)) return true;
-  return false;
-}
-}  // namespace
-
 Collider2D* Physics2DWorld::TapTarget(Vector2 p) {
-  bool hit = queriesHitTriggers;
-  queriesHitTriggers = true;  // taps reach trigger colliders too
-  auto all = OverlapPointAll(p, LayerMask::kAll);
-  queriesHitTriggers = hit;
   // A reveal mask grown over a trigger has a collider too, but nothing on it
   // listens for taps; it must not hide the trigger.
-  for (Collider2D* c : all)
-    if (ReceivesTaps(c->gameObject())) return c;
+  for (Collider2D* c : OverlapPointAll(p, LayerMask::kAll, QueryTriggers::Include))
+    if (c->gameObject().takesTaps()) return c;
   return nullptr;
-}
-
-void Physics2DWorld::OnTaps(Engine& e) {
-  auto* in = e.FindSystem<InputSystem>();
-  if (!in || !in->pointerPressed()) return;
-  Camera* cam = Camera::main();
-  if (!cam) return;
-  Vector3 w = cam->ScreenToWorldPoint(in->pointerPressPosition());
-  Collider2D* c = TapTarget({w.x, w.y});
-  if (!c) return;
-  std::vector<Ref<Behaviour>> targets;
-  for (auto& comp : c->gameObject().components())
-    if (auto* b = dynamic_cast<Behaviour*>(comp.get()); b && b->isActiveAndEnabled()) targets.emplace_back(b);
-  for (auto& r : targets) {
-    Behaviour* b = r.get();
-    if (b && b->isActiveAndEnabled()) e.Guard(*b, "OnTapped", [&] { b->OnTapped(); });
-  }
 }
 
 // ---------------------------------------------------------------- static access

@@ -6,25 +6,32 @@
 // scale changes its radius in place, so its contacts carry on), the world steps, dynamic bodies write back, and
 // the contacts that began or ended are delivered to behaviours.
 //
-// Taps: a pointer press over an enabled collider (world point from
-// Camera::main()) calls OnTapped on the enabled behaviours of one collider's
-// object. Only objects with a behaviour whose type overrides OnTapped (enabled
-// or not) compete; of those the topmost wins - colliders whose object has no SpriteRenderer
-// (invisible tap areas) first, then by sorting layer and sorting order of the
-// object's SpriteRenderer - and, among equals, the one whose centre is nearest.
+// Point queries rank colliders topmost first by engine/render's PickOrder
+// (colliders whose object has no SpriteRenderer - invisible tap areas - first,
+// then sorting layer and sorting order of the object's SpriteRenderer) and,
+// among equals, the one whose centre is nearest.
+//
+// Taps: TapTarget is the 2D half of engine/pointer's routing. Only objects
+// with a behaviour whose type overrides OnTapped (enabled or not) compete,
+// trigger colliders included; of those the topmost wins.
 #include <memory>
 #include <vector>
 
 #include "engine/math/Vector.hpp"
 #include "engine/physics2d/Collider2D.hpp"
-#include "engine/physics2d/LayerMask.hpp"
+#include "engine/scene/LayerMask.hpp"
 #include "engine/physics2d/Body2D.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/SlotList.hpp"
+#include "engine/scene/LayerMask.hpp"
 
 class b2World;
 
 namespace eng {
+
+// Whether a query reports trigger colliders: as the world's
+// queriesHitTriggers says, or regardless of it.
+enum class QueryTriggers { World, Include, Exclude };
 
 class Physics2DWorld : public EngineSystem {
  public:
@@ -32,7 +39,6 @@ class Physics2DWorld : public EngineSystem {
   ~Physics2DWorld() override;
 
   void OnPhysicsWorldStep(Engine& e, float dt) override;
-  void OnTaps(Engine& e) override;
 
   Vector2 gravity() const;
   void setGravity(Vector2 g);
@@ -41,9 +47,11 @@ class Physics2DWorld : public EngineSystem {
   void setContinuousPhysics(bool on);
 
   // Colliders at a point, topmost first (see above); layer mask of objects.
-  std::vector<Collider2D*> OverlapPointAll(Vector2 p, int layerMask = LayerMask::kAll);
-  Collider2D* OverlapPoint(Vector2 p, int layerMask = LayerMask::kAll);
-  // The collider a tap at this world point goes to, or null.
+  std::vector<Collider2D*> OverlapPointAll(Vector2 p, int layerMask = LayerMask::kAll,
+                                          QueryTriggers triggers = QueryTriggers::World);
+  Collider2D* OverlapPoint(Vector2 p, int layerMask = LayerMask::kAll, QueryTriggers triggers = QueryTriggers::World);
+  // The collider a tap at this world point goes to (trigger colliders
+  // included, whatever queriesHitTriggers says), or null.
   Collider2D* TapTarget(Vector2 p);
 
   // Brings every body and shape up to date with the transforms.

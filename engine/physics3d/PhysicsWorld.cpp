@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/math/MathUtil.hpp"
-#include "engine/physics2d/LayerMask.hpp"
+#include "engine/scene/LayerMask.hpp"
 #include "engine/physics3d/BulletConvert.hpp"
 #include "engine/physics3d/CharacterController.hpp"
 #include "engine/physics3d/WheelCollider.hpp"

@@ -22,7 +22,7 @@
 #include "engine/physics3d/Collider.hpp"
 #include "engine/physics3d/Rigidbody.hpp"
 #include "engine/physics3d/WheelCollider.hpp"
-#include "engine/render/Camera.hpp"  // Ray
+#include "engine/math/Ray.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/SlotList.hpp"
 

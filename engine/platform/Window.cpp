@@ -161,6 +161,16 @@ unsigned Window::framebuffer() const {
 
 void Window::SetSize(int width, int height) { SDL_SetWindowSize(static_cast<SDL_Window*>(window_), width, height); }
 
+int Window::fingerIndex(int64_t sdlId, bool claim) {
+  for (size_t i = 0; i < fingers_.size(); ++i)
+    if (fingers_[i] == sdlId) return static_cast<int>(i);
+  if (!claim) return -1;
+  auto free = std::find(fingers_.begin(), fingers_.end(), int64_t{-1});
+  if (free == fingers_.end()) free = fingers_.insert(free, -1);
+  *free = sdlId;
+  return static_cast<int>(free - fingers_.begin());
+}
+
 bool Window::PollEvents(InputSystem& in) {
   auto* win = static_cast<SDL_Window*>(window_);
   int ww = 1, wh = 1;
@@ -202,15 +212,17 @@ bool Window::PollEvents(InputSystem& in) {
       case SDL_FINGERUP: {
         x = ev.tfinger.x * dw - vx;
         y = dh - ev.tfinger.y * dh - vy;
-        auto id = static_cast<int64_t>(ev.tfinger.fingerId);
-        if (ev.type == SDL_FINGERDOWN && finger_ < 0) {
-          finger_ = id;
-          in.QueuePointerDown(x, y);
-        } else if (id == finger_ && ev.type == SDL_FINGERMOTION) {
-          in.QueuePointerMove(x, y);
-        } else if (id == finger_ && ev.type == SDL_FINGERUP) {
-          finger_ = -1;
-          in.QueuePointerUp(x, y);
+        // Every finger goes to the input system, which makes the first one
+        // down the primary pointer.
+        const int id = fingerIndex(static_cast<int64_t>(ev.tfinger.fingerId), ev.type == SDL_FINGERDOWN);
+        if (id < 0) break;
+        if (ev.type == SDL_FINGERDOWN) {
+          in.QueueTouch(id, TouchPhase::Began, x, y);
+        } else if (ev.type == SDL_FINGERMOTION) {
+          in.QueueTouch(id, TouchPhase::Moved, x, y);
+        } else {
+          in.QueueTouch(id, TouchPhase::Ended, x, y);
+          fingers_[static_cast<size_t>(id)] = -1;
         }
         break;
       }
@@ -223,6 +235,7 @@ bool Window::PollEvents(InputSystem& in) {
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           in.Reset();
+          fingers_.clear();
           focused_ = false;
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
           focused_ = true;

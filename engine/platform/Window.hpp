@@ -1,7 +1,7 @@
 #pragma once
 // A desktop window (SDL2) with an OpenGL 3.3 core context (in the web build:
 // the page's canvas with a WebGL 2 context). It turns mouse,
-// touch (first finger), key and resize events into input for the engine.
+// touch (every finger; the first is the primary pointer), key and resize events into input for the engine.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,7 +58,10 @@ class Window : public RenderOutput {
   void* window_ = nullptr;
   void* context_ = nullptr;
   bool vsync_ = false;
-  int64_t finger_ = -1;  // the touch that acts as the primary pointer
+  // SDL's finger ids by the input system's finger id (the index; -1 free), so
+  // a finger lifted leaves its small id to the next one down.
+  std::vector<int64_t> fingers_;
+  int fingerIndex(int64_t sdlId, bool claim);
   bool focused_ = true;
   float minAspect_ = 0, maxAspect_ = 0;
   bool letterboxed() const;

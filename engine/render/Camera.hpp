@@ -4,16 +4,11 @@
 #include "engine/math/Bounds.hpp"
 #include "engine/math/Color.hpp"
 #include "engine/math/Matrix4x4.hpp"
+#include "engine/math/Ray.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/scene/Behaviour.hpp"
 
 namespace eng {
-
-struct Ray {
-  Vector3 origin;
-  Vector3 direction;  // unit length
-  Vector3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 class Camera : public Behaviour {
   CG_OBJECT(Camera)

@@ -38,7 +38,14 @@ Engine::Engine() {
   LiveEngines().push_back(this);
   RefreshCurrent();
   scenes_.push_back(makeScene("Untitled", -1));
+  for (SystemMaker make : StartingSystems()) make(*this);
 }
+
+std::vector<Engine::SystemMaker>& Engine::StartingSystems() {
+  static std::vector<SystemMaker> v;
+  return v;
+}
+void Engine::AddStartingSystem(SystemMaker make) { StartingSystems().push_back(make); }
 
 Engine::~Engine() {
   // Unload every scene so that behaviours see their disable and destroy steps.

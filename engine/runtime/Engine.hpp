@@ -89,6 +89,11 @@ class Engine final : public SceneEvents {
     addSystem(std::type_index(typeid(T)), std::unique_ptr<EngineSystem>(s));
     return *s;
   }
+  // Systems every new engine makes when it is built, registered from static
+  // initialisers by the modules linked in: a system that only works on what
+  // others hold (the pointer router) is never asked for by name.
+  using SystemMaker = void (*)(Engine&);
+  static void AddStartingSystem(SystemMaker make);
   template <class T>
   T* FindSystem() const {
     auto it = systems_.find(std::type_index(typeid(T)));
@@ -273,6 +278,7 @@ class Engine final : public SceneEvents {
   Scene* persistent_ = nullptr;
   SceneFileLoader sceneLoader_;
   std::optional<SceneLoadResult> lastLoadFailure_;
+  static std::vector<SystemMaker>& StartingSystems();
   std::vector<std::function<void(Scene&)>> sceneLoaded_;
   int pendingLoad_ = -1;
   // Clones made by the creation steps of a clone, nested: bounded, so an

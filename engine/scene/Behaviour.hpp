@@ -58,7 +58,8 @@ class Behaviour : public Component {
   // The editor's guide step: runs only in preview (Engine::PreviewFrame),
   // never while the game plays, to fill the debug-draw list.
   virtual void OnDrawGuides() {}
-  // The player pressed on a collider of this object (enabled behaviours only).
+  // The player pressed on a 2D or 3D collider of this object, and no UI
+  // element took the press (enabled behaviours only; engine/pointer).
   virtual void OnTapped() {}
   // Another 2D collider starts / stops overlapping a collider of this object.
   virtual void OnContactBegin(Collider2D& /*other*/) {}

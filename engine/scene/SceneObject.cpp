@@ -50,6 +50,12 @@ Component* SceneObject::AddComponent(const TypeInfo& type) {
   return c;
 }
 
+bool SceneObject::takesTaps() const {
+  for (auto& c : components())
+    if (const Behaviour* b = AsBehaviour(c.get()); b && (b->type().hooks() & kHookTapped)) return true;
+  return false;
+}
+
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;

@@ -35,6 +35,10 @@ class SceneObject final : public Object {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   // Runs enable/disable hooks of the subtree; deactivation stops its routines.
   void SetActive(bool active);
+  // Whether a behaviour on it has a tap hook, enabled or not: a switched-off
+  // tap behaviour still absorbs the taps on its object, so they do not fall
+  // through to whatever lies below.
+  bool takesTaps() const;
 
   // Adds a component; a behaviour's creation step runs inside the call when the
   // object is active in a loaded scene.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/input/Input.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasRegistry.hpp"
@@ -73,10 +72,10 @@ SceneObject* UIEventSystem::ReceiverAt(Engine& e, Vector2 screen) {
   return hits.empty() ? nullptr : Receiver(&hits.front()->gameObject());
 }
 
-void UIEventSystem::Process(Engine& e, Vector2 pos, bool down, bool up) {
+bool UIEventSystem::Process(Engine& e, Vector2 pos, bool down, bool up) {
   if (!down && !up && !pressed_) {
     last_ = pos;
-    return;
+    return false;
   }
   LayoutAllCanvases(e);
   data_.delta = pos - last_;
@@ -86,6 +85,7 @@ void UIEventSystem::Process(Engine& e, Vector2 pos, bool down, bool up) {
   SceneObject* hitObj = hits.empty() ? nullptr : &hits.front()->gameObject();
   data_.pointerCurrentRaycast = hitObj;
   SceneObject* target = Receiver(hitObj);
+  const bool took = down && target;
   if (down) {
     data_.pressPosition = pos;
     data_.used = false;
@@ -106,13 +106,7 @@ void UIEventSystem::Process(Engine& e, Vector2 pos, bool down, bool up) {
     data_.eligibleForClick = false;
     pressed_ = false;
   }
-}
-
-void UIEventSystem::OnInput(Engine& e) {
-  InputSystem* in = e.FindSystem<InputSystem>();
-  if (!in) return;
-  Vector3 p = in->pointerPosition();
-  Process(e, {p.x, p.y}, in->pointerPressed(), in->pointerReleased());
+  return took;
 }
 
 void UIEventSystem::OnDraw(Engine& e) { LayoutAllCanvases(e); }

@@ -1,6 +1,7 @@
 #pragma once
 // The UI pointer event system: finds the UI element under the primary pointer
 // and sends it pointer down, up and click (Behaviour::OnPointerDown/Up/Click).
+// engine/pointer's router feeds it each frame, before any world tap.
 //
 // The receiver of an event is the nearest object, from the hit graphic upward,
 // that carries a behaviour other than a plain graphic or canvas (a Button, a
@@ -22,17 +23,17 @@ class UIEventSystem : public EngineSystem {
   static std::vector<Graphic*> RaycastAll(Engine& e, Vector2 screen);
   // True when a UI raycast target lies under the point.
   static bool IsPointerOverUI(Engine& e, Vector2 screen);
-  // The object a press at `screen` would go to (the topmost hit's receiver), or null.
+  // The object that would take a pointer down at the point (see above), or null.
   static SceneObject* ReceiverAt(Engine& e, Vector2 screen);
 
-  // Feeds the pointer state of this frame (called from OnInput with the input
-  // system's primary pointer; tests may call it directly).
-  void Process(Engine& e, Vector2 position, bool down, bool up);
+  // Feeds the pointer state of this frame (the pointer router passes the
+  // input system's primary pointer; tests may call it directly). True when a
+  // down went to a receiver.
+  bool Process(Engine& e, Vector2 position, bool down, bool up);
 
-  void OnInput(Engine& e) override;
   void OnDraw(Engine& e) override;  // lays out the canvases before drawing
+  int order() const override { return 10; }
   void OnSceneUnloading(Engine&, Scene&) override;
-  int order() const override { return 10; }  // after the input system
 
   const PointerEventData& current() const { return data_; }
 

@@ -2,7 +2,7 @@
 // Layer-mask membership.
 #include <cstdint>
 
-#include "engine/physics2d/LayerMask.hpp"
+#include "engine/scene/LayerMask.hpp"
 
 class LayerMaskExtensions {
  public:

@@ -118,7 +118,9 @@ TEST_F(RecordTest, TheRecordingIsThinnedAndItsHeaderWarnsOnOtherSettings) {
          << "1.2 key a\n"
          << "1.5 keydown left\n2.0 keyup left\n"
          << "2.2 orient landscape-left\n"
-         << "2.4 down#0 40 40\n2.45 up#0 40 40\n";
+         // Two fingers at once: the second comes down and moves while the first holds.
+         << "2.4 down#0 40 40\n2.5 down#1 120 60\n2.55 move#1 130 70\n2.6 move#0 44 40\n2.7 up#1 130 70\n"
+         << "2.75 up#0 44 40\n";
   std::ofstream(Path("in.txt")) << script.str();
   RunResult r = Colorgame({"--headless", "--scene", "widgets", "--device", "180x320", "--dt", "0.05", "--seed", "3",
                            "--seconds", "3", "--input", Path("in.txt"), "--record", Path("rec.txt")});
@@ -135,6 +137,10 @@ TEST_F(RecordTest, TheRecordingIsThinnedAndItsHeaderWarnsOnOtherSettings) {
   EXPECT_NE(rec.find("\n1.2 key a\n"), std::string::npos) << rec;
   EXPECT_NE(rec.find("\n1.5 keydown left\n2 keyup left\n"), std::string::npos) << rec;
   EXPECT_NE(rec.find("\n2.2 orient landscape-left\n"), std::string::npos) << rec;
+  EXPECT_NE(rec.find("\n2.4 down#0 40 40\n2.5 down#1 120 60\n2.55 move#1 130 70\n2.6 move#0 44 40\n"
+                     "2.7 up#1 130 70\n2.75 up#0 44 40\n"),
+            std::string::npos)
+      << rec;
 
   // A replay with other settings says which differ.
   r = Colorgame({"--headless", "--scene", "widgets", "--device", "180x320", "--dt", "0.02", "--seconds", "0.1",

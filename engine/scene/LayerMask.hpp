@@ -1,5 +1,6 @@
 #pragma once
-// Layer masks: bit n stands for layer n.
+// Layer masks: bit n stands for layer n. The names are the project's, so the
+// lookups by name are defined by the assets layer (engine/assets/LayerMask.cpp).
 #include <initializer_list>
 #include <string_view>
 

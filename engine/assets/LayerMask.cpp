@@ -1,4 +1,4 @@
-#include "engine/physics2d/LayerMask.hpp"
+#include "engine/scene/LayerMask.hpp"
 
 #include "engine/assets/Project.hpp"
 
