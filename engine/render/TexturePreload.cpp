@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -52,7 +53,15 @@ int PreloadSceneTextures(Engine& e, const SceneAssetRefs& refs, int threads) {
   unsigned n = threads > 0 ? static_cast<unsigned>(threads) : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
   n = std::min<unsigned>(n, static_cast<unsigned>(paths.size()));
   std::vector<std::thread> pool;
-  for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+  // A thread that cannot start (no threads in the browser build, a process
+  // limit) leaves its share to the others: the calling thread always works.
+  for (unsigned t = 1; t < n; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   work();
   for (auto& t : pool) t.join();
   int added = 0;
