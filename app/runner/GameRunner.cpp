@@ -566,6 +566,57 @@ int Play(eng::Engine& e, const RunSetup& r, eng::HeadlessContext* headless, eng:
   return s.result;
 }
 
+// The window or the headless framebuffer; the exit code when neither opens.
+struct Output {
+  std::unique_ptr<eng::HeadlessContext> headless;
+  std::unique_ptr<eng::Window> window;
+  eng::RenderOutput* get() const {
+    return headless ? static_cast<eng::RenderOutput*>(headless.get()) : static_cast<eng::RenderOutput*>(window.get());
+  }
+};
+
+int OpenOutput(const RunSetup& r, Output& out, std::ostream& err) {
+  const Options& o = r.o;
+  std::string why;
+  if (o.headless) {
+    out.headless = eng::HeadlessContext::Create(o.width, o.height, &why);
+    if (out.headless) return 0;
+    err << "colorgame: cannot make a headless OpenGL context (" << why
+        << "); it needs Mesa's EGL (packages libegl-mesa0 and libgl1-mesa-dri)\n";
+    return 3;
+  }
+  out.window = eng::Window::Create(o.width, o.height, "colorgame", &why);
+  if (!out.window) {
+    err << "colorgame: cannot open a window (" << why
+        << "); to play without a display, from the repository's root: build/default/app/colorgame --headless --seconds 27 --input examples/taps.txt --screenshot 25.9:closed.png\n";
+    return 3;
+  }
+  // Portrait phones run from 9:16 to 9:21; a wider (landscape) or taller
+  // desktop window shows the game in the middle with bars, never beyond the
+  // picture. A mobile device profile's screen is the device's own.
+  if (!(r.device && r.device->mobile)) out.window->setAspectRange(9.0f / 21.0f, 9.0f / 16.0f);
+  return 0;
+}
+
+// Boots the engine on `output` and plays; the run's exit code.
+int BootAndPlay(eng::EngineConfig boot, const RunSetup& r, const Output& output, std::ostream& err,
+                const RunHooks* hooks) {
+  const Options& o = r.o;
+  boot.output = output.get();
+  boot.device = r.device;
+  if (o.headless) boot.sound = eng::EngineConfig::Sound::Silent;  // headless runs make no sound
+  boot.sceneLoaded.push_back(WarnWithoutCamera);
+  if (o.autoPlay) boot.sceneLoaded.push_back(SetAutoPlay);
+  boot.seed = o.seed;
+  boot.loadFirstScene = [&](eng::Engine& e) { return LoadFirstScene(e, o, err); };
+  eng::GameHost host(std::move(boot));
+  if (!host.Start()) {
+    err << "colorgame: the scene could not be loaded (see the log)\n";
+    return 1;
+  }
+  return Play(host.engine(), r, output.headless.get(), output.window.get(), err, hooks);
+}
+
 }  // namespace
 
 int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const RunHooks* hooks) {
@@ -589,64 +640,20 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
     err << "colorgame: cannot write the log file '" << o.logFile << "'\n";
     return 2;
   }
-  std::string assets = o.assetsDir.empty() ? std::string(COLORGAME_ASSETS_DIR) : o.assetsDir;
   eng::EngineConfig boot;
-  boot.assetsRoot = assets;
+  boot.assetsRoot = o.assetsDir.empty() ? std::string(COLORGAME_ASSETS_DIR) : o.assetsDir;
 #ifdef COLORGAME_BAKED_TEXTURES_DIR
   // Baked textures belong to the source tree's assets only.
   boot.bakedTexturesFor = COLORGAME_ASSETS_DIR, boot.bakedTextures = COLORGAME_BAKED_TEXTURES_DIR;
 #endif
   if (!eng::GameHost::LoadProject(boot)) {
-    err << "colorgame: cannot read " << assets << "/project.json (see the log above)\n";
+    err << "colorgame: cannot read " << boot.assetsRoot << "/project.json (see the log above)\n";
     return 1;
   }
-
   // The output outlives the engine: the engine frees GPU resources when it ends.
-  std::unique_ptr<eng::HeadlessContext> headless;
-  std::unique_ptr<eng::Window> window;
-  eng::RenderOutput* output = nullptr;
-  std::string why;
-  if (o.headless) {
-    headless = eng::HeadlessContext::Create(o.width, o.height, &why);
-    if (!headless) {
-      err << "colorgame: cannot make a headless OpenGL context (" << why
-          << "); it needs Mesa's EGL (packages libegl-mesa0 and libgl1-mesa-dri)\n";
-      return 3;
-    }
-    output = headless.get();
-  } else {
-    window = eng::Window::Create(o.width, o.height, "colorgame", &why);
-    if (!window) {
-      err << "colorgame: cannot open a window (" << why
-          << "); to play without a display, from the repository's root: build/default/app/colorgame --headless --seconds 27 --input examples/taps.txt --screenshot 25.9:closed.png\n";
-      return 3;
-    }
-    // Portrait phones run from 9:16 to 9:21; a wider (landscape) or taller
-    // desktop window shows the game in the middle with bars, never beyond the
-    // picture. A mobile device profile's screen is the device's own.
-    if (!(setup->device && setup->device->mobile)) window->setAspectRange(9.0f / 21.0f, 9.0f / 16.0f);
-    output = window.get();
-  }
-
-  int result = 0;
-  {
-    boot.output = output;
-    boot.device = setup->device;
-    if (o.headless) boot.sound = eng::EngineConfig::Sound::Silent;  // headless runs make no sound
-    boot.sceneLoaded.push_back(WarnWithoutCamera);
-    if (o.autoPlay) boot.sceneLoaded.push_back(SetAutoPlay);
-    boot.seed = o.seed;
-    boot.loadFirstScene = [&](eng::Engine& e) { return LoadFirstScene(e, o, err); };
-    eng::GameHost host(std::move(boot));
-    eng::Engine& engine = host.engine();
-    if (!host.Start()) {
-      err << "colorgame: the scene could not be loaded (see the log)\n";
-      return 1;
-    }
-    result = Play(engine, *setup, headless.get(), window.get(), err, hooks);
-    engine.System<eng::RenderSystem>().Attach(nullptr);
-  }
-  return result;
+  Output output;
+  if (int failed = OpenOutput(*setup, output, err)) return failed;
+  return BootAndPlay(std::move(boot), *setup, output, err, hooks);
 }
 
 }  // namespace colorgame
