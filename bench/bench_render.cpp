@@ -3,7 +3,7 @@
 // of 5,000 sprites sharing one texture and material (with its draw calls), a
 // frame of a canvas of images and texts, and the time from nothing to the
 // first drawn frame of the game. Beside them, the CPU side alone: building
-// the draw list of those 5,000 sprites.
+// the draw list of those 5,000 sprites, and the batch of that canvas.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,6 +26,10 @@
 #include "engine/runtime/Screen.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/CanvasBatch.hpp"
+#include "engine/ui/CanvasRegistry.hpp"
+#include "engine/ui/Font.hpp"
+#include "engine/ui/GlyphAtlas.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
@@ -212,6 +216,44 @@ void BM_CanvasFrame(benchmark::State& state) {
   state.counters["graphics"] = st.graphics;
 }
 BENCHMARK(BM_CanvasFrame)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The glyph atlases of a backend, without textures: each baked once.
+struct BakedGlyphs : eng::GlyphSource {
+  std::vector<std::unique_ptr<eng::GlyphAtlas>> baked;
+  std::vector<std::pair<const eng::Font*, int>> keys;
+  Atlas Get(const eng::Font& f, int px) override {
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i].first == &f && keys[i].second == px) return {baked[i].get(), 1};
+    keys.emplace_back(&f, px);
+    baked.push_back(eng::GlyphAtlas::Bake(f, px));
+    return {baked.back().get(), 1};
+  }
+};
+
+// The canvas pass's CPU part for that canvas: walk, image and glyph quads, batching.
+void BM_CanvasBuild(benchmark::State& state) {
+  eng::LogCapture quiet;
+  eng::Engine e;
+  eng::Screen::SetSize(kW, kH);
+  if (!MakeCanvas(e, static_cast<int>(state.range(0)), state)) return;
+  if (!eng::Font::Default()) {
+    state.SkipWithError("the default font is missing");
+    return;
+  }
+  auto* reg = eng::CanvasRegistry::Find();
+  eng::DrawListBuilder sprites;
+  BakedGlyphs glyphs;
+  eng::CanvasBatchBuilder builder(sprites, &glyphs);
+  eng::DrawBatch batch;
+  for (auto _ : state) {
+    sprites.BeginFrame();
+    builder.Build(*reg, batch);
+    benchmark::DoNotOptimize(batch.verts.data());
+  }
+  state.counters["commands"] = static_cast<double>(batch.commands.size());
+  state.counters["graphics"] = builder.graphics();
+}
+BENCHMARK(BM_CanvasBuild)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 // From no context at all to the first frame of the colouring picture on screen:
 // context, project, start-up scene, its hand-over, and every texture upload.
