@@ -1,8 +1,9 @@
 // Headless drawing at 1080 x 1920 on whatever OpenGL the machine has (Mesa's
 // llvmpipe software rasterizer in CI): a frame of the default scene, a frame
-// of 5,000 sprites sharing one texture and material (with its draw calls), and
-// the time from nothing to the first drawn frame of the game. Beside them,
-// the CPU side alone: building the draw list of those 5,000 sprites.
+// of 5,000 sprites sharing one texture and material (with its draw calls), a
+// frame of a canvas of images and texts, and the time from nothing to the
+// first drawn frame of the game. Beside them, the CPU side alone: building
+// the draw list of those 5,000 sprites, and the batch of that canvas.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,7 +23,16 @@
 #include "engine/gl/Gl.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
+#include "engine/runtime/Screen.hpp"
 #include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/CanvasBatch.hpp"
+#include "engine/ui/CanvasRegistry.hpp"
+#include "engine/ui/Font.hpp"
+#include "engine/ui/GlyphAtlas.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace {
 
@@ -145,6 +155,105 @@ void BM_DrawListBuild(benchmark::State& state) {
   state.counters["sprites"] = list.sprites;
 }
 BENCHMARK(BM_DrawListBuild)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// A screen-space canvas of n rows, each a panel (plain), an icon (sprite), a
+// radial fill and a label: the shape of the widget and menu scenes, larger.
+bool MakeCanvas(eng::Engine& e, int n, benchmark::State& state) {
+  e.NewScene("Canvas");
+  e.CreateObject("Camera")->AddComponent<eng::Camera>();
+  auto* tex = e.assets().Load<eng::Texture>("sprites/flower_red.png");
+  if (!tex) {
+    state.SkipWithError("sprites/flower_red.png is missing");
+    return false;
+  }
+  auto* sprite = e.assets().Add(eng::Sprite::Create(*tex, 100));
+  auto* root = e.CreateObject("Canvas");
+  root->AddComponent<eng::RectTransform>();
+  auto* canvas = root->AddComponent<eng::Canvas>();
+  const float rowH = static_cast<float>(kH) / static_cast<float>(n);
+  auto element = [&](eng::Transform& parent, const char* name, eng::Vector2 pos, eng::Vector2 size) {
+    auto* o = e.CreateObject(name, &parent);
+    auto* rt = o->AddComponent<eng::RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->sizeDelta = size;
+    rt->setAnchoredPosition(pos);
+    return o;
+  };
+  for (int i = 0; i < n; ++i) {
+    const float y = (static_cast<float>(i) + 0.5f) * rowH;
+    auto* row = element(root->transform(), "Row", {kW * 0.5f, y}, {kW - 40.0f, rowH - 4});
+    row->AddComponent<eng::Image>()->color = {0.2f, 0.3f, 0.5f, 0.8f};
+    auto* icon = element(row->transform(), "Icon", {rowH * 0.5f, rowH * 0.5f}, {rowH - 8, rowH - 8});
+    icon->AddComponent<eng::Image>()->sprite = sprite;
+    auto* fill = element(row->transform(), "Fill", {rowH * 1.5f, rowH * 0.5f}, {rowH - 8, rowH - 8})
+                     ->AddComponent<eng::Image>();
+    fill->sprite = sprite;
+    fill->imageType = eng::Image::Type::Filled;
+    fill->setFillAmount(static_cast<float>(i % 10) / 10 + 0.05f);
+    auto* label = element(row->transform(), "Label", {kW * 0.55f, rowH * 0.5f}, {kW * 0.6f, rowH})
+                      ->AddComponent<eng::Text>();
+    label->text = "Row " + std::to_string(i) + ": the quick brown fox";
+    label->fontSize = 18;
+    label->alignment = eng::TextAnchor::MiddleLeft;
+  }
+  canvas->Layout();
+  return true;
+}
+
+// A headless frame of that canvas (graphics drawn, with the draw calls).
+void BM_CanvasFrame(benchmark::State& state) {
+  eng::LogCapture quiet;
+  Game g;
+  if (!g.Start(state)) return;
+  if (!MakeCanvas(*g.engine, static_cast<int>(state.range(0)), state)) return;
+  g.engine->Tick(1.0f / 60);
+  for (auto _ : state) {
+    g.engine->Tick(1.0f / 60);
+    glFinish();
+  }
+  const auto& st = g.engine->System<eng::RenderSystem>().stats();
+  state.counters["draw_calls"] = st.drawCalls;
+  state.counters["graphics"] = st.graphics;
+}
+BENCHMARK(BM_CanvasFrame)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The glyph atlases of a backend, without textures: each baked once.
+struct BakedGlyphs : eng::GlyphSource {
+  std::vector<std::unique_ptr<eng::GlyphAtlas>> baked;
+  std::vector<std::pair<const eng::Font*, int>> keys;
+  Atlas Get(const eng::Font& f, int px) override {
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i].first == &f && keys[i].second == px) return {baked[i].get(), 1};
+    keys.emplace_back(&f, px);
+    baked.push_back(eng::GlyphAtlas::Bake(f, px));
+    return {baked.back().get(), 1};
+  }
+};
+
+// The canvas pass's CPU part for that canvas: walk, image and glyph quads, batching.
+void BM_CanvasBuild(benchmark::State& state) {
+  eng::LogCapture quiet;
+  eng::Engine e;
+  eng::Screen::SetSize(kW, kH);
+  if (!MakeCanvas(e, static_cast<int>(state.range(0)), state)) return;
+  if (!eng::Font::Default()) {
+    state.SkipWithError("the default font is missing");
+    return;
+  }
+  auto* reg = eng::CanvasRegistry::Find();
+  eng::DrawListBuilder sprites;
+  BakedGlyphs glyphs;
+  eng::CanvasBatchBuilder builder(sprites, &glyphs);
+  eng::DrawBatch batch;
+  for (auto _ : state) {
+    sprites.BeginFrame();
+    builder.Build(*reg, batch);
+    benchmark::DoNotOptimize(batch.verts.data());
+  }
+  state.counters["commands"] = static_cast<double>(batch.commands.size());
+  state.counters["graphics"] = builder.graphics();
+}
+BENCHMARK(BM_CanvasBuild)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 // From no context at all to the first frame of the colouring picture on screen:
 // context, project, start-up scene, its hand-over, and every texture upload.

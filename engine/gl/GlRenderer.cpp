@@ -8,21 +8,12 @@
 #include "engine/gl/MeshPass.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Material.hpp"
-#include "engine/render/ParticleSystem.hpp"
 #include "engine/render/RenderRegistry.hpp"
 #include "engine/render/RenderSettings.hpp"
-#include "engine/render/Sprite.hpp"
 #include "engine/render/DebugDraw.hpp"
 #include "engine/runtime/Engine.hpp"
-#include "engine/scene/Scene.hpp"
-#include "engine/scene/SceneObject.hpp"
-#include "engine/ui/Canvas.hpp"
+#include "engine/ui/CanvasBatch.hpp"
 #include "engine/ui/CanvasRegistry.hpp"
-#include "engine/ui/Font.hpp"
-#include "engine/ui/GlyphAtlas.hpp"
-#include "engine/ui/Image.hpp"
-#include "engine/ui/RectTransform.hpp"
-#include "engine/ui/Text.hpp"
 
 namespace eng::gl {
 
@@ -53,19 +44,13 @@ Matrix4x4 ScreenViewProj(int w, int h) {
   return m;
 }
 
-// Particle systems inside a canvas are drawn by the canvas pass, at their place in the tree.
-bool UnderCanvas(const Renderer& r) {
-  for (const Transform* p = &r.transform(); p; p = p->parent())
-    if (p->gameObject().GetComponent<Canvas>()) return true;
-  return false;
-}
-
 }  // namespace
 
 GlRenderer::GlRenderer()
     : meshPass_(std::make_unique<MeshPass>(programs_, textures_)),
       guidePass_(std::make_unique<GuidePass>()),
-      builder_(UnderCanvas) {
+      builder_(DrawnByCanvas),
+      canvasBuilder_(builder_, &glyphs_) {
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
@@ -87,8 +72,6 @@ GlRenderer::GlRenderer()
 GlRenderer::~GlRenderer() {
   meshPass_.reset();
   guidePass_.reset();
-  for (auto& [k, a] : atlases_)
-    if (a.texture) glDeleteTextures(1, &a.texture);
   if (maskTex_) glDeleteTextures(1, &maskTex_);
   if (maskFbo_) glDeleteFramebuffers(1, &maskFbo_);
   glDeleteBuffers(1, &vbo_);
@@ -112,16 +95,6 @@ void GlRenderer::ensureMaskTarget(int w, int h) {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskTex_, 0);
   maskW_ = w;
   maskH_ = h;
-}
-
-void GlRenderer::emit(DrawBatch& p, const LocalMesh& mesh, const Matrix4x4& m, Color c) {
-  auto base = static_cast<uint32_t>(p.verts.size());
-  for (const auto& v : mesh.verts) {
-    Vector3 w = m.MultiplyPoint({v.pos.x, v.pos.y, 0});
-    p.verts.push_back({w.x, w.y, v.uv.x, v.uv.y, v.local.x, v.local.y, c.r, c.g, c.b, c.a});
-  }
-  for (uint32_t i : mesh.indices) p.indices.push_back(base + i);
-  p.Close();
 }
 
 void GlRenderer::submit(const DrawBatch& p, const Matrix4x4& viewProj, int width, int height, unsigned maskTex) {
@@ -276,111 +249,14 @@ bool GlRenderer::drawMasks(Camera& cam, const Matrix4x4& viewProj, int width, in
   return list_.maskQuads > 0;
 }
 
-GlyphAtlas* GlRenderer::atlas(const Font& f, int pixelSize, unsigned* tex) {
-  uint64_t key = (f.instanceId() << 10) ^ static_cast<uint64_t>(pixelSize);
-  auto it = atlases_.find(key);
-  if (it != atlases_.end() && it->second.font.get() == &f) {
-    *tex = it->second.texture;
-    return it->second.atlas.get();  // null for a font that could not be baked
-  }
-  AtlasEntry e;
-  e.font = const_cast<Font*>(&f);
-  e.atlas = GlyphAtlas::Bake(f, pixelSize);
-  if (!e.atlas) {
-    if (it != atlases_.end() && it->second.texture) glDeleteTextures(1, &it->second.texture);
-    atlases_[key] = std::move(e);
-    return nullptr;
-  }
-  // Coverage in the red channel; the text shader reads it as premultiplied white.
-  std::vector<uint8_t> rows(e.atlas->bitmap().size());
-  const int w = e.atlas->width(), h = e.atlas->height();
-  for (int y = 0; y < h; ++y)
-    std::copy_n(e.atlas->bitmap().begin() + static_cast<long>(y) * w, w,
-                rows.begin() + static_cast<long>(h - 1 - y) * w);
-  glGenTextures(1, &e.texture);
-  glBindTexture(GL_TEXTURE_2D, e.texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, rows.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  if (it != atlases_.end() && it->second.texture) glDeleteTextures(1, &it->second.texture);
-  *tex = e.texture;
-  GlyphAtlas* raw = e.atlas.get();
-  atlases_[key] = std::move(e);
-  return raw;
-}
-
-void GlRenderer::drawGraphic(Graphic& g, DrawBatch& p) {
-  RectTransform* rt = g.rectTransform();
-  if (!rt) return;
-  Rect rect = rt->rect();
-  scratch_.clear();
-  const Texture* texture = nullptr;
-  unsigned tex = 0;  // a glyph atlas
-  const Material* mat = g.material.get();
-  std::string_view shader = mat ? std::string_view(mat->shaderName()) : std::string_view("UI/Default");
-  if (auto* img = dynamic_cast<Image*>(&g)) {
-    Rect uv{0, 0, 1, 1};
-    if (const Sprite* sp = img->sprite.get(); sp && sp->texture) {
-      texture = sp->texture.get();
-      uv = sp->uvRect();
-      if (img->preserveAspect && sp->rect.height > 0) rect = FitAspect(rect, sp->rect.width / sp->rect.height, rt->pivot);
-    }
-    BuildImageMesh(*img, rect, uv, scratch_);
-  } else if (auto* txt = dynamic_cast<Text*>(&g)) {
-    // A damaged font, or one that cannot be baked, falls back to the default.
-    const Font* font = txt->font && !txt->font->damaged() ? txt->font.get() : Font::Default();
-    if (!font || txt->text.empty() || txt->fontSize <= 0) return;
-    float scale = std::fabs(txt->transform().lossyScale().y);
-    int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(txt->fontSize) * scale)));
-    GlyphAtlas* a = atlas(*font, px, &tex);
-    if (const Font* fallback = Font::Default(); !a && fallback && fallback != font) a = atlas(*fallback, px, &tex);
-    if (!a) return;
-    a->Layout(txt->text, rect, txt->alignment, txt->lineSpacing,
-              static_cast<float>(txt->fontSize) / static_cast<float>(a->pixelSize()), scratch_);
-    if (!mat) shader = "UI/Text";
-  } else {
-    return;
-  }
-  if (scratch_.indices.empty()) return;
-  p.SetState(shader, mat, texture, 0, tex);
-  emit(p, scratch_, g.transform().localToWorldMatrix(), g.color);
-  ++stats_.graphics;
-}
-
-// The canvas tree's graphics and particle systems in drawing order (later ones on top).
-static void CollectCanvasItems(Transform& t, std::vector<Behaviour*>& out) {
-  SceneObject& o = t.gameObject();
-  if (!o.activeInHierarchy()) return;
-  for (auto& c : o.components()) {
-    auto* b = dynamic_cast<Behaviour*>(c.get());
-    if (b && (dynamic_cast<Graphic*>(b) || dynamic_cast<ParticleSystem*>(b)) && b->isActiveAndEnabled())
-      out.push_back(b);
-  }
-  for (Transform* ch : t.children()) CollectCanvasItems(*ch, out);
-}
-
 void GlRenderer::drawCanvases(Engine&, unsigned fbo, int width, int height) {
   auto* reg = CanvasRegistry::Find();
   if (!reg) return;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, width, height);
-  canvasBatch_.clear();
-  std::vector<Behaviour*> items;
-  for (Canvas* c : reg->RootsInDrawOrder()) {
-    items.clear();
-    CollectCanvasItems(c->transform(), items);
-    for (Behaviour* b : items) {
-      // Canvas particles: in canvas units (world positions there are screen
-      // pixels), with the UI shader unless the system has a material.
-      if (auto* ps = dynamic_cast<ParticleSystem*>(b))
-        stats_.particles += builder_.AppendParticles(*ps, "UI/Default", canvasBatch_);
-      else
-        drawGraphic(static_cast<Graphic&>(*b), canvasBatch_);
-    }
-  }
+  canvasBuilder_.Build(*reg, canvasBatch_);
+  stats_.graphics += canvasBuilder_.graphics();
+  stats_.particles += canvasBuilder_.particleQuads();
   submit(canvasBatch_, ScreenViewProj(width, height), width, height, textures_.Black());
 }
 

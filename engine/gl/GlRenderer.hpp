@@ -4,22 +4,19 @@
 // screen-space canvases. Needs a current context for its whole life.
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/math/Matrix4x4.hpp"
 #include "engine/gl/RenderSystem.hpp"
 #include "engine/render/DrawList.hpp"
-#include "engine/ui/DrawGeometry.hpp"
+#include "engine/ui/CanvasBatch.hpp"
+#include "engine/gl/GlGlyphAtlases.hpp"
 #include "engine/gl/GlPrograms.hpp"
 #include "engine/gl/GlTextures.hpp"
 
 namespace eng {
 class Engine;
 class Camera;
-class Font;
-class GlyphAtlas;
-class Graphic;
 }  // namespace eng
 
 namespace eng::gl {
@@ -40,7 +37,6 @@ class GlRenderer {
   GlTextures& textures() { return textures_; }
 
  private:
-  void emit(DrawBatch& p, const LocalMesh& mesh, const Matrix4x4& toWorld, Color c);
   // Uploads the batch's buffers and submits its commands in order.
   void submit(const DrawBatch& p, const Matrix4x4& viewProj, int width, int height, unsigned maskTex);
   // A camera's draw list (world sprites and particles, masks resolved), then
@@ -48,8 +44,6 @@ class GlRenderer {
   void drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int height);
   bool drawMasks(Camera& cam, const Matrix4x4& viewProj, int width, int height);
   void drawCanvases(Engine& e, unsigned fbo, int width, int height);
-  void drawGraphic(Graphic& g, DrawBatch& p);
-  GlyphAtlas* atlas(const Font& f, int pixelSize, unsigned* tex);
   void ensureMaskTarget(int width, int height);
 
   GlPrograms programs_;
@@ -59,17 +53,12 @@ class GlRenderer {
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   unsigned maskFbo_ = 0, maskTex_ = 0;
   int maskW_ = 0, maskH_ = 0;
+  GlGlyphAtlases glyphs_;
   DrawListBuilder builder_;
+  CanvasBatchBuilder canvasBuilder_;
   DrawList list_;
   DrawBatch canvasBatch_;
-  LocalMesh scratch_;
   RenderStats stats_;
-  struct AtlasEntry {
-    Ref<Font> font;
-    std::unique_ptr<GlyphAtlas> atlas;
-    unsigned texture = 0;
-  };
-  std::unordered_map<uint64_t, AtlasEntry> atlases_;  // (font instance id, size)
 };
 
 }  // namespace eng::gl

@@ -5,6 +5,7 @@
 #include "engine/render/Sprite.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/CanvasBatch.hpp"
 #include "engine/ui/Font.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -41,6 +42,10 @@ CG_DEFINE_TYPE(Text, Graphic, "Text") {
 RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
 
 Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(); }
+
+void Image::AppendDrawItems(CanvasBatchBuilder& b) const { b.Collect(*this); }
+
+void Text::AppendDrawItems(CanvasBatchBuilder& b) const { b.Collect(*this); }
 
 void Image::setFillAmount(float v) {
   if (!(v >= 0)) v = 0;  // NaN too

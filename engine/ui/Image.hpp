@@ -29,6 +29,8 @@ class Image : public Graphic {
   float fillAmount() const { return fillAmount_; }
   void setFillAmount(float v);
 
+  void AppendDrawItems(CanvasBatchBuilder& b) const override;
+
  private:
   float fillAmount_ = 1;
 };

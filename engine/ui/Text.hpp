@@ -23,6 +23,8 @@ class Text : public Graphic {
   int fontSize = 14;  // pixel height of a line at canvas scale 1
   TextAnchor alignment = TextAnchor::UpperLeft;
   float lineSpacing = 1;
+
+  void AppendDrawItems(CanvasBatchBuilder& b) const override;
 };
 
 }  // namespace eng
