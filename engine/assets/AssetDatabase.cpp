@@ -210,6 +210,19 @@ std::vector<Object*> AssetDatabase::LoadAllResources(const TypeInfo& type, const
   return out;
 }
 
+AssetDatabase::LoadScope::LoadScope(AssetDatabase& db) : db_(db) {
+  if (db_.loadsOpen_++ == 0) db_.loadObjects_ = 0;
+}
+AssetDatabase::LoadScope::~LoadScope() { --db_.loadsOpen_; }
+
+void AssetDatabase::TakeLoadObjects(std::size_t n) {
+  if (n > kMaxLoadObjects - loadObjects_)
+    throw std::runtime_error("the load would make more than " + std::to_string(kMaxLoadObjects) +
+                             " objects (templates, models and placements together); " +
+                             std::to_string(loadObjects_) + " made, " + std::to_string(n) + " more asked for");
+  loadObjects_ += n;
+}
+
 SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
   auto it = templates_.find(path);
   if (it != templates_.end()) return it->second->roots().empty() ? nullptr : it->second->roots().front();
@@ -223,6 +236,7 @@ SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
   }
   if (templatesBuilding_.size() >= static_cast<size_t>(kMaxTemplateDepth))
     throw std::runtime_error("object templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep at '" + path + "'");
+  LoadScope load(*this);
   templatesBuilding_.push_back(path);
   struct Pop {
     std::vector<std::string>& v;
@@ -234,6 +248,7 @@ SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
   if (auto b = TemplateBuilders().find(ext); b != TemplateBuilders().end()) {
     try {
       b->second(*this, path, *scene);
+      TakeLoadObjects(scene->objects().size());  // a model's nodes (JSON templates count as they build)
     } catch (const std::exception& e) {
       throw std::runtime_error("'" + path + "': " + e.what());
     }

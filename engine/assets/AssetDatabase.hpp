@@ -50,6 +50,25 @@ class AssetDatabase final : public AssetStore {
   static constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
   // Object templates may use templates, this many deep.
   static constexpr int kMaxTemplateDepth = 64;
+  // Objects one load may make: its own, those of the templates and models it
+  // builds, and every placed copy. Placements multiply through nested
+  // templates, so a file of a few lines could otherwise ask for millions.
+  static constexpr std::size_t kMaxLoadObjects = 250000;
+  // Counts `n` more objects against the load under way; throws, naming the
+  // budget, when they would pass it (and counts nothing).
+  void TakeLoadObjects(std::size_t n);
+  // A load under way: the outermost scope (a scene file, or a template loaded
+  // on its own) begins a fresh count; the templates it builds share it.
+  class LoadScope {
+   public:
+    explicit LoadScope(AssetDatabase& db);
+    ~LoadScope();
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+   private:
+    AssetDatabase& db_;
+  };
 
   // Loads (or returns the cached) asset; null with an error logged on failure.
   Object* Load(const std::string& path, const TypeInfo& want);
@@ -91,6 +110,8 @@ class AssetDatabase final : public AssetStore {
   std::map<std::string, Object*> byKey_;
   std::map<std::string, std::unique_ptr<Scene>> templates_;
   std::vector<std::string> templatesBuilding_;  // the chain being built, to find cycles
+  int loadsOpen_ = 0;
+  std::size_t loadObjects_ = 0;
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "engine/assets/SceneFile.hpp"
 
 #include <map>
+#include <optional>
 
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/JsonText.hpp"
@@ -9,22 +10,78 @@
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/Scene.hpp"
+#include "engine/scene/SceneGraph.hpp"
 
 namespace eng {
 
 namespace {
 
+// A component entry's fields, or one override (a field, or one element of a
+// list field, of an instance's object), read once every object exists.
 struct PendingFields {
   Object* target;
   const Json* json;
   std::vector<std::string> path;
+  const FieldBase* field = nullptr;  // an override; else every key of `json`
+  std::optional<size_t> element;     // an override of field[element]
+  SceneObject* instance = nullptr;   // where an override's {"path": ...} references start
 };
+
+// "Wheel FL#1" is the second child named "Wheel FL"; "Wheel FL" is the first.
+std::pair<std::string, size_t> SplitOrdinal(const std::string& segment) {
+  const auto hash = segment.rfind('#');
+  if (hash == std::string::npos || hash + 1 == segment.size() ||
+      segment.find_first_not_of("0123456789", hash + 1) != std::string::npos || segment.size() - hash > 10)
+    return {segment, 0};
+  return {segment.substr(0, hash), std::stoul(segment.substr(hash + 1))};
+}
+
+// The object at a name path below `from` ("Body/Wheel FL", "Coin#2").
+SceneObject& FindByNamePath(SceneObject& from, const std::string& path) {
+  SceneObject* at = &from;
+  size_t begin = 0;
+  if (path.empty()) throw std::runtime_error("empty child path");
+  while (begin <= path.size()) {
+    size_t end = path.find('/', begin);
+    if (end == std::string::npos) end = path.size();
+    const auto [name, ordinal] = SplitOrdinal(path.substr(begin, end - begin));
+    size_t count = 0;
+    SceneObject* next = nullptr;
+    for (Transform* c : at->transform().children())
+      if (c->gameObject().name() == name && count++ == ordinal) next = &c->gameObject();
+    if (!next) {
+      const std::string where = "'" + at->name() + "'";
+      if (count == 0) throw std::runtime_error("no child named '" + name + "' under " + where);
+      throw std::runtime_error(where + " has " + std::to_string(count) + " children named '" + name + "', no #" +
+                               std::to_string(ordinal));
+    }
+    at = next;
+    begin = end + 1;
+  }
+  return *at;
+}
+
+size_t SubtreeSize(const SceneObject& root) {
+  size_t n = 0;
+  std::vector<const Transform*> stack{&root.transform()};
+  while (!stack.empty()) {
+    const Transform* t = stack.back();
+    stack.pop_back();
+    ++n;
+    for (const Transform* c : t->children()) stack.push_back(c);
+  }
+  return n;
+}
 
 // Errors from below a field (an asset that fails to load) keep the field's
 // JSON path, down to the element, instead of the component's.
-void ReadFieldAt(const FieldBase& f, Object* target, const Json& val, ReadContext& ctx) {
+void ReadFieldAt(const FieldBase& f, Object* target, const Json& val, ReadContext& ctx,
+                 std::optional<size_t> element = std::nullopt) {
   try {
-    f.read(target, val, ctx);
+    if (element)
+      f.readElement(target, *element, val, ctx);
+    else
+      f.read(target, val, ctx);
   } catch (const LoadError&) {
     throw;
   } catch (const std::exception& e) {
@@ -63,21 +120,101 @@ struct Builder {
     }
   }
 
+  void takeObjects(size_t n) {
+    try {
+      assets.TakeLoadObjects(n);
+    } catch (const std::exception& e) {
+      ctx.fail(e.what());
+    }
+  }
+
+  // A copy of the template (or model) the entry names, its root named after
+  // the entry; its own transform stays unless the entry gives one.
+  SceneObject* placeTemplate(const Json& path, Transform* parent, const std::string* name) {
+    PathScope p(ctx, "template");
+    std::string file;
+    Codec<std::string>::read(file, path, ctx);
+    SceneObject* tpl = nullptr;
+    try {
+      tpl = assets.LoadTemplate(file);
+    } catch (const std::exception& e) {
+      ctx.fail(e.what());
+    }
+    if (!tpl) ctx.fail("template '" + file + "' has no objects");
+    takeObjects(SubtreeSize(*tpl));
+    const Transform& t = tpl->transform();
+    SceneObject* so = SceneGraph::Copy(*tpl, scene, t.localPosition(), t.localRotation(), nullptr).objects.front();
+    so->setName(name ? *name : tpl->name());
+    if (parent) so->transform().SetParent(parent, false);
+    return so;
+  }
+
+  // "[<child path>/]<Component>[#k].<field>[[i]]", resolved on the instance now
+  // (so a bad address fails here, at its key); the value is read with the fields.
+  void readOverride(SceneObject& instance, const std::string& key, const Json& value) {
+    const auto slash = key.rfind('/');
+    SceneObject* obj = &instance;
+    if (slash != std::string::npos) {
+      try {
+        obj = &FindByNamePath(instance, key.substr(0, slash));
+      } catch (const std::exception& e) {
+        ctx.fail(e.what());
+      }
+    }
+    const std::string address = slash == std::string::npos ? key : key.substr(slash + 1);
+    const auto dot = address.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == address.size())
+      ctx.fail("an override names [child path/]Component[#k].field[[i]], not '" + key + "'");
+    const auto [typeName, ordinal] = SplitOrdinal(address.substr(0, dot));
+    std::string fieldName = address.substr(dot + 1);
+    std::optional<size_t> element;
+    if (const auto open = fieldName.find('['); open != std::string::npos) {
+      const std::string digits = fieldName.substr(open + 1, fieldName.size() - open - 2);
+      if (fieldName.back() != ']' || digits.empty() || digits.size() > 9 ||
+          digits.find_first_not_of("0123456789") != std::string::npos)
+        ctx.fail("'" + fieldName + "': an element index is [n], a number");
+      element = std::stoul(digits);
+      fieldName.resize(open);
+    }
+    const TypeInfo* type = TypeInfo::Find(typeName);
+    if (!type || !type->isA(Component::StaticType())) ctx.fail("unknown component type '" + typeName + "'");
+    Component* target = nullptr;
+    size_t count = 0;
+    for (auto& c : obj->components())
+      if (c->type().isA(*type) && count++ == ordinal) target = c.get();
+    if (!target) {
+      if (count == 0) ctx.fail("object '" + obj->name() + "' has no " + typeName);
+      ctx.fail("object '" + obj->name() + "' has " + std::to_string(count) + " " + typeName + ", no #" +
+               std::to_string(ordinal));
+    }
+    const FieldBase* f = target->type().findField(fieldName);
+    if (!f || !f->stored()) ctx.fail("type " + target->type().name() + " has no stored field '" + fieldName + "'");
+    pending.push_back({target, &value, ctx.pathStack, f, element, &instance});
+  }
+
   SceneObject* buildObject(const Json& o, Transform* parent, int depth) {
     if (depth > kMaxObjectDepth)
       ctx.fail("objects nested more than " + std::to_string(kMaxObjectDepth) + " levels deep");
     if (!o.is_object()) ctx.fail("expected an object");
     std::string name = "GameObject";
-    if (auto it = o.find("name"); it != o.end()) {
+    const auto nameIt = o.find("name");
+    if (nameIt != o.end()) {
       PathScope p(ctx, "name");
-      Codec<std::string>::read(name, *it, ctx);
+      Codec<std::string>::read(name, *nameIt, ctx);
     }
-    auto* so = new SceneObject(name);
-    scene.adopt(so);
-    if (parent)
-      so->transform().SetParent(parent, false);
-    else
-      scene.addRoot(so);
+    SceneObject* so = nullptr;
+    const auto templateIt = o.find("template");
+    if (templateIt != o.end()) {
+      so = placeTemplate(*templateIt, parent, nameIt != o.end() ? &name : nullptr);
+    } else {
+      takeObjects(1);
+      so = new SceneObject(name);
+      scene.adopt(so);
+      if (parent)
+        so->transform().SetParent(parent, false);
+      else
+        scene.addRoot(so);
+    }
     if (auto it = o.find("id"); it != o.end()) {
       PathScope p(ctx, "id");
       if (!it->is_number_integer()) ctx.fail("expected an integer id");
@@ -123,7 +260,7 @@ struct Builder {
           if (!t->instantiable()) ctx.fail("component type '" + tn + "' cannot be created");
           target = so->AddComponent(*t);
         }
-        pending.push_back({target, &c, ctx.pathStack});
+        pending.push_back({target, &c, ctx.pathStack, nullptr, std::nullopt, nullptr});
       }
     }
     // Active flag last: components exist before anything could look at them.
@@ -133,6 +270,16 @@ struct Builder {
       for (size_t i = 0; i < it->size(); ++i) {
         PathScope pi(ctx, "[" + std::to_string(i) + "]");
         buildObject((*it)[i], &so->transform(), depth + 1);
+      }
+    }
+    // After the added components and children, which overrides may address too.
+    if (auto it = o.find("overrides"); it != o.end()) {
+      PathScope p(ctx, "overrides");
+      if (templateIt == o.end()) ctx.fail("only an entry with a \"template\" takes overrides");
+      if (!it->is_object()) ctx.fail("expected an object");
+      for (auto& [key, value] : it->items()) {
+        PathScope pk(ctx, "[" + Json(key).dump() + "]");
+        readOverride(*so, key, value);
       }
     }
     if (auto it = o.find("active"); it != o.end()) {
@@ -148,6 +295,12 @@ struct Builder {
     std::vector<std::string> saved = ctx.pathStack;
     for (auto& pf : pending) {
       ctx.pathStack = pf.path;
+      if (pf.field) {
+        ctx.pathBase = pf.instance;
+        ReadFieldAt(*pf.field, pf.target, *pf.json, ctx, pf.element);
+        ctx.pathBase = nullptr;
+        continue;
+      }
       const TypeInfo& t = pf.target->type();
       for (auto& [key, val] : pf.json->items()) {
         if (key == "type") continue;
@@ -174,7 +327,13 @@ std::map<std::string, SceneSectionReader>& Sections() {
 void RegisterSceneSection(const std::string& key, SceneSectionReader reader) { Sections()[key] = std::move(reader); }
 
 void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, const std::string& file) {
+  AssetDatabase::LoadScope load(assets);
   Builder b{into, assets, {}, {}};
+  b.ctx.findChild = [](Object& from, const std::string& path) -> Object* {
+    auto* so = dynamic_cast<SceneObject*>(&from);
+    if (!so) throw std::runtime_error("'" + from.name() + "' is not a scene object");
+    return &FindByNamePath(*so, path);
+  };
   b.ctx.loadAsset = [&assets](const std::string& path, const TypeInfo& want) {
     return assets.LoadOrThrow(path, want);
   };

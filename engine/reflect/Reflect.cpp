@@ -13,6 +13,16 @@ std::string ReadContext::jsonPath() const {
   return p.empty() ? "$" : p;
 }
 
+void FieldBase::readElement(void*, size_t, const Json&, ReadContext& ctx) const { FailNotAList(*this, ctx); }
+
+void FailNotAList(const FieldBase& f, ReadContext& ctx) {
+  ctx.fail("field '" + f.name() + "' holds a " + f.typeName() + ", not a list");
+}
+void FailElementIndex(const FieldBase& f, size_t index, size_t size, ReadContext& ctx) {
+  ctx.fail("field '" + f.name() + "' has " + std::to_string(size) + " element" + (size == 1 ? "" : "s") +
+           ", no [" + std::to_string(index) + "]");
+}
+
 void AfterDeserializeFailed(const std::exception& e, ReadContext& ctx) {
   std::string path = ctx.jsonPath();
   if (auto* info = dynamic_cast<const FieldErrorInfo*>(&e); info && !info->field.empty())
@@ -47,6 +57,31 @@ void CopyRecordFields(const TypeInfo& t, const void* src, void* dst, CloneContex
   });
 }
 
+namespace {
+Object* ReadPathRef(const Json& in, ReadContext& ctx) {
+  for (auto& [key, v] : in.items())
+    if (key != "id" && key != "path") ctx.fail("a reference by path takes \"id\" and \"path\", not \"" + key + "\"");
+  const Json& path = in["path"];
+  if (!path.is_string()) ctx.fail("\"path\" must be a string");
+  Object* from = ctx.pathBase;
+  if (auto id = in.find("id"); id != in.end()) {
+    if (!id->is_number_integer()) ctx.fail("\"id\" must be an integer");
+    auto it = ctx.idToObject.find(id->get<int64_t>());
+    if (it == ctx.idToObject.end()) ctx.fail("no object with id " + std::to_string(id->get<int64_t>()));
+    from = it->second;
+  }
+  if (!from) ctx.fail("a reference by path needs an \"id\" here (only an override may leave it out)");
+  if (!ctx.findChild) ctx.fail("references by path are not allowed here");
+  try {
+    return ctx.findChild(*from, path.get<std::string>());
+  } catch (const LoadError&) {
+    throw;
+  } catch (const std::exception& e) {
+    ctx.fail(e.what());
+  }
+}
+}  // namespace
+
 Object* ReadObjectRef(const Json& in, const TypeInfo& want, ReadContext& ctx) {
   if (in.is_null()) return nullptr;
   Object* o = nullptr;
@@ -66,8 +101,10 @@ Object* ReadObjectRef(const Json& in, const TypeInfo& want, ReadContext& ctx) {
   } else if (in.is_object() && in.contains("instanceID")) {
     // Save files keep references as instance ids, which do not outlive the run.
     return nullptr;
+  } else if (in.is_object() && in.contains("path")) {
+    o = ReadPathRef(in, ctx);
   } else {
-    ctx.fail("expected an object id, an asset path or null");
+    ctx.fail("expected an object id, {\"id\": id, \"path\": \"a/b\"}, an asset path or null");
   }
   if (!o) return nullptr;
   if (o->type().isA(want)) return o;

@@ -40,6 +40,12 @@ struct ReadContext {
   // Instance ids (save files written with instance ids) back to live objects.
   bool resolveInstanceIds = false;
   std::vector<std::string> pathStack;
+  // References into an instance, {"id": N, "path": "Body/Wheel FL"}: the
+  // object at a name path below another (the scene loader sets it; throws with
+  // the reason). Without "id" the path starts at `pathBase`, the instance an
+  // override belongs to.
+  std::function<Object*(Object& from, const std::string& path)> findChild;
+  Object* pathBase = nullptr;
   // A record whose after-load step fails (a dictionary whose lists do not
   // pair up). Unset, the read fails with the field's JSON path; a loader that
   // keeps what the step rebuilt before the error reports it here instead.
@@ -393,6 +399,27 @@ struct Codec<std::array<T, N>> {
   static std::string typeName() { return FieldTypeName<T>() + "[" + std::to_string(N) + "]"; }
 };
 
+// Element `index` of a list or fixed array `v`, read in place; anything else
+// is not a list. Errors name the length, so a bad override index says why.
+void FailNotAList(const FieldBase& f, ReadContext& ctx);
+void FailElementIndex(const FieldBase& f, size_t index, size_t size, ReadContext& ctx);
+template <class M>
+void ReadListElement(const FieldBase& f, M& v, size_t index, const Json& in, ReadContext& ctx) {
+  if constexpr (requires { typename M::value_type; v.size(); v[index]; } && !std::is_same_v<M, std::string>) {
+    using E = typename M::value_type;
+    if (index >= v.size()) FailElementIndex(f, index, v.size(), ctx);
+    if constexpr (std::is_same_v<E, bool>) {
+      bool b = false;
+      Codec<bool>::read(b, in, ctx);
+      v[index] = b;
+    } else {
+      Codec<E>::read(v[index], in, ctx);
+    }
+  } else {
+    FailNotAList(f, ctx);
+  }
+}
+
 template <class Owner, class M>
 class MemberField final : public FieldBase {
  public:
@@ -405,6 +432,9 @@ class MemberField final : public FieldBase {
   }
   void copy(const void* src, void* dst, CloneContext& ctx) const override {
     Codec<M>::copy(static_cast<const Owner*>(src)->*m_, static_cast<Owner*>(dst)->*m_, ctx);
+  }
+  void readElement(void* owner, size_t index, const Json& in, ReadContext& ctx) const override {
+    ReadListElement(*this, static_cast<Owner*>(owner)->*m_, index, in, ctx);
   }
   std::string typeName() const override { return FieldTypeName<M>(); }
   std::vector<std::pair<std::string, long long>> enumValues() const override { return FieldEnumValues<M>(); }
@@ -432,6 +462,11 @@ class PropertyField final : public FieldBase {
     V v{};
     Codec<V>::copy(g_(*static_cast<const Owner*>(src)), v, ctx);
     s_(*static_cast<Owner*>(dst), v);
+  }
+  void readElement(void* owner, size_t index, const Json& in, ReadContext& ctx) const override {
+    V v = g_(*static_cast<Owner*>(owner));
+    ReadListElement(*this, v, index, in, ctx);
+    s_(*static_cast<Owner*>(owner), v);
   }
   std::string typeName() const override { return FieldTypeName<V>(); }
   std::vector<std::pair<std::string, long long>> enumValues() const override { return FieldEnumValues<V>(); }

@@ -45,6 +45,10 @@ class FieldBase {
   virtual void write(const void* owner, Json& out, WriteContext& ctx) const = 0;
   virtual void read(void* owner, const Json& in, ReadContext& ctx) const = 0;
   virtual void copy(const void* src, void* dst, CloneContext& ctx) const = 0;
+  // Reads element `index` of a list or fixed-array field, leaving the others
+  // (a scene file's override of `field[i]`); fails at ctx's path when the
+  // field holds no list or the index is past its end.
+  virtual void readElement(void* owner, size_t index, const Json& in, ReadContext& ctx) const;
   // What the field holds, for people: "float", "Vector3", "list of Material", "enum LightType".
   virtual std::string typeName() const = 0;
   // A named enumeration field's values (name, number), in declaration order; empty otherwise.

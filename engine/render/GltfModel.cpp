@@ -413,7 +413,7 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
   for (size_t i = 0; i < m.nodes.size(); ++i) {
     const tinygltf::Node& n = m.nodes[i];
     GltfModelData::NodeData d;
-    d.name = n.name.empty() ? "node" + std::to_string(i) : n.name;
+    d.name = n.name.empty() ? "Node " + std::to_string(i) : n.name;  // a scene file's overrides address it so
     ReadNodeTransform(n, d);
     if (n.mesh >= 0) {
       if (static_cast<size_t>(n.mesh) >= out.meshes.size()) Fail("node " + std::to_string(i) + ": no mesh " + std::to_string(n.mesh));

@@ -8,6 +8,8 @@
 #include "engine/input/Input.hpp"
 #include "engine/physics3d/PhysicsWorld.hpp"
 #include "engine/render/Light.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -92,3 +94,20 @@ TEST_F(Playground, TheCarDrivesOnHeldKeysTurnsAndBrakes) {
 }
 
 }  // namespace
+
+// The scene places the engine's cart model and a signpost template with
+// overrides, out of the golden frames' sight; the model is generated.
+TEST_F(Playground, PlacedModelAndTemplateCarryTheirOverrides) {
+  SceneObject* cart = e.Find("Parked Cart");
+  SceneObject* sign = e.Find("Cart Sign");
+  ASSERT_TRUE(cart && sign);
+  SceneObject* body = &cart->transform().Find("Body")->gameObject();
+  EXPECT_EQ(body->GetComponent<MeshRenderer>()->sharedMaterials()[0]->assetPath(), "materials/playground/car.mat.json");
+  EXPECT_EQ(body->GetComponent<MeshRenderer>()->sharedMaterials()[1]->name(), "Glass");
+  EXPECT_EQ(sign->transform().Find("Sign")->gameObject().GetComponent<MeshRenderer>()->sharedMaterial()->assetPath(),
+            "materials/playground/coin.mat.json");
+  EXPECT_NE(sign->transform().Find("Plate"), nullptr);
+  EXPECT_NE(e.Find("Wheel FL")->GetComponent<WheelCollider>(), nullptr) << "the car's wheel is found first";
+  std::string cmd = std::string("python3 ") + CG_SOURCE_DIR + "/scripts/gen-models.py --check > /dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << "run scripts/gen-models.py";
+}
