@@ -298,7 +298,8 @@ AssetDatabase::ReloadResult AssetDatabase::Reload(const std::string& path) {
     } catch (const std::exception& e) {
       const std::string why = "Asset '" + path + "' (" + type.name() + "): " + e.what() + "; the last good version stays";
       Log::Error(why);
-      if (r.error.empty()) r.error = why;
+      r.error = why;
+      break;  // the other assets of the file would read the same bad bytes
     }
   }
   return r;

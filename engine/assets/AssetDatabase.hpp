@@ -94,7 +94,7 @@ class AssetDatabase final : public AssetStore {
   struct ReloadResult {
     int reloaded = 0;               // assets updated in place
     bool templateChanged = false;   // the scene using it should be loaded again
-    std::string error;              // the first failure, as logged
+    std::string error;              // the failure, as logged; the assets after it are left alone
   };
   ReloadResult Reload(const std::string& path);
 

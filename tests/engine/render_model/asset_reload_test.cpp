@@ -83,6 +83,7 @@ TEST_F(AssetReload, ATextureAndItsSpriteTakeTheNewPixelsAndSize) {
   Write("t.png", "not a png");
   const auto r = e.assets().Reload("t.png");
   EXPECT_NE(r.error, "");
+  EXPECT_EQ(r.reloaded, 0) << "nor the sprite, which would read the same file";
   EXPECT_EQ(t->width(), 8) << "the last good pixels";
 }
 
