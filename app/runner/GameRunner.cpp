@@ -22,6 +22,7 @@
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/host/GameHost.hpp"
+#include "engine/host/HotReload.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/DeviceProfile.hpp"
 #include "engine/platform/HeadlessContext.hpp"
@@ -388,7 +389,10 @@ std::optional<RunSetup> ParseAndValidate(int argc, const char* const* argv, std:
 class Session {
  public:
   Session(eng::Engine& e, const Options& o, std::ostream& err, eng::Window* window)
-      : e_(e), o_(o), err_(err), window_(window), pause_(e) {}
+      : e_(e), o_(o), err_(err), window_(window), pause_(e) {
+    // A preview's view stays where it was across reloads.
+    if (o.watch) reload_ = std::make_unique<eng::HotReload>(e, o.preview);
+  }
 
   int result = 0;
   Pause& pause() { return pause_; }
@@ -406,6 +410,7 @@ class Session {
       message_.Show(e_, "The scene could not be loaded\n\n" + WrapText(failure->error, 40), true);
       result = 1;
     }
+    if (reload_ && reload_->Poll()) ShowReloadFailures();
     auto& in = e_.System<eng::InputSystem>();
     SessionKeys keys = SessionKeys::Read(in);
     if (keys.quit) {
@@ -441,6 +446,19 @@ class Session {
     return true;
   }
 
+  // The files that failed to reload over the running game, until they load.
+  void ShowReloadFailures() {
+    if (reload_->failures().empty()) {
+      reloadError_.Hide();
+      return;
+    }
+    std::string text = "Hot reload failed; the last good version runs";
+    // Wrapped here, at about 9 pixels a character, so the strip counts its lines.
+    const size_t width = static_cast<size_t>(std::max(20, eng::Screen::width() / 9));
+    for (const auto& [path, why] : reload_->failures()) text += "\n" + WrapText(why, width);
+    reloadError_.ShowBanner(e_, text);
+  }
+
   // Writes the recording, if one was asked for; false (and the message) when it cannot be.
   bool FinishRecording() {
     if (!recorder) return true;
@@ -456,7 +474,8 @@ class Session {
   std::ostream& err_;
   eng::Window* window_;
   Pause pause_;
-  Overlay counter_, message_;
+  Overlay counter_, message_, reloadError_;
+  std::unique_ptr<eng::HotReload> reload_;
   double frameMs_ = 0;
 };
 

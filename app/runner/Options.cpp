@@ -80,6 +80,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
                "Print every component type with its stored fields (type, default, enumeration names) as Markdown, "
                "and end (docs/COMPONENTS.md)");
   app.add_flag("--json", o.json, "With --list-components: print JSON instead");
+  bool watch = false;
+  app.add_flag("--watch", watch,
+               "Hot reload for a headless run (a window always watches): a changed scene, template, material or "
+               "texture file under the assets folder is loaded again while the game runs");
   auto bad = [&](const std::string& what) -> std::optional<Options> {
     err << "colorgame: " << what << "\n";
     *exitCode = 2;
@@ -96,6 +100,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   }
   if (seedOpt->count()) o.seed = seed;
   o.fixedDt = dtOpt->count() > 0;
+  o.watch = watch || !o.headless;
   if (!ParseSize(size, &o.width, &o.height))
     return bad("--size '" + size + "': expected WxH with each side from 16 to 8192 pixels, for example 720x1280");
   if (!o.device.empty()) {

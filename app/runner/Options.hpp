@@ -36,6 +36,7 @@ struct Options {
   std::string assetsDir;
   bool listComponents = false;  // --list-components: print the component reference and end
   bool json = false;            // ... as JSON
+  bool watch = false;  // hot reload: on in a window (and its --preview), --watch for headless runs
   std::string device;  // --device: a device profile (engine/platform/DeviceProfile.hpp); empty: desktop
 };
 

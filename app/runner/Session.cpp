@@ -1,5 +1,6 @@
 #include "app/runner/Session.hpp"
 
+#include <algorithm>
 #include <sstream>
 
 #include "engine/input/Input.hpp"
@@ -25,32 +26,48 @@ SessionKeys SessionKeys::Read(const eng::InputSystem& in) {
 }
 
 void Overlay::Show(eng::Engine& e, const std::string& text, bool panel) {
-  if (root_ && panel_ != panel) Hide();
+  Show(e, text, panel ? Style::Panel : Style::Corner);
+}
+
+void Overlay::ShowBanner(eng::Engine& e, const std::string& text) { Show(e, text, Style::Banner); }
+
+void Overlay::Show(eng::Engine& e, const std::string& text, Style style) {
+  if (root_ && style_ != style) Hide();
   if (!root_) {
-    eng::SceneObject* root = e.CreateObject(panel ? "[Overlay] message" : "[Overlay] frame time");
+    const char* name = style == Style::Panel ? "[Overlay] message" : style == Style::Banner ? "[Overlay] banner" : "[Overlay] frame time";
+    eng::SceneObject* root = e.CreateObject(name);
     root->AddComponent<eng::RectTransform>();
     auto* canvas = root->AddComponent<eng::Canvas>();
     canvas->sortingOrder = 30000;  // over every game canvas
-    if (panel) {
+    if (style != Style::Corner) {
       eng::SceneObject* back = e.CreateObject("Backdrop", &root->transform());
       auto* rt = back->AddComponent<eng::RectTransform>();
-      rt->anchorMin = {0, 0};
+      rt->anchorMin = {0, style == Style::Banner ? 1.0f : 0.0f};
       rt->anchorMax = {1, 1};
+      if (style == Style::Banner) rt->pivot = {0.5f, 1};
       rt->sizeDelta = {0, 0};
       auto* img = back->AddComponent<eng::Image>();
       img->color = {0.12f, 0.12f, 0.16f, 0.94f};
       img->raycastTarget = false;
+      strip_ = rt;
     }
     eng::SceneObject* label = e.CreateObject("Text", &root->transform());
     auto* rt = label->AddComponent<eng::RectTransform>();
     auto* t = label->AddComponent<eng::Text>();
     t->raycastTarget = false;
-    if (panel) {
+    if (style == Style::Panel) {
       rt->anchorMin = {0.05f, 0.1f};
       rt->anchorMax = {0.95f, 0.9f};
       rt->sizeDelta = {0, 0};
       t->alignment = eng::TextAnchor::MiddleCenter;
       t->fontSize = 20;
+      t->color = {1, 0.92f, 0.85f, 1};
+    } else if (style == Style::Banner) {
+      rt->anchorMin = {0, 1};
+      rt->anchorMax = {1, 1};
+      rt->pivot = {0.5f, 1};
+      t->alignment = eng::TextAnchor::UpperLeft;
+      t->fontSize = 16;
       t->color = {1, 0.92f, 0.85f, 1};
     } else {
       rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
@@ -62,15 +79,25 @@ void Overlay::Show(eng::Engine& e, const std::string& text, bool panel) {
     e.DontDestroyOnLoad(*root);
     root_ = root;
     text_ = t;
-    panel_ = panel;
+    style_ = style;
   }
   text_->text = text;
+  if (style == Style::Banner) {
+    // As tall as the text's lines, with a margin.
+    const float lines = 1.0f + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
+    const float height = lines * static_cast<float>(text_->fontSize) * 1.3f + 12;
+    strip_->sizeDelta = {0, height};
+    auto* rt = text_->gameObject().GetComponent<eng::RectTransform>();
+    rt->sizeDelta = {-16, height - 12};
+    rt->setAnchoredPosition({0, -6});
+  }
 }
 
 void Overlay::Hide() {
   if (root_) eng::Engine::Current().Destroy(root_.get());
   root_ = nullptr;
   text_ = nullptr;
+  strip_ = nullptr;
 }
 
 bool Overlay::shown() const { return static_cast<bool>(root_); }

@@ -9,6 +9,7 @@
 namespace eng {
 class Engine;
 class InputSystem;
+class RectTransform;
 class SceneObject;
 class Text;
 }  // namespace eng
@@ -31,13 +32,19 @@ class Overlay {
   // `panel`: centred on a dark backdrop that covers the screen (an error);
   // otherwise small, in the top-left corner (the counter).
   void Show(eng::Engine& e, const std::string& text, bool panel);
+  // On a dark strip across the top, as tall as the text: the game stays in
+  // sight below it (a hot reload's error, while the last good version runs).
+  void ShowBanner(eng::Engine& e, const std::string& text);
   void Hide();
   bool shown() const;
 
  private:
+  enum class Style { Corner, Panel, Banner };
+  void Show(eng::Engine& e, const std::string& text, Style style);
   eng::Ref<eng::SceneObject> root_;
   eng::Ref<eng::Text> text_;
-  bool panel_ = false;
+  eng::Ref<eng::RectTransform> strip_;  // the banner's backdrop
+  Style style_ = Style::Corner;
 };
 
 // Breaks `text` into lines of at most about `width` characters at spaces.

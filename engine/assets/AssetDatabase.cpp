@@ -47,6 +47,24 @@ std::unordered_map<std::string, AssetDatabase::TemplateBuilder>& TemplateBuilder
 }
 }  // namespace
 
+namespace {
+std::unordered_map<const TypeInfo*, AssetDatabase::Reloader>& Reloaders() {
+  static std::unordered_map<const TypeInfo*, AssetDatabase::Reloader> r;
+  return r;
+}
+// The entry of `type` or of its nearest base that has one.
+template <class V>
+const V* NearestFor(const std::unordered_map<const TypeInfo*, V>& m, const TypeInfo& type) {
+  for (const TypeInfo* t = &type; t; t = t->base())
+    if (auto it = m.find(t); it != m.end()) return &it->second;
+  return nullptr;
+}
+}  // namespace
+
+void AssetDatabase::RegisterReloader(const TypeInfo& type, Reloader reloader) {
+  Reloaders()[&type] = std::move(reloader);
+}
+
 void AssetDatabase::RegisterTemplateBuilder(const std::string& extension, TemplateBuilder builder) {
   TemplateBuilders()[extension] = std::move(builder);
 }
@@ -62,6 +80,7 @@ AssetDatabase& Engine::assets() {
 }
 AssetDatabase::~AssetDatabase() {
   templates_.clear();
+  retiredTemplates_.clear();
   owned_.clear();
 }
 
@@ -124,15 +143,7 @@ Object* AssetDatabase::LoadOrThrow(const std::string& path, const TypeInfo& want
   // Paths come from files: refuse any that leaves the assets folder before a
   // loader opens anything (assets added by the program are found above).
   (void)resolve(path);
-  const TypeInfo* t = &want;
-  const Loader* loader = nullptr;
-  for (; t; t = t->base()) {
-    auto it = Loaders().find(t);
-    if (it != Loaders().end()) {
-      loader = &it->second;
-      break;
-    }
-  }
+  const Loader* loader = NearestFor(Loaders(), want);
   if (!loader) throw std::runtime_error("no loader for assets of type " + want.name());
   std::unique_ptr<Object> obj = (*loader)(*this, path);
   if (!obj) throw std::runtime_error("loader returned nothing for '" + path + "'");
@@ -226,6 +237,9 @@ void AssetDatabase::TakeLoadObjects(std::size_t n) {
 SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
   auto it = templates_.find(path);
   if (it != templates_.end()) return it->second->roots().empty() ? nullptr : it->second->roots().front();
+  if (auto at = std::lower_bound(templatesAskedFor_.begin(), templatesAskedFor_.end(), path);
+      at == templatesAskedFor_.end() || *at != path)
+    templatesAskedFor_.insert(at, path);
   // A template is cached only once built, so one that uses itself (directly or
   // through others) would recurse without end: refuse it, naming the chain.
   if (std::find(templatesBuilding_.begin(), templatesBuilding_.end(), path) != templatesBuilding_.end()) {
@@ -268,6 +282,42 @@ SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
   Scene* raw = scene.get();
   templates_[path] = std::move(scene);
   return raw->roots().empty() ? nullptr : raw->roots().front();
+}
+
+}  // namespace eng
+
+namespace eng {
+
+AssetDatabase::ReloadResult AssetDatabase::Reload(const std::string& path) {
+  ReloadResult r;
+  if (std::binary_search(templatesAskedFor_.begin(), templatesAskedFor_.end(), path)) {
+    for (auto& [p, scene] : templates_) retiredTemplates_.push_back(std::move(scene));
+    templates_.clear();
+    r.templateChanged = true;
+  }
+  // Entries in load order: a texture comes before the sprites made of it.
+  for (size_t i = 0; i < owned_.size(); ++i) {
+    Object* asset = owned_[i].object.get();
+    auto* a = dynamic_cast<Asset*>(asset);
+    if (!a || a->assetPath() != path) continue;
+    const TypeInfo& type = asset->type();
+    const Reloader* reload = NearestFor(Reloaders(), type);
+    const Loader* loader = NearestFor(Loaders(), type);
+    if (!reload || !loader) continue;
+    try {
+      std::unique_ptr<Object> fresh = (*loader)(*this, path);
+      if (!fresh || !fresh->type().isA(type)) throw std::runtime_error("the file no longer holds a " + type.name());
+      (*reload)(*asset, std::move(fresh));
+      ++r.reloaded;
+      Log::Info("Reloaded " + type.name() + " '" + path + "'");
+    } catch (const std::exception& e) {
+      const std::string why = "Asset '" + path + "' (" + type.name() + "): " + e.what() + "; the last good version stays";
+      Log::Error(why);
+      r.error = why;
+      break;  // the other assets of the file would read the same bad bytes
+    }
+  }
+  return r;
 }
 
 }  // namespace eng

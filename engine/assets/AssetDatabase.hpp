@@ -25,6 +25,11 @@ class AssetDatabase final : public AssetStore {
   // into a template scene; throws with the reason on failure.
   using TemplateBuilder = std::function<void(AssetDatabase&, const std::string& path, Scene& into)>;
   static void RegisterTemplateBuilder(const std::string& extension, TemplateBuilder builder);
+  // Hot reload of a type: gives `asset` the content of `fresh`, the same
+  // file loaded again by the type's loader, so everything holding the asset
+  // sees the new content (a material's sheet, a texture's pixels).
+  using Reloader = std::function<void(Object& asset, std::unique_ptr<Object> fresh)>;
+  static void RegisterReloader(const TypeInfo& type, Reloader reloader);
 
   AssetDatabase();
   ~AssetDatabase() override;
@@ -99,6 +104,19 @@ class AssetDatabase final : public AssetStore {
   // (a JSON template file, or a file of a registered template format).
   SceneObject* LoadTemplate(const std::string& path);
 
+  // The file at `path` changed: every loaded asset of it whose type has a
+  // reloader is loaded again and updated in place; on an error (logged, as
+  // Load logs it) the assets keep their content. A file that was ever asked
+  // for as an object template drops every cached template, since templates
+  // copy the templates they use: the next scene load builds them again,
+  // while objects made from the old ones keep them.
+  struct ReloadResult {
+    int reloaded = 0;               // assets updated in place
+    bool templateChanged = false;   // the scene using it should be loaded again
+    std::string error;              // the failure, as logged; the assets after it are left alone
+  };
+  ReloadResult Reload(const std::string& path);
+
  private:
   std::string root_;
   mutable unsigned long filesRead_ = 0;
@@ -112,6 +130,8 @@ class AssetDatabase final : public AssetStore {
   std::vector<std::string> templatesBuilding_;  // the chain being built, to find cycles
   int loadsOpen_ = 0;
   std::size_t loadObjects_ = 0;
+  std::vector<std::string> templatesAskedFor_;  // every template path loaded or tried, sorted
+  std::vector<std::unique_ptr<Scene>> retiredTemplates_;  // replaced by a reload, still used by objects
 };
 
 }  // namespace eng

@@ -41,6 +41,10 @@ void Put(Material::Sheet<V>& s, std::string_view n, V v) {
     if (!path.ends_with(".mat.json")) throw std::runtime_error("materials are *.mat.json files");
     return std::unique_ptr<Object>(Material::FromJson(db.readText(path), &db).release());
   });
+  // Renderers hold the material itself: its new sheet draws from the next frame.
+  AssetDatabase::RegisterReloader(Material::StaticType(), [](Object& asset, std::unique_ptr<Object> fresh) {
+    static_cast<Material&>(asset).CopyFrom(static_cast<const Material&>(*fresh));
+  });
   return true;
 }();
 }  // namespace

@@ -22,6 +22,12 @@ namespace {
     if (!tex) throw std::runtime_error("'" + path + "' is not a texture");
     return std::unique_ptr<Object>(Sprite::Create(*tex).release());
   });
+  // Its texture was reloaded first (loaded before the sprite, so listed
+  // before it) and may have changed size: the whole texture again.
+  AssetDatabase::RegisterReloader(Sprite::StaticType(), [](Object& asset, std::unique_ptr<Object> fresh) {
+    auto& s = static_cast<Sprite&>(asset);
+    s.rect = static_cast<const Sprite&>(*fresh).rect;
+  });
   return true;
 }();
 }  // namespace

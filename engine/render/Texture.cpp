@@ -24,6 +24,9 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(math::Clamp01(
   AssetDatabase::RegisterLoader(Texture::StaticType(), [](AssetDatabase& db, const std::string& path) {
     return std::unique_ptr<Object>(Texture::FromFile(db.readText(path), path, db.resolve(path)).release());
   });
+  AssetDatabase::RegisterReloader(Texture::StaticType(), [](Object& asset, std::unique_ptr<Object> fresh) {
+    static_cast<Texture&>(asset).TakeContentOf(std::move(static_cast<Texture&>(*fresh)));
+  });
   return true;
 }();
 }  // namespace
@@ -135,11 +138,24 @@ std::unique_ptr<Texture> Texture::LoadFromFile(const std::string& fullPath, Text
   return FromFile(*bytes, fullPath, fullPath, note);
 }
 
+void Texture::TakeContentOf(Texture&& other) {
+  width_ = other.width_;
+  height_ = other.height_;
+  pixels_ = std::move(other.pixels_);
+  share_ = std::move(other.share_);
+  sourceFile_ = std::move(other.sourceFile_);
+  released_ = other.released_;
+  // The baked form serves first uploads only; a baked-only read decodes its PNG on upload.
+  baked_.reset();
+  Apply();
+  fileRevision_ = revision_;  // the file's own pixels again: the upload may take them
+}
+
 bool Texture::ReleasePixels() { return !TakeReleasedPixels().rgba.empty(); }
 
 DecodedImage Texture::TakeReleasedPixels() {
   DecodedImage out;
-  if (released_ || sourceFile_.empty() || revision_ != 0 || pixels_.empty()) return out;
+  if (released_ || sourceFile_.empty() || revision_ != fileRevision_ || pixels_.empty()) return out;
   out.width = width_;
   out.height = height_;
   out.rgba.swap(pixels_);

@@ -50,6 +50,9 @@ class Texture : public Asset {
   void SetPixel(int x, int y, Color c);
   // Replaces size and pixels; `rgba` must hold w*h*4 bytes.
   void SetPixels(int w, int h, std::vector<uint8_t> rgba);
+  // Hot reload: size, pixels and file of `other` (the same file read again);
+  // uploaded copies are refreshed, sampling settings and the id stay.
+  void TakeContentOf(Texture&& other);
   // Call after changing pixels so that uploaded copies are refreshed.
   void Apply() { ++revision_; }
   uint32_t revision() const { return revision_; }
@@ -78,6 +81,7 @@ class Texture : public Asset {
  private:
   int width_ = 0, height_ = 0;
   uint32_t revision_ = 0;
+  uint32_t fileRevision_ = 0;  // the revision at which the pixels were the file's
   // Mutable: released pixels come back from the file on first use.
   mutable std::vector<uint8_t> pixels_;
   mutable ImageBudgetShare share_;  // decoded pixels count against the image budget

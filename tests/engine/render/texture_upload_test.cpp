@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -113,4 +114,20 @@ TEST_F(TextureUpload, ChangedPixelsAndSizesReachTheGpu) {
   t.SetPixels(4, 2, std::vector<uint8_t>(4 * 2 * 4, 128));
   EXPECT_EQ(level(4, 2, 2), (std::vector<uint8_t>{64, 64, 64, 128}));
   EXPECT_EQ(textures.uploadsSinceStart(), 3);
+}
+
+TEST_F(TextureUpload, AReloadedFileIsUploadedAgainAndGivesItsPixelsUp) {
+  gl::GlTextures textures;
+  auto t = Texture::LoadFromFile(Png());  // the baked form, first upload
+  ASSERT_TRUE(t->baked());
+  const auto first = Levels(textures.Get(*t), 301, 901, 1)[0];
+  // The baked file no longer matches the new PNG, so it is decoded.
+  const std::vector<uint8_t> white(static_cast<size_t>(301) * 901 * 4, 255);
+  ASSERT_TRUE(stbi_write_png(Png().c_str(), 301, 901, 4, white.data(), 301 * 4));
+  t->TakeContentOf(std::move(*Texture::LoadFromFile(Png())));
+  const auto again = Levels(textures.Get(*t), 301, 901, 1)[0];
+  EXPECT_NE(again, first);
+  EXPECT_TRUE(std::all_of(again.begin(), again.end(), [](uint8_t v) { return v == 255; }));
+  EXPECT_TRUE(t->pixelsReleased()) << "the file's own pixels again: freed once uploaded";
+  EXPECT_EQ(textures.uploadsSinceStart(), 2);
 }
