@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 namespace eng {
 
+#if CG_HAVE_INOTIFY
 namespace {
 
 std::string Join(const std::string& dir, const std::string& name) { return dir.empty() ? name : dir + "/" + name; }
@@ -30,6 +31,7 @@ void SortUnique(std::vector<std::string>& v) {
 }
 
 }  // namespace
+#endif
 
 FileWatcher::FileWatcher(std::string root, Method method, double pollSeconds)
     : root_(std::move(root)),
