@@ -8,16 +8,14 @@
 #include <sstream>
 
 #include "app/runner/ComponentReference.hpp"
-#include "app/runner/GameRunner.hpp"
+#include "tests/app/InProcessRun.hpp"
 
 namespace {
 
-std::string ColorgameOut(std::vector<std::string> args) {
-  std::vector<const char*> argv{"colorgame"};
-  for (auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  EXPECT_EQ(colorgame::RunColorgame(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
-  return out.str();
+std::string ColorgameOut(const std::vector<std::string>& args) {
+  apptest::RunResult r = apptest::Colorgame(args);
+  EXPECT_EQ(r.code, 0) << r.err;
+  return r.out;
 }
 
 TEST(ComponentReference, TheCheckedInPageIsCurrent) {

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/runner/GameRunner.hpp"
+#include "tests/app/InProcessRun.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -22,24 +22,14 @@ namespace {
 
 const fs::path kSource = CG_SOURCE_DIR;
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Read(const fs::path& p) { return apptest::ReadText(p); }
+using apptest::Count;
 
 // Written beside, then moved in: what most editors do, and never a half file.
 void Write(const fs::path& p, const std::string& text) {
   const fs::path tmp = p.string() + ".tmp~";
   std::ofstream(tmp) << text;
   fs::rename(tmp, p);
-}
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) ++n;
-  return n;
 }
 
 struct HotReloadTest : ::testing::Test {
@@ -58,16 +48,14 @@ struct HotReloadTest : ::testing::Test {
                                      "--size", "90x160", "--dt", "0.05", "--frames", std::to_string(frames),
                                      "--log", (dir / "run.log").string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<const char*> argv{"colorgame"};
-    for (auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream out;
     colorgame::RunHooks hooks{[&](uint64_t f) {
       // Frame-bounded, never timed: without inotify the watcher polls by the clock.
       if (f == 0 && Log().find("(inotify)") == std::string::npos) skipped = true;
       hook(f);
     }};
-    const int code = colorgame::RunColorgame(static_cast<int>(argv.size()), argv.data(), out, err, &hooks);
-    return code;
+    apptest::RunResult r = apptest::Colorgame(args, &hooks);
+    err << r.err;
+    return r.code;
   }
   bool skipped = false;
   std::ostringstream err;

@@ -9,24 +9,14 @@
 #include <regex>
 #include <sstream>
 
-#include "app/runner/GameRunner.hpp"
+#include "tests/app/InProcessRun.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-  int code;
-  std::string err;
-};
-
-RunResult Colorgame(std::vector<std::string> args) {
-  std::vector<const char*> argv{"colorgame"};
-  for (auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  int code = colorgame::RunColorgame(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {code, err.str()};
-}
+using apptest::Colorgame;
+using apptest::RunResult;
 
 struct PlayTest : ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("cg_play_test_" + std::to_string(::getpid()));

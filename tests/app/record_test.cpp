@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/runner/GameRunner.hpp"
+#include "tests/app/InProcessRun.hpp"
 #include "app/runner/InputScript.hpp"
 #include "tests/app/golden/GoldenImage.hpp"
 
@@ -22,31 +22,10 @@ namespace {
 
 const fs::path kSource = CG_SOURCE_DIR;
 
-struct RunResult {
-  int code;
-  std::string err;
-};
-
-RunResult Colorgame(std::vector<std::string> args, const colorgame::RunHooks* hooks = nullptr) {
-  std::vector<const char*> argv{"colorgame"};
-  for (auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  int code = colorgame::RunColorgame(static_cast<int>(argv.size()), argv.data(), out, err, hooks);
-  return {code, err.str()};
-}
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) ++n;
-  return n;
-}
+using apptest::Colorgame;
+using apptest::Count;
+using apptest::RunResult;
+std::string Read(const fs::path& p) { return apptest::ReadText(p); }
 
 struct RecordTest : ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("cg_record_test_" + std::to_string(::getpid()));
@@ -65,17 +44,9 @@ fs::path AssetsWithTrigger0Moved(const fs::path& dir) {
   fs::copy(kSource / "assets", assets, fs::copy_options::recursive);
   const fs::path scene = assets / "scenes/coloring.scene.json";
   nlohmann::json doc = nlohmann::json::parse(std::ifstream(scene));
-  std::function<bool(nlohmann::json&)> move = [&](nlohmann::json& objects) {
-    for (auto& o : objects) {
-      if (o.value("name", "") == "Trigger0") {
-        o["position"][0] = o["position"][0].get<double>() + 1.5;
-        return true;
-      }
-      if (o.contains("children") && move(o["children"])) return true;
-    }
-    return false;
-  };
-  EXPECT_TRUE(move(doc["objects"]));
+  nlohmann::json* trigger = apptest::FindObject(doc["objects"], "Trigger0");
+  EXPECT_NE(trigger, nullptr);
+  if (trigger) (*trigger)["position"][0] = (*trigger)["position"][0].get<double>() + 1.5;
   std::ofstream(scene) << doc.dump(1);
   return assets;
 }

@@ -16,7 +16,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/runner/GameRunner.hpp"
+#include "tests/app/InProcessRun.hpp"
 #include "app/runner/InputScript.hpp"
 #include "tests/app/golden/GoldenImage.hpp"
 
@@ -133,7 +133,7 @@ std::string Num(double v) {
 int Render(const ScriptedRun& run, int seed, const fs::path& dir, std::string* err,
            const std::vector<std::string>& extra = {}) {
   fs::create_directories(dir);
-  std::vector<std::string> args = {"colorgame", "--headless", "--seconds", Num(run.seconds + 0.001)};
+  std::vector<std::string> args = {"--headless", "--seconds", Num(run.seconds + 0.001)};
   // A recorded run brings its own frame time and seed among its options.
   if (run.dt > 0) args.insert(args.end(), {"--dt", Num(run.dt)});
   if (seed > 0) args.insert(args.end(), {"--seed", std::to_string(seed)});
@@ -143,12 +143,9 @@ int Render(const ScriptedRun& run, int seed, const fs::path& dir, std::string* e
     args.push_back("--screenshot");
     args.push_back(Num(m.seconds) + ":" + (dir / (m.name + ".png")).string());
   }
-  std::vector<const char*> argv;
-  for (auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, errs;
-  int code = colorgame::RunColorgame(static_cast<int>(argv.size()), argv.data(), out, errs);
-  *err = errs.str();
-  return code;
+  apptest::RunResult r = apptest::Colorgame(args);
+  *err = r.err;
+  return r.code;
 }
 
 std::string Mode() {
@@ -278,16 +275,6 @@ TEST(RecordedGoldens, MatchTheCheckedInFrames) {
   if (checked == 0) GTEST_SKIP() << "no recorded golden tests";
 }
 
-// Finds the object named `name` in a scene document's object tree.
-nlohmann::json* FindObject(nlohmann::json& objects, const std::string& name) {
-  for (auto& o : objects) {
-    if (o.value("name", "") == name) return &o;
-    if (o.contains("children"))
-      if (auto* found = FindObject(o["children"], name)) return found;
-  }
-  return nullptr;
-}
-
 // The net must catch a small change: the Back button's arrow (well under 1 %
 // of the frame) turned red in a copy of the pointer scene.
 TEST(GoldenComparison, ReportsOneSmallObjectInAnotherColour) {
@@ -297,9 +284,9 @@ TEST(GoldenComparison, ReportsOneSmallObjectInAnotherColour) {
   fs::copy(kSource / "assets", work / "assets", fs::copy_options::recursive);
   const fs::path scenePath = work / "assets/scenes/pointers.scene.json";
   nlohmann::json doc = nlohmann::json::parse(std::ifstream(scenePath));
-  nlohmann::json* back = FindObject(doc["objects"], "Back");
+  nlohmann::json* back = apptest::FindObject(doc["objects"], "Back");
   ASSERT_NE(back, nullptr);
-  nlohmann::json* icon = FindObject((*back)["children"], "Icon");
+  nlohmann::json* icon = apptest::FindObject((*back)["children"], "Icon");
   ASSERT_NE(icon, nullptr);
   for (auto& c : (*icon)["components"])
     if (c["type"] == "Image") c["color"] = {1, 0.15, 0.1, 1};
