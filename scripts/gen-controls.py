@@ -5,13 +5,14 @@ Writes assets/scenes/controls.scene.json (an obstacle course walked by the
 SimplyControls character), assets/scenes/car.scene.json (an oval track with a
 ramp driven by CarController) and assets/materials/controls/*.mat.json.
 Standard library only. `--check` reports whether the written files are up to
-date instead of writing them.
+date instead of writing them. What repeats (track segments, trees, lamp
+posts) is a template under assets/templates/controls/ and .../car/.
 """
-import json
 import math
 import sys
 
-import genassets
+import scenegen
+from scenegen import instance
 
 MAT_DIR = "materials/controls"
 MENU_SCENE = 5  # build index of the samples menu
@@ -50,8 +51,14 @@ def mat(name):
     return f"{MAT_DIR}/{name}.mat.json"
 
 
-def r(v):
-    return [round(x, 4) for x in v]
+TEMPLATES = {}  # path under assets/: document
+
+
+def template(path, root):
+    """Records templates/<path>.json (its one root object) and returns its path."""
+    doc = {"name": root["name"], "objects": [root]}
+    assert TEMPLATES.setdefault("templates/" + path + ".json", doc) == doc, path + " is made twice, differently"
+    return "templates/" + path + ".json"
 
 
 class Ids:
@@ -64,17 +71,11 @@ class Ids:
 
 
 def obj(name, position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1), components=(), children=(), **extra):
-    o = {"name": name, "position": r(position), "rotation": r(rotation), "scale": r(scale),
-         "components": list(components)}
-    if children:
-        o["children"] = list(children)
-    o.update(extra)
-    return o
+    return scenegen.obj(name, position, rotation, scale, components, children, **extra)
 
 
 def mesh(kind, material):
-    return [{"type": "MeshFilter", "mesh": f"primitives/{kind}"},
-            {"type": "MeshRenderer", "material": mat(material)}]
+    return scenegen.mesh(kind, mat(material))
 
 
 def block(name, center, size, material, rotation=(0, 0, 0), solid=True):
@@ -95,17 +96,19 @@ def slab(name, z0, y0, angle, length, width, material, x=0.0, thickness=0.3):
     return block(name, center, (width, thickness, length), material, rotation=(-angle, 0, 0)), (z0 + run, y0 + rise)
 
 
-def tree(name, x, z, height=2.2):
-    return obj(name, (x, 0, z), components=[], children=[
-        obj("Trunk", (0, height * 0.3, 0), scale=(0.3, height * 0.3, 0.3),
-            components=mesh("Cylinder", "trunk") + [{"type": "CapsuleCollider", "radius": 0.5, "height": 2}]),
-        obj("Leaves", (0, height * 0.75, 0), scale=(1.4, 1.4, 1.4), components=mesh("Sphere", "leaves")),
-    ])
+def tree(name, x, z, height):
+    tpl = template("controls/tree", obj("Tree", components=[], children=[
+        obj("Trunk", components=mesh("Cylinder", "trunk") + [{"type": "CapsuleCollider", "radius": 0.5, "height": 2}]),
+        obj("Leaves", scale=(1.4, 1.4, 1.4), components=mesh("Sphere", "leaves")),
+    ]))
+    h = lambda v: round(v, 4)
+    return instance(tpl, name, (x, 0, z), (0, 0, 0), (1, 1, 1), {
+        "Trunk/Transform.localPosition": [0, h(height * 0.3), 0], "Trunk/Transform.localScale": [0.3, h(height * 0.3), 0.3],
+        "Leaves/Transform.localPosition": [0, h(height * 0.75), 0]})
 
 
 def rect(anchor, size, pos, pivot=(0.5, 0.5)):
-    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
-            "sizeDelta": list(size), "anchoredPosition": list(pos)}
+    return scenegen.rect(anchor, None, size, pos, pivot)
 
 
 def text(name, value, anchor, size, pos, font, color=(1, 1, 1, 1), align=4):
@@ -220,12 +223,13 @@ def controls_scene():
     # Dressing: trees and lamps beside the lane.
     for i, (x, zz) in enumerate(((-6, 2), (6.5, 6), (-7, 13), (6, 18), (-6.5, 25), (7, 31), (-6, 37), (6.5, 42))):
         o.append(tree(f"Tree {i}", x, zz, 2.0 + 0.3 * (i % 3)))
+    lamp = template("controls/lamp_post", obj("Lamp Post", components=[], children=[
+        block("Pole", (0, 1.3, 0), (0.18, 2.6, 0.18), "trunk"),
+        obj("Lamp", (0, 2.75, 0), scale=(0.45, 0.45, 0.45), components=mesh("Sphere", "lamp") + [
+            {"type": "Light", "color": [1, 0.8, 0.5, 1], "intensity": 1.0, "range": 6, "lightType": 1}]),
+    ]))
     for i, (x, zz) in enumerate(((-4.3, 9.0), (4.3, 20.0), (-4.3, 30.0))):
-        o.append(obj(f"Lamp Post {i}", (x, 0, zz), components=[], children=[
-            block("Pole", (0, 1.3, 0), (0.18, 2.6, 0.18), "trunk"),
-            obj("Lamp", (0, 2.75, 0), scale=(0.45, 0.45, 0.45), components=mesh("Sphere", "lamp") + [
-                {"type": "Light", "color": [1, 0.8, 0.5, 1], "intensity": 1.0, "range": 6, "lightType": 1}]),
-        ]))
+        o.append(instance(lamp, f"Lamp Post {i}", (x, 0, zz), (0, 0, 0), (1, 1, 1)))
 
     player = obj("Player", (0, 0.85, 0), id=player_id, components=[
         {"type": "CharacterController", "radius": 0.35, "height": 1.6, "stepOffset": 0.3, "slopeLimit": 45},
@@ -278,6 +282,18 @@ def track_points(step=2.0):
     return pts
 
 
+def track_segment(length, white):
+    """A piece of road of `length` with kerbs on both edges; white kerbs come with a dash."""
+    kids = [obj("Road", (0, 0.012, 0), scale=(TRACK_W / 10, 1, (length + 1.4) / 10), components=mesh("Plane", "asphalt"))]
+    if white:
+        kids.append(obj("Line", (0, 0.02, 0), scale=(0.025, 1, length * 0.5 / 10), components=mesh("Plane", "line")))
+    for side in ("L", "R"):
+        kids.append(obj("Kerb " + side, ((-1 if side == "L" else 1) * (TRACK_W / 2 + 0.3), 0.06, 0),
+                        scale=(0.6, 0.12, length + 0.05), components=mesh("Cube", "kerb_white" if white else "kerb_red")))
+    kind = "straight" if abs(length - 2) < 1e-3 else "curve"
+    return template("car/%s_%s" % (kind, "white" if white else "red"), obj("Segment", components=[], children=kids))
+
+
 def car_scene():
     ids = Ids()
     car_id = ids()
@@ -291,26 +307,18 @@ def car_scene():
     scene = common("Car", 200, (55, -40, 0), camera)
     o = scene["objects"]
 
-    # Road pieces along the centreline (drawn only: the ground carries the car).
+    # Road segments along the centreline (drawn only: the ground carries the car):
+    # the straights' and the curves' chords, each with its kerbs in red or white
+    # (the white ones with a centre dash), so four templates.
     pts = track_points()
     road = []
     for i, (x, z) in enumerate(pts):
         nx, nz = pts[(i + 1) % len(pts)]
         dx, dz = nx - x, nz - z
-        length = math.hypot(dx, dz)
+        length = round(math.hypot(dx, dz), 4)
         yaw = math.degrees(math.atan2(dx, dz))
-        mid = ((x + nx) / 2, 0.012, (z + nz) / 2)
-        road.append(obj(f"Road {i}", mid, (0, yaw, 0), (TRACK_W / 10, 1, (length + 1.4) / 10),
-                        components=mesh("Plane", "asphalt")))
-        if i % 2 == 0:
-            road.append(obj(f"Line {i}", (mid[0], 0.02, mid[2]), (0, yaw, 0), (0.025, 1, length * 0.5 / 10),
-                            components=mesh("Plane", "line")))
-        # Kerbs on both edges, alternating colours.
-        for side in (-1, 1):
-            ox, oz = dz / length * side * (TRACK_W / 2 + 0.3), -dx / length * side * (TRACK_W / 2 + 0.3)
-            road.append(obj(f"Kerb {i} {'L' if side < 0 else 'R'}", (mid[0] + ox, 0.06, mid[2] + oz), (0, yaw, 0),
-                            (0.6, 0.12, length + 0.05),
-                            components=mesh("Cube", "kerb_red" if i % 2 else "kerb_white")))
+        road.append(instance(track_segment(length, i % 2 == 0), f"Segment {i}", ((x + nx) / 2, 0, (z + nz) / 2),
+                             (0, yaw, 0), (1, 1, 1)))
     o.append(obj("Track", components=[], children=road))
 
     # The ramp on the start straight: up, a short top, down.
@@ -376,11 +384,12 @@ def outputs():
              f"{MAT_DIR}/sky.mat.json": SKY}
     for name, color in MATERIALS.items():
         files[f"{MAT_DIR}/{name}.mat.json"] = {"shader": "Standard", "colors": color}
-    return {k: genassets.as_json(v) for k, v in files.items()}
+    files.update(TEMPLATES)
+    return files
 
 
 def main():
-    return genassets.main(__doc__.splitlines()[0], outputs)
+    return scenegen.main(__doc__.splitlines()[0], outputs)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ Backspace back to the samples menu.
 import math
 import sys
 
-import genassets
+import scenegen
 
 MAT = "materials/formations/"
 SOLDIER = "templates/formations/soldier.json"
@@ -36,12 +36,8 @@ MATERIALS = {
 
 
 def mesh(name, kind, material, pos, scale, rot=(0, 0, 0), children=None):
-    o = {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(scale),
-         "components": [{"type": "MeshFilter", "mesh": "primitives/" + kind},
-                        {"type": "MeshRenderer", "material": MAT + material + ".mat.json"}]}
-    if children:
-        o["children"] = children
-    return o
+    return scenegen.obj(name, pos, rot, scale, scenegen.mesh(kind, MAT + material + ".mat.json"), children or (),
+                        digits=None)
 
 
 def soldier():
@@ -56,8 +52,7 @@ def soldier():
 
 
 def rect(anchor_min, anchor_max, pivot, size, pos):
-    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-            "pivot": list(pivot), "sizeDelta": list(size), "anchoredPosition": list(pos)}
+    return scenegen.rect(anchor_min, anchor_max, size, pos, pivot)
 
 
 def text(value, size, color=(1, 1, 1, 1), align=4):
@@ -147,11 +142,11 @@ def outputs():
     files = {"scenes/formations.scene.json": scene(), SOLDIER: soldier()}
     for name, m in MATERIALS.items():
         files[MAT + name + ".mat.json"] = m
-    return {path: genassets.as_json(data) for path, data in files.items()}
+    return files
 
 
 def main():
-    return genassets.main(__doc__.splitlines()[0], outputs)
+    return scenegen.main(__doc__.splitlines()[0], outputs)
 
 
 if __name__ == "__main__":

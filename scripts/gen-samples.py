@@ -10,7 +10,7 @@ Both are portrait, on a 720x1280 reference canvas matched by height, with a
 import math
 import sys
 
-import genassets
+import scenegen
 
 
 INK = [1, 1, 1, 1]
@@ -19,8 +19,7 @@ BOARD_LAYER = "Pointer Surface"
 
 
 def rect(anchor_min, anchor_max, pivot, size, pos):
-    return {"type": "RectTransform", "anchorMin": anchor_min, "anchorMax": anchor_max, "pivot": pivot,
-            "sizeDelta": size, "anchoredPosition": pos}
+    return scenegen.rect(anchor_min, anchor_max, size, pos, pivot)
 
 
 def stretch():
@@ -114,11 +113,9 @@ def on_board(u, v, lift):
 
 
 def mesh(name, primitive, material, position, rotation, scale, extra=(), **kw):
-    o = {"name": name, "position": position, "rotation": rotation, "scale": scale, "components": [
-        {"type": "MeshFilter", "mesh": "primitives/" + primitive},
-        {"type": "MeshRenderer", "material": "materials/pointers/" + material + ".mat.json"}, *extra]}
-    o.update(kw)
-    return o
+    return scenegen.obj(name, position, rotation, scale,
+                        scenegen.mesh(primitive, "materials/pointers/" + material + ".mat.json") + list(extra),
+                        digits=None, **kw)
 
 
 def spark_burst():
@@ -212,11 +209,11 @@ def outputs():
     files = {"scenes/samples.scene.json": samples_scene(), "scenes/pointers.scene.json": pointers_scene()}
     for name, color in MATERIALS.items():
         files["materials/pointers/" + name + ".mat.json"] = {"shader": "Standard", "colors": {"_Color": color}}
-    return {path: genassets.as_json(data) for path, data in files.items()}
+    return files
 
 
 def main():
-    return genassets.main(__doc__.splitlines()[0], outputs)
+    return scenegen.main(__doc__.splitlines()[0], outputs)
 
 
 if __name__ == "__main__":
