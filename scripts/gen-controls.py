@@ -282,18 +282,6 @@ def track_points(step=2.0):
     return pts
 
 
-def track_segment(length, white):
-    """A piece of road of `length` with kerbs on both edges; white kerbs come with a dash."""
-    kids = [obj("Road", (0, 0.012, 0), scale=(TRACK_W / 10, 1, (length + 1.4) / 10), components=mesh("Plane", "asphalt"))]
-    if white:
-        kids.append(obj("Line", (0, 0.02, 0), scale=(0.025, 1, length * 0.5 / 10), components=mesh("Plane", "line")))
-    for side in ("L", "R"):
-        kids.append(obj("Kerb " + side, ((-1 if side == "L" else 1) * (TRACK_W / 2 + 0.3), 0.06, 0),
-                        scale=(0.6, 0.12, length + 0.05), components=mesh("Cube", "kerb_white" if white else "kerb_red")))
-    kind = "straight" if abs(length - 2) < 1e-3 else "curve"
-    return template("car/%s_%s" % (kind, "white" if white else "red"), obj("Segment", components=[], children=kids))
-
-
 def car_scene():
     ids = Ids()
     car_id = ids()
@@ -307,18 +295,33 @@ def car_scene():
     scene = common("Car", 200, (55, -40, 0), camera)
     o = scene["objects"]
 
-    # Road segments along the centreline (drawn only: the ground carries the car):
-    # the straights' and the curves' chords, each with its kerbs in red or white
-    # (the white ones with a centre dash), so four templates.
+    # Road pieces along the centreline (drawn only: the ground carries the car).
+    # The chords of the straights and of the curves have one length each, so
+    # each piece is a template of its kind and only its pose is placed. The
+    # poses are world poses, not a segment's children: overlapping kerbs are
+    # coplanar, and which one shows there hangs on their exact matrices.
     pts = track_points()
     road = []
     for i, (x, z) in enumerate(pts):
         nx, nz = pts[(i + 1) % len(pts)]
         dx, dz = nx - x, nz - z
-        length = round(math.hypot(dx, dz), 4)
+        length = math.hypot(dx, dz)
+        kind = "straight" if abs(length - 2) < 1e-6 else "curve"
+        piece = lambda name, prim, material, scale: template(f"car/{name}_{kind}", obj(
+            name.capitalize(), scale=scale, components=mesh(prim, material)))
         yaw = math.degrees(math.atan2(dx, dz))
-        road.append(instance(track_segment(length, i % 2 == 0), f"Segment {i}", ((x + nx) / 2, 0, (z + nz) / 2),
-                             (0, yaw, 0), (1, 1, 1)))
+        mid = ((x + nx) / 2, 0.012, (z + nz) / 2)
+        road.append(instance(piece("road", "Plane", "asphalt", (TRACK_W / 10, 1, (length + 1.4) / 10)), f"Road {i}",
+                             mid, (0, yaw, 0)))
+        if i % 2 == 0:
+            road.append(instance(piece("line", "Plane", "line", (0.025, 1, length * 0.5 / 10)), f"Line {i}",
+                                 (mid[0], 0.02, mid[2]), (0, yaw, 0)))
+        # Kerbs on both edges, alternating colours.
+        colour = "kerb_red" if i % 2 else "kerb_white"
+        for side in (-1, 1):
+            ox, oz = dz / length * side * (TRACK_W / 2 + 0.3), -dx / length * side * (TRACK_W / 2 + 0.3)
+            road.append(instance(piece(colour, "Cube", colour, (0.6, 0.12, length + 0.05)),
+                                 f"Kerb {i} {'L' if side < 0 else 'R'}", (mid[0] + ox, 0.06, mid[2] + oz), (0, yaw, 0)))
     o.append(obj("Track", components=[], children=road))
 
     # The ramp on the start straight: up, a short top, down.
@@ -338,11 +341,12 @@ def car_scene():
 
     # A fence round the field keeps a wandering car near the track.
     cx0, cz0, half = TRACK_R, TRACK_LEN / 2, 55.0
+    fence = template("car/fence", block("Fence", (0, 0, 0), (1, 1, 1), "wall"))
     for name, center, size in (("North", (cx0, 0.6, cz0 + half), (2 * half, 1.2, 0.6)),
                                ("South", (cx0, 0.6, cz0 - half), (2 * half, 1.2, 0.6)),
                                ("East", (cx0 + half, 0.6, cz0), (0.6, 1.2, 2 * half)),
                                ("West", (cx0 - half, 0.6, cz0), (0.6, 1.2, 2 * half))):
-        o.append(block(f"Fence {name}", center, size, "wall"))
+        o.append(instance(fence, f"Fence {name}", center, (0, 0, 0), size))
 
     # Trees in the infield and around.
     spots = [(TRACK_R, 10), (TRACK_R, 22), (TRACK_R, 34), (-10, 6), (-11, 24), (-9, 42), (2 * TRACK_R + 10, 8),
@@ -351,6 +355,11 @@ def car_scene():
         o.append(tree(f"Tree {i}", x, z, 2.6 + 0.4 * (i % 3)))
 
     wheels = {"FL": (-0.9, 1.35), "FR": (0.9, 1.35), "RL": (-0.9, -1.35), "RR": (0.9, -1.35)}
+    wheel = template("car/wheel_visual", obj("Wheel Visual", components=[], children=[
+        obj("Tyre", rotation=(0, 0, 90), scale=(0.76, 0.14, 0.76), components=mesh("Cylinder", "tyre")),
+        # A bar across the hub shows the spin.
+        obj("Hub", (0.13, 0, 0), scale=(0.04, 0.56, 0.14), components=mesh("Cube", "hub")),
+    ]))
     kids = [
         obj("Car Body", (0, 0, 0), scale=(1.8, 0.5, 4), components=mesh("Cube", "car_body")),
         obj("Cabin", (0, 0.45, -0.3), scale=(1.5, 0.45, 2), components=mesh("Cube", "car_glass")),
@@ -360,12 +369,9 @@ def car_scene():
         kids.append(obj(f"Wheel {k}", (x, -0.15, z), id=wheel_ids[k], components=[
             {"type": "WheelCollider", "radius": 0.38, "suspensionDistance": 0.3,
              "suspensionSpring": {"spring": 35000, "damper": 4500}}]))
-        out = 1 if x > 0 else -1
-        kids.append(obj(f"Wheel Visual {k}", (x, -0.3, z), id=visual_ids[k], components=[], children=[
-            obj("Tyre", rotation=(0, 0, 90), scale=(0.76, 0.14, 0.76), components=mesh("Cylinder", "tyre")),
-            # A bar across the hub shows the spin.
-            obj("Hub", (out * 0.13, 0, 0), scale=(0.04, 0.56, 0.14), components=mesh("Cube", "hub")),
-        ]))
+        # The hub's bar sits on the wheel's outer face: the template's is a right wheel's.
+        outer = {} if x > 0 else {"Hub/Transform.localPosition": [-0.13, 0, 0]}
+        kids.append(instance(wheel, f"Wheel Visual {k}", (x, -0.3, z), (0, 0, 0), (1, 1, 1), outer, id=visual_ids[k]))
     o.append(obj("Car", (0, 1.1, 2), id=car_id, components=[
         {"type": "BoxCollider", "size": [1.8, 0.5, 4]},
         {"type": "Rigidbody", "mass": 1200, "angularDrag": 0.5, "drag": 0.1},
