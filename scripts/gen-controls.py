@@ -194,8 +194,9 @@ def controls_scene():
 
     # A low crate wall: too high to step, low enough to jump.
     o.append(block("Crate Wall", (0, 0.35, 17.0), (2 * half, 0.7, 0.5), "crate"))
+    crate = template("controls/crate", block("Crate", (0, 0, 0), (0.5, 0.5, 0.5), "crate"))
     for i, x in enumerate((-2.2, -0.6, 1.0, 2.4)):
-        o.append(block(f"Crate {i}", (x, 0.95, 17.0), (0.5, 0.5, 0.5), "crate", rotation=(0, 20 * i, 0)))
+        o.append(instance(crate, f"Crate {i}", (x, 0.95, 17.0), (0, 20 * i, 0)))
 
     # The 30 degree slope up to a high plateau, then a drop onto a ledge and the ground.
     slope, (z, y) = slab("Slope 30", 21.0, 0.0, 30, 2.0 / math.sin(math.radians(30)), 2 * half, "slope")

@@ -16,6 +16,8 @@ import scenegen
 
 MAT = "materials/formations/"
 SOLDIER = "templates/formations/soldier.json"
+TREE = "templates/formations/tree.json"
+ROCK = "templates/formations/rock.json"
 
 MATERIALS = {
     "ground": {"shader": "Standard", "colors": {"_Color": [0.42, 0.6, 0.32, 1]}},
@@ -79,11 +81,13 @@ def scene():
         if z < -8 and abs(x) < 5:
             continue  # keep the road and the view clear
         h = round(1.0 + 0.35 * (1 + math.sin(i * 3.1)), 2)
-        objects.append(mesh("Tree %d" % i, "Cylinder", "trunk", (x, h * 0.5, z), (0.35, h * 0.5, 0.35), children=[
-            # The crown's scale undoes the trunk's: about 2.4 x 2.2 x 2.4 in the world.
-            mesh("Crown", "Sphere", "leaves", (0, round(1 + 2.0 / h, 3), 0), (6.9, round(4.4 / h, 3), 6.9))]))
+        # The crown's scale undoes the trunk's: about 2.4 x 2.2 x 2.4 in the world.
+        objects.append(scenegen.instance(TREE, "Tree %d" % i, (x, h * 0.5, z), (0, 0, 0), (0.35, h * 0.5, 0.35), {
+            "Crown/Transform.localPosition": [0, round(1 + 2.0 / h, 3), 0],
+            "Crown/Transform.localScale": [6.9, round(4.4 / h, 3), 6.9]}, digits=None))
     for i, (x, z, s) in enumerate([(-9, 4, 1.2), (8.5, 7, 0.9), (-6, 10, 0.8), (10, -3, 1.1), (-10.5, -5, 0.7)]):
-        objects.append(mesh("Rock %d" % i, "Sphere", "rock", (x, s * 0.3, z), (s * 1.4, s * 0.7, s)))
+        objects.append(scenegen.instance(ROCK, "Rock %d" % i, (x, s * 0.3, z), (0, 0, 0), (s * 1.4, s * 0.7, s),
+                                         digits=None))
     objects.append(mesh("Banner Pole", "Cylinder", "pole", (0, 1.5, 9), (0.12, 1.5, 0.12), children=[
         mesh("Banner", "Cube", "shield", (3.2, 0.55, 0), (6, 0.25, 0.3))]))
     objects.append({
@@ -139,7 +143,11 @@ def scene():
 
 
 def outputs():
-    files = {"scenes/formations.scene.json": scene(), SOLDIER: soldier()}
+    files = {"scenes/formations.scene.json": scene(), SOLDIER: soldier(),
+             # Sized per copy by the placing entries.
+             TREE: {"name": "Tree", "objects": [mesh("Tree", "Cylinder", "trunk", (0, 0, 0), (1, 1, 1), children=[
+                 mesh("Crown", "Sphere", "leaves", (0, 0, 0), (1, 1, 1))])]},
+             ROCK: {"name": "Rock", "objects": [mesh("Rock", "Sphere", "rock", (0, 0, 0), (1, 1, 1))]}}
     for name, m in MATERIALS.items():
         files[MAT + name + ".mat.json"] = m
     return files

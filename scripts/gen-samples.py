@@ -77,15 +77,25 @@ MENU = [("Coloring game", 1), ("Widgets", 2), ("Playground", 3), ("Runner", 4), 
         ("Formations", 8), ("Pointer movers", 9)]
 
 
+MENU_BUTTON = "templates/samples/menu_button.json"
+
+
+def menu_button():
+    """One entry of the menu; its place, scene and label are the placing entry's."""
+    return {"name": "Menu Button", "objects": [
+        ui("Menu Button", rect([0.5, 1], [0.5, 1], [0.5, 0.5], [520, 92], [0, 0]),
+           image("sprites/ui_button_wide.png", target=True),
+           {"type": "SceneButton", "scaleFx": True, "scaleRatio": 0.95, "sceneIndex": 0},
+           children=[ui("Label", rect([0, 0], [1, 1], [0.5, 0.5], [0, -8], [0, 3]), text("", 36))])]}
+
+
 def samples_scene():
     entries = []
     top, step = -225, 116
     for i, (label, index) in enumerate(MENU):
-        entries.append(ui(label.replace(" ", "") + "Button",
-                          rect([0.5, 1], [0.5, 1], [0.5, 0.5], [520, 92], [0, top - i * step]),
-                          image("sprites/ui_button_wide.png", target=True),
-                          {"type": "SceneButton", "scaleFx": True, "scaleRatio": 0.95, "sceneIndex": index},
-                          children=[ui("Label", rect([0, 0], [1, 1], [0.5, 0.5], [0, -8], [0, 3]), text(label, 36))]))
+        entries.append(scenegen.instance(MENU_BUTTON, label.replace(" ", "") + "Button", overrides={
+            "RectTransform.anchoredPosition": [0, top - i * step], "SceneButton.sceneIndex": index,
+            "Label/Text.text": label}))
     foot = ui("Footer", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [640, 40], [0, 44]),
               text("Backspace returns here from every demo", 24, MUTED))
     safe = ui("SafeArea", stretch(), image(None, [0.55, 0.62, 1.0, 0.06]),
@@ -206,7 +216,8 @@ MATERIALS = {
 
 
 def outputs():
-    files = {"scenes/samples.scene.json": samples_scene(), "scenes/pointers.scene.json": pointers_scene()}
+    files = {"scenes/samples.scene.json": samples_scene(), "scenes/pointers.scene.json": pointers_scene(),
+             MENU_BUTTON: menu_button()}
     for name, color in MATERIALS.items():
         files["materials/pointers/" + name + ".mat.json"] = {"shader": "Standard", "colors": {"_Color": color}}
     return files
