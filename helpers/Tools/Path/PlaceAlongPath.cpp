@@ -9,6 +9,7 @@
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Engine.hpp"
+#include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/Transform.hpp"
 #include "helpers/Tools/Path/BezierPath.hpp"
@@ -60,17 +61,22 @@ std::vector<float> PlaceAlongPath::Distances(std::size_t objectsPerCopy) const {
     copies = room < 0 ? 0 : path->isClosed ? std::ceil(room / spacing - 1e-4) : std::floor(room / spacing + 1e-4) + 1;
   }
   const double objects = copies * static_cast<double>(objectsPerCopy);
+  // The load's budget, counted from what the scene already holds: the load's
+  // own count is over by the time creation steps run, and many rows must not
+  // each get a fresh budget.
+  const std::size_t inScene = gameObject().scene() ? gameObject().scene()->objects().size() : 0;
   try {
     eng::Engine* engine = eng::Engine::Of(*this);
     if (!engine) throw std::runtime_error("not in a running engine's scene");
     eng::AssetDatabase& db = engine->assets();
     eng::AssetDatabase::LoadScope load(db);
+    db.TakeLoadObjects(inScene);
     const double cap = static_cast<double>(eng::AssetDatabase::kMaxLoadObjects) + 1;
     db.TakeLoadObjects(static_cast<std::size_t>(std::min(objects, cap)));
   } catch (const std::exception& e) {
     throw std::runtime_error(who + (count == 0 ? "spacing: " + Number(spacing) : "count: " + std::to_string(count)) +
                              " asks for " + Number(copies) + " copies of " + std::to_string(objectsPerCopy) +
-                             " object(s): " + e.what());
+                             " object(s) beside the scene's " + std::to_string(inScene) + ": " + e.what());
   }
   std::vector<float> out(static_cast<std::size_t>(copies));
   for (std::size_t i = 0; i < out.size(); ++i)

@@ -39,7 +39,8 @@ class PlaceAlongPath : public eng::Behaviour {
 
   // The distances along `path` the copies go to; throws, naming this object
   // and the field at fault, on a bad spacing or count or when the copies
-  // (objectsPerCopy each) would pass the load's object budget.
+  // (objectsPerCopy each) and the objects already in the scene would pass
+  // the load's object budget (AssetDatabase::kMaxLoadObjects).
   std::vector<float> Distances(std::size_t objectsPerCopy) const;
 };
 

@@ -152,4 +152,23 @@ TEST_F(Place, BadFieldsAndTheObjectBudgetNameTheObjectAndFieldAndPlaceNothing) {
   EXPECT_EQ(log.count(eng::LogLevel::Error, ""), 0);
 }
 
+// Rows share the budget: each of these fits alone, the second not beside the first.
+TEST_F(Place, RowsShareOneObjectBudget) {
+  std::ofstream(dir / "s.scene.json") << R"({"objects": [
+    {"id": 1, "name": "Road", "components": [{"type": "BezierPath", "controlPoints": )" << kStraight << R"(}]},
+    {"name": "Row A", "components": [{"type": "PlaceAlongPath", "template": "templates/post.json", "path": 1,
+                                      "spacing": 0, "count": 1, "offset": [0, 0, 5]}]},
+    {"name": "Row B", "components": [{"type": "PlaceAlongPath", "template": "templates/post.json", "path": 1,
+                                      "spacing": 1e-4, "count": 62500}]},
+    {"name": "Row C", "components": [{"type": "PlaceAlongPath", "template": "templates/post.json", "path": 1,
+                                      "spacing": 1e-4, "count": 62500}]}]})";
+  ASSERT_TRUE(e.LoadSceneFileNow("s.scene.json"));
+  EXPECT_EQ(e.Find("Row A")->transform().childCount(), 1);
+  EXPECT_EQ(e.Find("Row B")->transform().childCount(), 62500);
+  EXPECT_EQ(e.Find("Row C")->transform().childCount(), 0);
+  EXPECT_EQ(log.count(eng::LogLevel::Error, "PlaceAlongPath on 'Row C': count: 62500 asks for 62500 copies of 2 "
+                                            "object(s) beside the scene's 125006"),
+            1);
+}
+
 }  // namespace
