@@ -78,6 +78,7 @@ MENU = [("Coloring game", 1), ("Widgets", 2), ("Playground", 3), ("Runner", 4), 
 
 
 MENU_BUTTON = "templates/samples/menu_button.json"
+PEG = "templates/pointers/peg.json"
 
 
 def menu_button():
@@ -157,7 +158,8 @@ def pointers_scene():
     pegs = [(-2.2, 3.6, "peg_pink"), (1.9, 3.0, "peg_blue"), (-1.2, 0.8, "peg_green"), (2.1, -0.6, "peg_pink"),
             (-2.2, -1.8, "peg_blue"), (0.6, 3.7, "peg_green")]
     for i, (u, v, m) in enumerate(pegs):
-        world.append(mesh(f"Peg{i}", "Cylinder", m, on_board(u, v, 0.35), rot, [0.55, 0.35, 0.55]))
+        colour = {} if m == "peg_pink" else {"MeshRenderer.material": "materials/pointers/" + m + ".mat.json"}
+        world.append(scenegen.instance(PEG, f"Peg{i}", on_board(u, v, 0.35), rot, overrides=colour, digits=None))
     start = on_board(0, 1.5, 0.4)
     world.append(mesh("Glider", "Sphere", "glider", start, [0, 0, 0], [0.8, 0.8, 0.8], [
         {"type": "MoveWithMouse", "cameraRef": 1, "speedMove": 6, "offset": [0, 0, -0.45],
@@ -217,7 +219,8 @@ MATERIALS = {
 
 def outputs():
     files = {"scenes/samples.scene.json": samples_scene(), "scenes/pointers.scene.json": pointers_scene(),
-             MENU_BUTTON: menu_button()}
+             MENU_BUTTON: menu_button(),
+             PEG: {"name": "Peg", "objects": [mesh("Peg", "Cylinder", "peg_pink", [0, 0, 0], [0, 0, 0], [0.55, 0.35, 0.55])]}}
     for name, color in MATERIALS.items():
         files["materials/pointers/" + name + ".mat.json"] = {"shader": "Standard", "colors": {"_Color": color}}
     return files
