@@ -55,14 +55,15 @@ class WriteStep(unittest.TestCase):
         os.environ["COLORGAME"] = os.path.join(self.dir.name, "none")
         write.colorgame.cache_clear()
         root = os.path.join(self.dir.name, "assets")
-        files = {"scenes/s.scene.json": DOC, "materials/m.mat.json": {"shader": "Standard"}}
-        self.assertEqual(write.write_or_check(files, True, root=root), sorted(files))
+        files = {"scenes/s.scene.json": DOC, "templates/t.json": DOC}
+        order = ["templates/t.json", "scenes/s.scene.json"]  # scenes last: the engine's writer loads templates
+        self.assertEqual(write.write_or_check(files, True, root=root), order)
         self.assertFalse(os.path.exists(os.path.join(root, "scenes")))
-        self.assertEqual(write.write_or_check(files, False, root=root), sorted(files))
+        self.assertEqual(write.write_or_check(files, False, root=root), order)
         self.assertEqual(write.write_or_check(files, True, root=root), [])
-        with open(os.path.join(root, "materials/m.mat.json"), "a") as f:
+        with open(os.path.join(root, "templates/t.json"), "a") as f:
             f.write(" ")  # a hand edit
-        self.assertEqual(write.write_or_check(files, True, root=root), ["materials/m.mat.json"])
+        self.assertEqual(write.write_or_check(files, True, root=root), ["templates/t.json"])
 
 
 if __name__ == "__main__":

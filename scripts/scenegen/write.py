@@ -72,7 +72,9 @@ def to_text(rel, doc):
 def write_or_check(files, check, root=ASSETS, label="scenegen"):
     """files: {path under root: document}. Returns the paths that differed."""
     stale = []
-    for rel, doc in sorted(files.items()):
+    # Scenes last: the engine's writer loads a scene, so the templates and
+    # materials it names must be written first.
+    for rel, doc in sorted(files.items(), key=lambda item: (item[0].endswith(".scene.json"), item[0])):
         text = to_text(rel, doc)
         path = os.path.join(root, rel)
         old = open(path).read() if os.path.exists(path) else None
