@@ -122,10 +122,11 @@ def template(name, root):
     return TPL + name + ".json"
 
 
-def placer(name, tpl, spacing, offset, count, pos=(0, 0, 0)):
-    """Copies of a template along the road, made when the level loads."""
-    return obj(name, pos, comps=[{"type": "PlaceAlongPath", "template": tpl, "path": ROAD_ID, "spacing": round(spacing, 4),
-                                  "offset": [round(v, 4) for v in offset], "count": count}])
+def placer(name, tpl, spacing, offset, count):
+    """Copies of a template along the road, made when the level loads (the row stays at the origin)."""
+    return scenegen.obj(name, components=[{"type": "PlaceAlongPath", "template": tpl, "path": ROAD_ID,
+                                           "spacing": round(spacing, 4), "offset": [round(v, 4) for v in offset],
+                                           "count": count}])
 
 
 def place(tpl, name, pos, rot=None, scale=None, overrides=None):
