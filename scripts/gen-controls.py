@@ -12,7 +12,7 @@ import math
 import sys
 
 import scenegen
-from scenegen import instance
+from scenegen import instance, rect
 
 MAT_DIR = "materials/controls"
 MENU_SCENE = 5  # build index of the samples menu
@@ -107,18 +107,14 @@ def tree(name, x, z, height):
         "Leaves/Transform.localPosition": [0, h(height * 0.75), 0]})
 
 
-def rect(anchor, size, pos, pivot=(0.5, 0.5)):
-    return scenegen.rect(anchor, None, size, pos, pivot)
-
-
 def text(name, value, anchor, size, pos, font, color=(1, 1, 1, 1), align=4):
-    return {"name": name, "components": [rect(anchor, size, pos),
+    return {"name": name, "components": [rect(anchor, None, size, pos),
                                          {"type": "Text", "text": value, "fontSize": font, "alignment": align,
                                           "color": list(color), "raycastTarget": False}]}
 
 
 def ui_button(name, label, anchor, size, pos, extra):
-    return {"name": name, "components": [rect(anchor, size, pos),
+    return {"name": name, "components": [rect(anchor, None, size, pos),
                                          {"type": "Image", "sprite": "sprites/ui_button.png",
                                           "color": [1, 1, 1, 1], "raycastTarget": True}, extra],
             "children": [text("Label", label, (0.5, 0.5), size, (0, 4), 40)]}
@@ -243,11 +239,11 @@ def controls_scene():
     o.append(player)
 
     stick = {"name": "Joystick", "id": stick_id, "components": [
-        rect((0, 0), (220, 220), (150, 160)),
+        rect((0, 0), None, (220, 220), (150, 160)),
         {"type": "Image", "sprite": "sprites/ui_ring_track.png", "color": [1, 1, 1, 0.8], "raycastTarget": True},
         {"type": "Joystick", "handle": knob_id}],
         "children": [{"name": "Knob", "id": knob_id, "components": [
-            rect((0.5, 0.5), (100, 100), (0, 0)),
+            rect((0.5, 0.5), None, (100, 100), (0, 0)),
             {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": [1, 1, 1, 0.95],
              "raycastTarget": False}]}]}
     jump = ui_button("JumpButton", "Jump", (1, 0), (190, 110), (-130, 160),

@@ -13,6 +13,7 @@ import math
 import sys
 
 import scenegen
+from scenegen import rect
 
 MAT = "materials/formations/"
 SOLDIER = "templates/formations/soldier.json"
@@ -51,10 +52,6 @@ def soldier():
             mesh("Helmet", "Sphere", "helmet", (0, 1.0, 0), (0.32, 0.18, 0.32)),
             mesh("Shield", "Cube", "shield", (0.0, 0.45, -0.24), (0.34, 0.4, 0.06)),
         ]}]}
-
-
-def rect(anchor_min, anchor_max, pivot, size, pos):
-    return scenegen.rect(anchor_min, anchor_max, size, pos, pivot)
 
 
 def text(value, size, color=(1, 1, 1, 1), align=4):
@@ -107,29 +104,29 @@ def scene():
         {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 0},
         {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [720, 1280], "matchWidthOrHeight": 0.5}],
         "children": [
-            {"name": "Title", "components": [rect((0.5, 1), (0.5, 1), (0.5, 1), (680, 60), (0, -24)),
+            {"name": "Title", "components": [rect((0.5, 1), (0.5, 1), (680, 60), (0, -24), pivot=(0.5, 1)),
                                              text("Formations", 48)]},
-            {"id": 20, "name": "Help", "components": [rect((0.5, 1), (0.5, 1), (0.5, 1), (700, 90), (0, -84)),
+            {"id": 20, "name": "Help", "components": [rect((0.5, 1), (0.5, 1), (700, 90), (0, -84), pivot=(0.5, 1)),
                                                       text("1 box   2 radial   arrows: size   H: hollow\n", 26, (0.95, 0.97, 1, 1))]},
             {"name": "Back", "components": [
-                rect((0, 1), (0, 1), (0, 1), (130, 64), (16, -16)),
+                rect((0, 1), (0, 1), (130, 64), (16, -16), pivot=(0, 1)),
                 {"type": "Image", "sprite": "sprites/ui_button.png", "color": [1, 1, 1, 1], "raycastTarget": True},
                 {"type": "SceneButton", "sceneIndex": 5, "scaleFx": True, "scaleRatio": 0.9}],
-             "children": [{"name": "Label", "components": [rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0)),
+             "children": [{"name": "Label", "components": [rect((0, 0), (1, 1), (0, 0), (0, 0)),
                                                             text("Back", 30)]}]},
-            {"name": "Noise Label", "components": [rect((0.5, 0), (0.5, 0), (0.5, 0), (600, 40), (0, 96)),
+            {"name": "Noise Label", "components": [rect((0.5, 0), (0.5, 0), (600, 40), (0, 96), pivot=(0.5, 0)),
                                                    text("Noise", 28)]},
             {"id": 30, "name": "Noise Slider", "components": [
-                rect((0.5, 0), (0.5, 0), (0.5, 0), (560, 40), (0, 48)),
+                rect((0.5, 0), (0.5, 0), (560, 40), (0, 48), pivot=(0.5, 0)),
                 {"type": "Image", "sprite": "sprites/ui_bar_track.png", "color": [1, 1, 1, 1], "raycastTarget": True},
                 {"type": "Slider", "fillRect": 31, "handleRect": 32, "minValue": 0, "maxValue": 1, "value": 0}],
              "children": [
                  {"id": 31, "name": "Fill", "components": [
-                     rect((0, 0), (0, 1), (0.5, 0.5), (0, 0), (0, 0)),
+                     rect((0, 0), (0, 1), (0, 0), (0, 0)),
                      {"type": "Image", "sprite": "sprites/ui_bar_fill.png", "color": [1, 0.85, 0.3, 1],
                       "raycastTarget": False}]},
                  {"id": 32, "name": "Handle", "components": [
-                     rect((0, 0), (0, 1), (0.5, 0.5), (36, 16), (0, 0)),
+                     rect((0, 0), (0, 1), (36, 16), (0, 0)),
                      {"type": "Image", "sprite": "sprites/ui_button.png", "color": [1, 1, 1, 1],
                       "raycastTarget": False}]},
              ]},
