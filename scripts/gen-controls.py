@@ -5,13 +5,14 @@ Writes assets/scenes/controls.scene.json (an obstacle course walked by the
 SimplyControls character), assets/scenes/car.scene.json (an oval track with a
 ramp driven by CarController) and assets/materials/controls/*.mat.json.
 Standard library only. `--check` reports whether the written files are up to
-date instead of writing them.
+date instead of writing them. What repeats (track segments, trees, lamp
+posts) is a template under assets/templates/controls/ and .../car/.
 """
-import json
 import math
 import sys
 
-import genassets
+import scenegen
+from scenegen import instance, rect
 
 MAT_DIR = "materials/controls"
 MENU_SCENE = 5  # build index of the samples menu
@@ -50,8 +51,14 @@ def mat(name):
     return f"{MAT_DIR}/{name}.mat.json"
 
 
-def r(v):
-    return [round(x, 4) for x in v]
+TEMPLATES = {}  # path under assets/: document
+
+
+def template(path, root):
+    """Records templates/<path>.json (its one root object) and returns its path."""
+    doc = {"name": root["name"], "objects": [root]}
+    assert TEMPLATES.setdefault("templates/" + path + ".json", doc) == doc, path + " is made twice, differently"
+    return "templates/" + path + ".json"
 
 
 class Ids:
@@ -64,17 +71,11 @@ class Ids:
 
 
 def obj(name, position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1), components=(), children=(), **extra):
-    o = {"name": name, "position": r(position), "rotation": r(rotation), "scale": r(scale),
-         "components": list(components)}
-    if children:
-        o["children"] = list(children)
-    o.update(extra)
-    return o
+    return scenegen.obj(name, position, rotation, scale, components, children, **extra)
 
 
 def mesh(kind, material):
-    return [{"type": "MeshFilter", "mesh": f"primitives/{kind}"},
-            {"type": "MeshRenderer", "material": mat(material)}]
+    return scenegen.mesh(kind, mat(material))
 
 
 def block(name, center, size, material, rotation=(0, 0, 0), solid=True):
@@ -95,27 +96,25 @@ def slab(name, z0, y0, angle, length, width, material, x=0.0, thickness=0.3):
     return block(name, center, (width, thickness, length), material, rotation=(-angle, 0, 0)), (z0 + run, y0 + rise)
 
 
-def tree(name, x, z, height=2.2):
-    return obj(name, (x, 0, z), components=[], children=[
-        obj("Trunk", (0, height * 0.3, 0), scale=(0.3, height * 0.3, 0.3),
-            components=mesh("Cylinder", "trunk") + [{"type": "CapsuleCollider", "radius": 0.5, "height": 2}]),
-        obj("Leaves", (0, height * 0.75, 0), scale=(1.4, 1.4, 1.4), components=mesh("Sphere", "leaves")),
-    ])
-
-
-def rect(anchor, size, pos, pivot=(0.5, 0.5)):
-    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
-            "sizeDelta": list(size), "anchoredPosition": list(pos)}
+def tree(name, x, z, height):
+    tpl = template("controls/tree", obj("Tree", components=[], children=[
+        obj("Trunk", components=mesh("Cylinder", "trunk") + [{"type": "CapsuleCollider", "radius": 0.5, "height": 2}]),
+        obj("Leaves", scale=(1.4, 1.4, 1.4), components=mesh("Sphere", "leaves")),
+    ]))
+    h = lambda v: round(v, 4)
+    return instance(tpl, name, (x, 0, z), (0, 0, 0), (1, 1, 1), {
+        "Trunk/Transform.localPosition": [0, h(height * 0.3), 0], "Trunk/Transform.localScale": [0.3, h(height * 0.3), 0.3],
+        "Leaves/Transform.localPosition": [0, h(height * 0.75), 0]})
 
 
 def text(name, value, anchor, size, pos, font, color=(1, 1, 1, 1), align=4):
-    return {"name": name, "components": [rect(anchor, size, pos),
+    return {"name": name, "components": [rect(anchor, None, size, pos),
                                          {"type": "Text", "text": value, "fontSize": font, "alignment": align,
                                           "color": list(color), "raycastTarget": False}]}
 
 
 def ui_button(name, label, anchor, size, pos, extra):
-    return {"name": name, "components": [rect(anchor, size, pos),
+    return {"name": name, "components": [rect(anchor, None, size, pos),
                                          {"type": "Image", "sprite": "sprites/ui_button.png",
                                           "color": [1, 1, 1, 1], "raycastTarget": True}, extra],
             "children": [text("Label", label, (0.5, 0.5), size, (0, 4), 40)]}
@@ -191,8 +190,9 @@ def controls_scene():
 
     # A low crate wall: too high to step, low enough to jump.
     o.append(block("Crate Wall", (0, 0.35, 17.0), (2 * half, 0.7, 0.5), "crate"))
+    crate = template("controls/crate", block("Crate", (0, 0, 0), (0.5, 0.5, 0.5), "crate"))
     for i, x in enumerate((-2.2, -0.6, 1.0, 2.4)):
-        o.append(block(f"Crate {i}", (x, 0.95, 17.0), (0.5, 0.5, 0.5), "crate", rotation=(0, 20 * i, 0)))
+        o.append(instance(crate, f"Crate {i}", (x, 0.95, 17.0), (0, 20 * i, 0)))
 
     # The 30 degree slope up to a high plateau, then a drop onto a ledge and the ground.
     slope, (z, y) = slab("Slope 30", 21.0, 0.0, 30, 2.0 / math.sin(math.radians(30)), 2 * half, "slope")
@@ -220,12 +220,13 @@ def controls_scene():
     # Dressing: trees and lamps beside the lane.
     for i, (x, zz) in enumerate(((-6, 2), (6.5, 6), (-7, 13), (6, 18), (-6.5, 25), (7, 31), (-6, 37), (6.5, 42))):
         o.append(tree(f"Tree {i}", x, zz, 2.0 + 0.3 * (i % 3)))
+    lamp = template("controls/lamp_post", obj("Lamp Post", components=[], children=[
+        block("Pole", (0, 1.3, 0), (0.18, 2.6, 0.18), "trunk"),
+        obj("Lamp", (0, 2.75, 0), scale=(0.45, 0.45, 0.45), components=mesh("Sphere", "lamp") + [
+            {"type": "Light", "color": [1, 0.8, 0.5, 1], "intensity": 1.0, "range": 6, "lightType": 1}]),
+    ]))
     for i, (x, zz) in enumerate(((-4.3, 9.0), (4.3, 20.0), (-4.3, 30.0))):
-        o.append(obj(f"Lamp Post {i}", (x, 0, zz), components=[], children=[
-            block("Pole", (0, 1.3, 0), (0.18, 2.6, 0.18), "trunk"),
-            obj("Lamp", (0, 2.75, 0), scale=(0.45, 0.45, 0.45), components=mesh("Sphere", "lamp") + [
-                {"type": "Light", "color": [1, 0.8, 0.5, 1], "intensity": 1.0, "range": 6, "lightType": 1}]),
-        ]))
+        o.append(instance(lamp, f"Lamp Post {i}", (x, 0, zz), (0, 0, 0), (1, 1, 1)))
 
     player = obj("Player", (0, 0.85, 0), id=player_id, components=[
         {"type": "CharacterController", "radius": 0.35, "height": 1.6, "stepOffset": 0.3, "slopeLimit": 45},
@@ -238,11 +239,11 @@ def controls_scene():
     o.append(player)
 
     stick = {"name": "Joystick", "id": stick_id, "components": [
-        rect((0, 0), (220, 220), (150, 160)),
+        rect((0, 0), None, (220, 220), (150, 160)),
         {"type": "Image", "sprite": "sprites/ui_ring_track.png", "color": [1, 1, 1, 0.8], "raycastTarget": True},
         {"type": "Joystick", "handle": knob_id}],
         "children": [{"name": "Knob", "id": knob_id, "components": [
-            rect((0.5, 0.5), (100, 100), (0, 0)),
+            rect((0.5, 0.5), None, (100, 100), (0, 0)),
             {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": [1, 1, 1, 0.95],
              "raycastTarget": False}]}]}
     jump = ui_button("JumpButton", "Jump", (1, 0), (190, 110), (-130, 160),
@@ -292,25 +293,32 @@ def car_scene():
     o = scene["objects"]
 
     # Road pieces along the centreline (drawn only: the ground carries the car).
+    # The chords of the straights and of the curves have one length each, so
+    # each piece is a template of its kind and only its pose is placed. The
+    # poses are world poses, not a segment's children: overlapping kerbs are
+    # coplanar, and which one shows there hangs on their exact matrices.
     pts = track_points()
     road = []
     for i, (x, z) in enumerate(pts):
         nx, nz = pts[(i + 1) % len(pts)]
         dx, dz = nx - x, nz - z
         length = math.hypot(dx, dz)
+        kind = "straight" if abs(length - 2) < 1e-6 else "curve"
+        piece = lambda name, prim, material, scale: template(f"car/{name}_{kind}", obj(
+            name.capitalize(), scale=scale, components=mesh(prim, material)))
         yaw = math.degrees(math.atan2(dx, dz))
         mid = ((x + nx) / 2, 0.012, (z + nz) / 2)
-        road.append(obj(f"Road {i}", mid, (0, yaw, 0), (TRACK_W / 10, 1, (length + 1.4) / 10),
-                        components=mesh("Plane", "asphalt")))
+        road.append(instance(piece("road", "Plane", "asphalt", (TRACK_W / 10, 1, (length + 1.4) / 10)), f"Road {i}",
+                             mid, (0, yaw, 0)))
         if i % 2 == 0:
-            road.append(obj(f"Line {i}", (mid[0], 0.02, mid[2]), (0, yaw, 0), (0.025, 1, length * 0.5 / 10),
-                            components=mesh("Plane", "line")))
+            road.append(instance(piece("line", "Plane", "line", (0.025, 1, length * 0.5 / 10)), f"Line {i}",
+                                 (mid[0], 0.02, mid[2]), (0, yaw, 0)))
         # Kerbs on both edges, alternating colours.
+        colour = "kerb_red" if i % 2 else "kerb_white"
         for side in (-1, 1):
             ox, oz = dz / length * side * (TRACK_W / 2 + 0.3), -dx / length * side * (TRACK_W / 2 + 0.3)
-            road.append(obj(f"Kerb {i} {'L' if side < 0 else 'R'}", (mid[0] + ox, 0.06, mid[2] + oz), (0, yaw, 0),
-                            (0.6, 0.12, length + 0.05),
-                            components=mesh("Cube", "kerb_red" if i % 2 else "kerb_white")))
+            road.append(instance(piece(colour, "Cube", colour, (0.6, 0.12, length + 0.05)),
+                                 f"Kerb {i} {'L' if side < 0 else 'R'}", (mid[0] + ox, 0.06, mid[2] + oz), (0, yaw, 0)))
     o.append(obj("Track", components=[], children=road))
 
     # The ramp on the start straight: up, a short top, down.
@@ -330,11 +338,12 @@ def car_scene():
 
     # A fence round the field keeps a wandering car near the track.
     cx0, cz0, half = TRACK_R, TRACK_LEN / 2, 55.0
+    fence = template("car/fence", block("Fence", (0, 0, 0), (1, 1, 1), "wall"))
     for name, center, size in (("North", (cx0, 0.6, cz0 + half), (2 * half, 1.2, 0.6)),
                                ("South", (cx0, 0.6, cz0 - half), (2 * half, 1.2, 0.6)),
                                ("East", (cx0 + half, 0.6, cz0), (0.6, 1.2, 2 * half)),
                                ("West", (cx0 - half, 0.6, cz0), (0.6, 1.2, 2 * half))):
-        o.append(block(f"Fence {name}", center, size, "wall"))
+        o.append(instance(fence, f"Fence {name}", center, (0, 0, 0), size))
 
     # Trees in the infield and around.
     spots = [(TRACK_R, 10), (TRACK_R, 22), (TRACK_R, 34), (-10, 6), (-11, 24), (-9, 42), (2 * TRACK_R + 10, 8),
@@ -343,6 +352,11 @@ def car_scene():
         o.append(tree(f"Tree {i}", x, z, 2.6 + 0.4 * (i % 3)))
 
     wheels = {"FL": (-0.9, 1.35), "FR": (0.9, 1.35), "RL": (-0.9, -1.35), "RR": (0.9, -1.35)}
+    wheel = template("car/wheel_visual", obj("Wheel Visual", components=[], children=[
+        obj("Tyre", rotation=(0, 0, 90), scale=(0.76, 0.14, 0.76), components=mesh("Cylinder", "tyre")),
+        # A bar across the hub shows the spin.
+        obj("Hub", (0.13, 0, 0), scale=(0.04, 0.56, 0.14), components=mesh("Cube", "hub")),
+    ]))
     kids = [
         obj("Car Body", (0, 0, 0), scale=(1.8, 0.5, 4), components=mesh("Cube", "car_body")),
         obj("Cabin", (0, 0.45, -0.3), scale=(1.5, 0.45, 2), components=mesh("Cube", "car_glass")),
@@ -352,12 +366,9 @@ def car_scene():
         kids.append(obj(f"Wheel {k}", (x, -0.15, z), id=wheel_ids[k], components=[
             {"type": "WheelCollider", "radius": 0.38, "suspensionDistance": 0.3,
              "suspensionSpring": {"spring": 35000, "damper": 4500}}]))
-        out = 1 if x > 0 else -1
-        kids.append(obj(f"Wheel Visual {k}", (x, -0.3, z), id=visual_ids[k], components=[], children=[
-            obj("Tyre", rotation=(0, 0, 90), scale=(0.76, 0.14, 0.76), components=mesh("Cylinder", "tyre")),
-            # A bar across the hub shows the spin.
-            obj("Hub", (out * 0.13, 0, 0), scale=(0.04, 0.56, 0.14), components=mesh("Cube", "hub")),
-        ]))
+        # The hub's bar sits on the wheel's outer face: the template's is a right wheel's.
+        outer = {} if x > 0 else {"Hub/Transform.localPosition": [-0.13, 0, 0]}
+        kids.append(instance(wheel, f"Wheel Visual {k}", (x, -0.3, z), (0, 0, 0), (1, 1, 1), outer, id=visual_ids[k]))
     o.append(obj("Car", (0, 1.1, 2), id=car_id, components=[
         {"type": "BoxCollider", "size": [1.8, 0.5, 4]},
         {"type": "Rigidbody", "mass": 1200, "angularDrag": 0.5, "drag": 0.1},
@@ -376,11 +387,12 @@ def outputs():
              f"{MAT_DIR}/sky.mat.json": SKY}
     for name, color in MATERIALS.items():
         files[f"{MAT_DIR}/{name}.mat.json"] = {"shader": "Standard", "colors": color}
-    return {k: genassets.as_json(v) for k, v in files.items()}
+    files.update(TEMPLATES)
+    return files
 
 
 def main():
-    return genassets.main(__doc__.splitlines()[0], outputs)
+    return scenegen.main(__doc__.splitlines()[0], outputs)
 
 
 if __name__ == "__main__":

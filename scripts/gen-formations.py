@@ -12,10 +12,13 @@ Backspace back to the samples menu.
 import math
 import sys
 
-import genassets
+import scenegen
+from scenegen import rect
 
 MAT = "materials/formations/"
 SOLDIER = "templates/formations/soldier.json"
+TREE = "templates/formations/tree.json"
+ROCK = "templates/formations/rock.json"
 
 MATERIALS = {
     "ground": {"shader": "Standard", "colors": {"_Color": [0.42, 0.6, 0.32, 1]}},
@@ -36,12 +39,8 @@ MATERIALS = {
 
 
 def mesh(name, kind, material, pos, scale, rot=(0, 0, 0), children=None):
-    o = {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(scale),
-         "components": [{"type": "MeshFilter", "mesh": "primitives/" + kind},
-                        {"type": "MeshRenderer", "material": MAT + material + ".mat.json"}]}
-    if children:
-        o["children"] = children
-    return o
+    return scenegen.obj(name, pos, rot, scale, scenegen.mesh(kind, MAT + material + ".mat.json"), children or (),
+                        digits=None)
 
 
 def soldier():
@@ -53,11 +52,6 @@ def soldier():
             mesh("Helmet", "Sphere", "helmet", (0, 1.0, 0), (0.32, 0.18, 0.32)),
             mesh("Shield", "Cube", "shield", (0.0, 0.45, -0.24), (0.34, 0.4, 0.06)),
         ]}]}
-
-
-def rect(anchor_min, anchor_max, pivot, size, pos):
-    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-            "pivot": list(pivot), "sizeDelta": list(size), "anchoredPosition": list(pos)}
 
 
 def text(value, size, color=(1, 1, 1, 1), align=4):
@@ -84,11 +78,13 @@ def scene():
         if z < -8 and abs(x) < 5:
             continue  # keep the road and the view clear
         h = round(1.0 + 0.35 * (1 + math.sin(i * 3.1)), 2)
-        objects.append(mesh("Tree %d" % i, "Cylinder", "trunk", (x, h * 0.5, z), (0.35, h * 0.5, 0.35), children=[
-            # The crown's scale undoes the trunk's: about 2.4 x 2.2 x 2.4 in the world.
-            mesh("Crown", "Sphere", "leaves", (0, round(1 + 2.0 / h, 3), 0), (6.9, round(4.4 / h, 3), 6.9))]))
+        # The crown's scale undoes the trunk's: about 2.4 x 2.2 x 2.4 in the world.
+        objects.append(scenegen.instance(TREE, "Tree %d" % i, (x, h * 0.5, z), (0, 0, 0), (0.35, h * 0.5, 0.35), {
+            "Crown/Transform.localPosition": [0, round(1 + 2.0 / h, 3), 0],
+            "Crown/Transform.localScale": [6.9, round(4.4 / h, 3), 6.9]}, digits=None))
     for i, (x, z, s) in enumerate([(-9, 4, 1.2), (8.5, 7, 0.9), (-6, 10, 0.8), (10, -3, 1.1), (-10.5, -5, 0.7)]):
-        objects.append(mesh("Rock %d" % i, "Sphere", "rock", (x, s * 0.3, z), (s * 1.4, s * 0.7, s)))
+        objects.append(scenegen.instance(ROCK, "Rock %d" % i, (x, s * 0.3, z), (0, 0, 0), (s * 1.4, s * 0.7, s),
+                                         digits=None))
     objects.append(mesh("Banner Pole", "Cylinder", "pole", (0, 1.5, 9), (0.12, 1.5, 0.12), children=[
         mesh("Banner", "Cube", "shield", (3.2, 0.55, 0), (6, 0.25, 0.3))]))
     objects.append({
@@ -108,29 +104,29 @@ def scene():
         {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 0},
         {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [720, 1280], "matchWidthOrHeight": 0.5}],
         "children": [
-            {"name": "Title", "components": [rect((0.5, 1), (0.5, 1), (0.5, 1), (680, 60), (0, -24)),
+            {"name": "Title", "components": [rect((0.5, 1), (0.5, 1), (680, 60), (0, -24), pivot=(0.5, 1)),
                                              text("Formations", 48)]},
-            {"id": 20, "name": "Help", "components": [rect((0.5, 1), (0.5, 1), (0.5, 1), (700, 90), (0, -84)),
+            {"id": 20, "name": "Help", "components": [rect((0.5, 1), (0.5, 1), (700, 90), (0, -84), pivot=(0.5, 1)),
                                                       text("1 box   2 radial   arrows: size   H: hollow\n", 26, (0.95, 0.97, 1, 1))]},
             {"name": "Back", "components": [
-                rect((0, 1), (0, 1), (0, 1), (130, 64), (16, -16)),
+                rect((0, 1), (0, 1), (130, 64), (16, -16), pivot=(0, 1)),
                 {"type": "Image", "sprite": "sprites/ui_button.png", "color": [1, 1, 1, 1], "raycastTarget": True},
                 {"type": "SceneButton", "sceneIndex": 5, "scaleFx": True, "scaleRatio": 0.9}],
-             "children": [{"name": "Label", "components": [rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0)),
+             "children": [{"name": "Label", "components": [rect((0, 0), (1, 1), (0, 0), (0, 0)),
                                                             text("Back", 30)]}]},
-            {"name": "Noise Label", "components": [rect((0.5, 0), (0.5, 0), (0.5, 0), (600, 40), (0, 96)),
+            {"name": "Noise Label", "components": [rect((0.5, 0), (0.5, 0), (600, 40), (0, 96), pivot=(0.5, 0)),
                                                    text("Noise", 28)]},
             {"id": 30, "name": "Noise Slider", "components": [
-                rect((0.5, 0), (0.5, 0), (0.5, 0), (560, 40), (0, 48)),
+                rect((0.5, 0), (0.5, 0), (560, 40), (0, 48), pivot=(0.5, 0)),
                 {"type": "Image", "sprite": "sprites/ui_bar_track.png", "color": [1, 1, 1, 1], "raycastTarget": True},
                 {"type": "Slider", "fillRect": 31, "handleRect": 32, "minValue": 0, "maxValue": 1, "value": 0}],
              "children": [
                  {"id": 31, "name": "Fill", "components": [
-                     rect((0, 0), (0, 1), (0.5, 0.5), (0, 0), (0, 0)),
+                     rect((0, 0), (0, 1), (0, 0), (0, 0)),
                      {"type": "Image", "sprite": "sprites/ui_bar_fill.png", "color": [1, 0.85, 0.3, 1],
                       "raycastTarget": False}]},
                  {"id": 32, "name": "Handle", "components": [
-                     rect((0, 0), (0, 1), (0.5, 0.5), (36, 16), (0, 0)),
+                     rect((0, 0), (0, 1), (36, 16), (0, 0)),
                      {"type": "Image", "sprite": "sprites/ui_button.png", "color": [1, 1, 1, 1],
                       "raycastTarget": False}]},
              ]},
@@ -144,14 +140,18 @@ def scene():
 
 
 def outputs():
-    files = {"scenes/formations.scene.json": scene(), SOLDIER: soldier()}
+    files = {"scenes/formations.scene.json": scene(), SOLDIER: soldier(),
+             # Sized per copy by the placing entries.
+             TREE: {"name": "Tree", "objects": [mesh("Tree", "Cylinder", "trunk", (0, 0, 0), (1, 1, 1), children=[
+                 mesh("Crown", "Sphere", "leaves", (0, 0, 0), (1, 1, 1))])]},
+             ROCK: {"name": "Rock", "objects": [mesh("Rock", "Sphere", "rock", (0, 0, 0), (1, 1, 1))]}}
     for name, m in MATERIALS.items():
         files[MAT + name + ".mat.json"] = m
-    return {path: genassets.as_json(data) for path, data in files.items()}
+    return files
 
 
 def main():
-    return genassets.main(__doc__.splitlines()[0], outputs)
+    return scenegen.main(__doc__.splitlines()[0], outputs)
 
 
 if __name__ == "__main__":

@@ -3,12 +3,12 @@
 parts (paint and glass) on four wheels, and one unnamed node (an aerial), all
 boxes, with the buffer embedded. Standard library only; `--check` reports
 whether the written file is up to date."""
-import argparse
 import base64
-import json
 import os
 import struct
 import sys
+
+import scenegen
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "assets", "models", "cart.gltf")
@@ -78,19 +78,7 @@ def build():
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--check", action="store_true", help="exit 1 if the written file is out of date")
-    args = ap.parse_args()
-    text = json.dumps(build(), indent=1) + "\n"
-    if args.check:
-        ok = os.path.exists(OUT) and open(OUT).read() == text
-        print(("up to date: " if ok else "stale: ") + os.path.relpath(OUT, ROOT))
-        return 0 if ok else 1
-    os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    with open(OUT, "w") as f:
-        f.write(text)
-    print("wrote " + os.path.relpath(OUT, ROOT))
-    return 0
+    return scenegen.main(__doc__.splitlines()[0], lambda: {os.path.relpath(OUT, scenegen.ASSETS): build()})
 
 
 if __name__ == "__main__":

@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
-"""Generates the runner level: assets/scenes/runner.scene.json, its materials
-(assets/materials/runner/) and its three environment presets
-(assets/resources/runner/). Standard library only; the output is checked in.
-Run it again after changing the layout; `--check` reports whether the files
-are up to date.
+"""Generates the runner level: assets/scenes/runner.scene.json, its templates
+(assets/templates/runner/), its materials (assets/materials/runner/) and its
+three environment presets (assets/resources/runner/). Standard library only;
+the output is checked in. Run it again after changing the layout; `--check`
+reports whether the files are up to date.
+
+Coins, lamps and centre-line dashes are placed at load by PlaceAlongPath on
+the road's own path; the samples below only keep scenery off the road.
 """
 import math
 import random
 import sys
 
-import genassets
+import scenegen
+from scenegen import instance, mesh, rect
 
 MAT = "materials/runner/"
+TPL = "templates/runner/"
 RES = "resources/runner/"
 COINS_LAYER = 10
 ROAD_HALF = 9.5  # the rider treats 9 as the edge; the band is a little wider
@@ -20,7 +25,7 @@ FILES = {}
 
 
 def put(rel, data):
-    FILES[rel] = genassets.as_json(data)
+    FILES[rel] = data
 
 
 def color(r, g, b, a=1.0):
@@ -104,28 +109,32 @@ class Ids:
 
 
 ids = Ids()
+ROAD_ID = 103  # the road's id: the third of the level's fixed ids
 
 
 def obj(name, pos=(0, 0, 0), rot=(0, 0, 0), scale=(1, 1, 1), comps=None, children=None, **kw):
-    o = {"name": name, "position": [round(v, 3) for v in pos], "rotation": [round(v, 2) for v in rot],
-         "scale": [round(v, 3) for v in scale], "components": comps or []}
-    o.update(kw)
-    if children:
-        o["children"] = children
-    return o
+    return scenegen.obj(name, pos, rot, scale, comps or [], children or [], digits=(3, 2, 3), **kw)
 
 
-def mesh(prim, mat):
-    return [{"type": "MeshFilter", "mesh": "primitives/" + prim}, {"type": "MeshRenderer", "material": mat}]
+def template(name, root):
+    """Writes templates/runner/<name>.json (its one root object) and returns its path."""
+    put(TPL + name + ".json", {"name": root["name"], "objects": [root]})
+    return TPL + name + ".json"
+
+
+def placer(name, tpl, spacing, offset, count):
+    """Copies of a template along the road, made when the level loads (the row stays at the origin)."""
+    return scenegen.obj(name, components=[{"type": "PlaceAlongPath", "template": tpl, "path": ROAD_ID,
+                                           "spacing": round(spacing, 4), "offset": [round(v, 4) for v in offset],
+                                           "count": count}])
+
+
+def place(tpl, name, pos, rot=None, scale=None, overrides=None):
+    return instance(tpl, name, pos, rot, scale, overrides, digits=(3, 2, 3))
 
 
 def yaw_of(t):
     return math.degrees(math.atan2(t[0], t[1]))
-
-
-def rect(anchor_min, anchor_max, size, pos, pivot=(0.5, 0.5)):
-    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-            "pivot": list(pivot), "sizeDelta": list(size), "anchoredPosition": list(pos)}
 
 
 def build():
@@ -183,6 +192,29 @@ def build():
     ring, length = samples(pts, 400)
     objects = []
     CAM, SUN, ROAD, RIDER, PLAYER, AHEAD, JOY, KNOB, FOG, BACKG, SETTER, LABEL = (ids.next() for _ in range(12))
+    assert ROAD == ROAD_ID
+    unit = lambda n, comps, **kw: template(n, obj(n.capitalize(), comps=comps, **kw))
+    t = {
+        "meadow": unit("meadow", mesh("Plane", m["grass_dark"])),
+        "hill": unit("hill", mesh("Sphere", m["hill"])),
+        "rock": unit("rock", mesh("Sphere", m["rock"])),
+        "dash": template("dash", obj("Dash", scale=(0.35, 0.02, 2.2), comps=mesh("Cube", m["line"]))),
+        "coin": template("coin", obj("Coin", rot=(90, 0, 0), scale=(1.2, 0.12, 1.2), layer=COINS_LAYER,
+                                     comps=mesh("Cylinder", m["coin"]))),
+        # Trunk and crown are sized per tree by overrides.
+        "tree": template("tree", obj("Tree", children=[
+            obj("Trunk", comps=mesh("Cylinder", m["trunk"])), obj("Crown", comps=mesh("Sphere", m["leaves"]))])),
+    }
+    # The lamps flicker at three paces: one template, two variants overriding it.
+    lamp = template("lamp", obj("Lamp", children=[
+        obj("Pole", (0, 3, 0), scale=(0.25, 3, 0.25), comps=mesh("Cylinder", m["pole"])),
+        obj("Bulb", (0, 6.2, 0), scale=(0.8, 0.8, 0.8), comps=mesh("Sphere", m["bulb"])),
+        obj("Light", (0, 5.8, 0), comps=[
+            {"type": "Light", "color": color(1, 0.82, 0.55), "intensity": 2, "range": 16, "lightType": 1},
+            {"type": "LightParameter", "modifyIntensity": True, "intensities": [1.6, 2.4], "timeIntensity": 1.5}]),
+    ]))
+    lamps = [lamp] + [template("lamp_%d" % k, instance(lamp, "Lamp", overrides={
+        "Light/LightParameter.timeIntensity": 1.5 + 0.25 * k})) for k in (1, 2)]
 
     # The scene pose is the preview's view of the tower; in play the follower takes over at once.
     objects.append(obj("Main Camera", (0, 30, -45), (30, 0, 0), tag="MainCamera", id=CAM, comps=[
@@ -198,8 +230,8 @@ def build():
     for i in range(7):
         a = rnd.uniform(0, 2 * math.pi)
         r = rnd.uniform(20, 140)
-        objects.append(obj("Meadow %d" % i, (r * math.cos(a), 0.02, r * math.sin(a)), (0, rnd.uniform(0, 90), 0),
-                           (rnd.uniform(2, 4), 1, rnd.uniform(2, 4)), comps=mesh("Plane", m["grass_dark"])))
+        objects.append(place(t["meadow"], "Meadow %d" % i, (r * math.cos(a), 0.02, r * math.sin(a)),
+                             (0, rnd.uniform(0, 90), 0), (rnd.uniform(2, 4), 1, rnd.uniform(2, 4))))
     objects.append(obj("Horizontal Fog", (0, 0.8, 0), scale=(40, 1, 40), id=FOG, comps=mesh("Plane", m["fog"])))
     objects.append(obj("Camera Background", (0, 0, 0), id=BACKG, active=False, comps=mesh("Quad", m["backdrop"])))
 
@@ -210,12 +242,8 @@ def build():
         {"type": "MeshRenderer", "materials": [MAT + "road_top_day.mat.json", MAT + "road_side_day.mat.json"]},
         {"type": "RoadMeshCreator", "roadWidth": 2 * ROAD_HALF, "thickness": 0.5, "textureTiling": 0.1,
          "segmentsPerUnit": 0.5}]))
-    # Centre-line dashes.
-    for i, (p, t, d) in enumerate(ring):
-        if i % 5:
-            continue
-        objects.append(obj("Dash %d" % i, (p[0], 0.31, p[2]), (0, yaw_of(t), 0), (0.35, 0.02, 2.2),
-                           comps=mesh("Cube", m["line"])))
+    # Centre-line dashes, a hair above the road's top.
+    objects.append(placer("Dashes", t["dash"], length / 80, (0, 0.01, 0), 80))
 
     # Hills, trees and rocks outside the loop and in its middle, away from the road.
     def clear_of_road(x, z, margin):
@@ -228,7 +256,7 @@ def build():
         r = rnd.uniform(190, 260)
         x, z = r * math.cos(a), r * math.sin(a)
         s = rnd.uniform(70, 120)
-        objects.append(obj("Hill %d" % hills, (x, -s * 0.2, z), scale=(s, s * 0.55, s), comps=mesh("Sphere", m["hill"])))
+        objects.append(place(t["hill"], "Hill %d" % hills, (x, -s * 0.2, z), None, (s, s * 0.55, s)))
         hills += 1
     trees = 0
     tries = 0
@@ -241,11 +269,13 @@ def build():
             continue
         h = rnd.uniform(2.5, 4.5)
         crown = rnd.uniform(2.2, 3.4)
-        leaves = m["leaves"] if trees % 3 else m["leaves2"]
-        objects.append(obj("Tree %d" % trees, (x, 0, z), (0, rnd.uniform(0, 360), 0), children=[
-            obj("Trunk", (0, h / 2, 0), scale=(0.5, h / 2, 0.5), comps=mesh("Cylinder", m["trunk"])),
-            obj("Crown", (0, h + crown * 0.35, 0), scale=(crown, crown * 1.15, crown), comps=mesh("Sphere", leaves)),
-        ]))
+        sizes = {"Trunk/Transform.localPosition": (0, h / 2, 0), "Trunk/Transform.localScale": (0.5, h / 2, 0.5),
+                 "Crown/Transform.localPosition": (0, h + crown * 0.35, 0),
+                 "Crown/Transform.localScale": (crown, crown * 1.15, crown)}
+        overrides = {k: [round(v, 3) for v in x] for k, x in sizes.items()}
+        if trees % 3 == 0:
+            overrides["Crown/MeshRenderer.material"] = m["leaves2"]
+        objects.append(place(t["tree"], "Tree %d" % trees, (x, 0, z), (0, rnd.uniform(0, 360), 0), None, overrides))
         trees += 1
     rocks = 0
     while rocks < 16:
@@ -255,34 +285,29 @@ def build():
         if not clear_of_road(x, z, 3) or math.hypot(x, z) < 14:
             continue
         s = rnd.uniform(1, 2.6)
-        objects.append(obj("Rock %d" % rocks, (x, s * 0.3, z), (rnd.uniform(0, 30), rnd.uniform(0, 360), 0),
-                           (s * 1.3, s * 0.8, s), comps=mesh("Sphere", m["rock"])))
+        objects.append(place(t["rock"], "Rock %d" % rocks, (x, s * 0.3, z), (rnd.uniform(0, 30), rnd.uniform(0, 360), 0),
+                             (s * 1.3, s * 0.8, s)))
         rocks += 1
 
-    # Street lamps along the outer edge, flickering gently.
-    for i, (p, t, d) in enumerate(ring[::40]):
-        nx, nz = t[1], -t[0]  # right of the direction of travel
-        side = 1 if (p[0] * nx + p[2] * nz) > 0 else -1  # the outer side
-        x, z = p[0] + side * nx * (ROAD_HALF + 1.5), p[2] + side * nz * (ROAD_HALF + 1.5)
-        objects.append(obj("Lamp %d" % i, (x, 0, z), children=[
-            obj("Pole", (0, 3, 0), scale=(0.25, 3, 0.25), comps=mesh("Cylinder", m["pole"])),
-            obj("Bulb", (0, 6.2, 0), scale=(0.8, 0.8, 0.8), comps=mesh("Sphere", m["bulb"])),
-            obj("Light", (0, 5.8, 0), comps=[
-                {"type": "Light", "color": color(1, 0.82, 0.55), "intensity": 2, "range": 16, "lightType": 1},
-                {"type": "LightParameter", "modifyIntensity": True, "intensities": [1.6, 2.4],
-                 "timeIntensity": 1.5 + 0.25 * (i % 3)}]),
-        ]))
+    # Street lamps along the outer edge (the loop turns left, so outside is right),
+    # every tenth of the road; lamp k % 3 flickers at its own pace.
+    for p, tan, _ in ring[::40]:
+        assert p[0] * tan[1] - p[2] * tan[0] > 0, "a lamp would stand inside the loop"
+    for k in range(3):
+        objects.append(placer("Lamps %d" % k, lamps[k], 3 * length / 10, (ROAD_HALF + 1.5, -0.3, k * length / 10),
+                              4 if k == 0 else 3))
 
-    # Coins in short rows on the road, every few metres after the start.
+    # Coins in rows of four on the road after the start, each row in the next lane.
     coins = 0
-    for i, (p, t, d) in enumerate(ring):
-        if i < 6 or i % 3:
-            continue
-        lane = [-4.5, 0, 4.5][(i // 12) % 3]
-        nx, nz = t[1], -t[0]
-        objects.append(obj("Coin %d" % coins, (p[0] + nx * lane, 1.5, p[2] + nz * lane), (90, yaw_of(t), 0),
-                           (1.2, 0.12, 1.2), layer=COINS_LAYER, comps=mesh("Cylinder", m["coin"])))
-        coins += 1
+    rows = []
+    step = length / len(ring)
+    for k in range((len(ring) + 11) // 12):
+        first = max(12 * k, 6)
+        n = len(range(first, min(12 * k + 12, len(ring)), 3))
+        lane = [-4.5, 0, 4.5][k % 3]
+        rows.append(placer("Coin Row %d" % k, t["coin"], 3 * step, (lane, 1.2, first * step), n))
+        coins += n
+    objects.append(obj("Coin Rows", children=rows))
 
     # The rider on the path, the player it follows and a point ahead to look at.
     start, st, _ = ring[2]
@@ -391,7 +416,7 @@ def main():
         summary.append("runner: %d coins on a %.0f-unit road" % (coins, length))
         return FILES
 
-    code = genassets.main(__doc__.split("\n")[0], outputs)
+    code = scenegen.main(__doc__.split("\n")[0], outputs)
     if "--check" not in sys.argv[1:]:
         print(summary[0])
     return code

@@ -10,7 +10,8 @@ Both are portrait, on a 720x1280 reference canvas matched by height, with a
 import math
 import sys
 
-import genassets
+import scenegen
+from scenegen import rect
 
 
 INK = [1, 1, 1, 1]
@@ -18,13 +19,8 @@ MUTED = [0.68, 0.7, 0.86, 1]
 BOARD_LAYER = "Pointer Surface"
 
 
-def rect(anchor_min, anchor_max, pivot, size, pos):
-    return {"type": "RectTransform", "anchorMin": anchor_min, "anchorMax": anchor_max, "pivot": pivot,
-            "sizeDelta": size, "anchoredPosition": pos}
-
-
 def stretch():
-    return rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])
+    return rect([0, 0], [1, 1], [0, 0], [0, 0])
 
 
 def image(sprite, color=None, target=False):
@@ -55,16 +51,16 @@ def canvas(name, order, children):
 
 def back_button():
     """The Back button every demo carries: top-left of the safe area, back to the menu."""
-    return ui("Back", rect([0, 1], [0, 1], [0.5, 0.5], [96, 96], [70, -66]),
+    return ui("Back", rect([0, 1], [0, 1], [96, 96], [70, -66]),
               image("sprites/ui_button.png", target=True),
               {"type": "SceneButton", "scaleFx": True, "scaleRatio": 0.9, "sceneIndex": 5},
-              children=[ui("Icon", rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [52, 52], [0, 4]),
+              children=[ui("Icon", rect([0.5, 0.5], [0.5, 0.5], [52, 52], [0, 4]),
                            image("sprites/ui_arrow_left.png"))])
 
 
 def heading(title, subtitle):
-    return [ui("Heading", rect([0.5, 1], [0.5, 1], [0.5, 0.5], [460, 70], [0, -60]), text(title, 50)),
-            ui("Subheading", rect([0.5, 1], [0.5, 1], [0.5, 0.5], [640, 40], [0, -112]), text(subtitle, 24, MUTED))]
+    return [ui("Heading", rect([0.5, 1], [0.5, 1], [460, 70], [0, -60]), text(title, 50)),
+            ui("Subheading", rect([0.5, 1], [0.5, 1], [640, 40], [0, -112]), text(subtitle, 24, MUTED))]
 
 
 def camera_2d():
@@ -78,16 +74,27 @@ MENU = [("Coloring game", 1), ("Widgets", 2), ("Playground", 3), ("Runner", 4), 
         ("Formations", 8), ("Pointer movers", 9)]
 
 
+MENU_BUTTON = "templates/samples/menu_button.json"
+PEG = "templates/pointers/peg.json"
+
+
+def menu_button():
+    """One entry of the menu; its place, scene and label are the placing entry's."""
+    return {"name": "Menu Button", "objects": [
+        ui("Menu Button", rect([0.5, 1], [0.5, 1], [520, 92], [0, 0]),
+           image("sprites/ui_button_wide.png", target=True),
+           {"type": "SceneButton", "scaleFx": True, "scaleRatio": 0.95, "sceneIndex": 0},
+           children=[ui("Label", rect([0, 0], [1, 1], [0, -8], [0, 3]), text("", 36))])]}
+
+
 def samples_scene():
     entries = []
     top, step = -225, 116
     for i, (label, index) in enumerate(MENU):
-        entries.append(ui(label.replace(" ", "") + "Button",
-                          rect([0.5, 1], [0.5, 1], [0.5, 0.5], [520, 92], [0, top - i * step]),
-                          image("sprites/ui_button_wide.png", target=True),
-                          {"type": "SceneButton", "scaleFx": True, "scaleRatio": 0.95, "sceneIndex": index},
-                          children=[ui("Label", rect([0, 0], [1, 1], [0.5, 0.5], [0, -8], [0, 3]), text(label, 36))]))
-    foot = ui("Footer", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [640, 40], [0, 44]),
+        entries.append(scenegen.instance(MENU_BUTTON, label.replace(" ", "") + "Button", overrides={
+            "RectTransform.anchoredPosition": [0, top - i * step], "SceneButton.sceneIndex": index,
+            "Label/Text.text": label}))
+    foot = ui("Footer", rect([0.5, 0], [0.5, 0], [640, 40], [0, 44]),
               text("Backspace returns here from every demo", 24, MUTED))
     safe = ui("SafeArea", stretch(), image(None, [0.55, 0.62, 1.0, 0.06]),
               children=heading("Samples", "Pick a scene to play") + entries + [foot])
@@ -114,11 +121,9 @@ def on_board(u, v, lift):
 
 
 def mesh(name, primitive, material, position, rotation, scale, extra=(), **kw):
-    o = {"name": name, "position": position, "rotation": rotation, "scale": scale, "components": [
-        {"type": "MeshFilter", "mesh": "primitives/" + primitive},
-        {"type": "MeshRenderer", "material": "materials/pointers/" + material + ".mat.json"}, *extra]}
-    o.update(kw)
-    return o
+    return scenegen.obj(name, position, rotation, scale,
+                        scenegen.mesh(primitive, "materials/pointers/" + material + ".mat.json") + list(extra),
+                        digits=None, **kw)
 
 
 def spark_burst():
@@ -150,7 +155,8 @@ def pointers_scene():
     pegs = [(-2.2, 3.6, "peg_pink"), (1.9, 3.0, "peg_blue"), (-1.2, 0.8, "peg_green"), (2.1, -0.6, "peg_pink"),
             (-2.2, -1.8, "peg_blue"), (0.6, 3.7, "peg_green")]
     for i, (u, v, m) in enumerate(pegs):
-        world.append(mesh(f"Peg{i}", "Cylinder", m, on_board(u, v, 0.35), rot, [0.55, 0.35, 0.55]))
+        colour = {} if m == "peg_pink" else {"MeshRenderer.material": "materials/pointers/" + m + ".mat.json"}
+        world.append(scenegen.instance(PEG, f"Peg{i}", on_board(u, v, 0.35), rot, overrides=colour, digits=None))
     start = on_board(0, 1.5, 0.4)
     world.append(mesh("Glider", "Sphere", "glider", start, [0, 0, 0], [0.8, 0.8, 0.8], [
         {"type": "MoveWithMouse", "cameraRef": 1, "speedMove": 6, "offset": [0, 0, -0.45],
@@ -159,41 +165,41 @@ def pointers_scene():
         {"id": 4, "name": "Glow", "position": [0, 0, -0.9], "components": [
             {"type": "Light", "lightType": 1, "intensity": 1.3, "range": 3.5, "color": [1, 0.75, 0.35, 1]}]}]))
 
-    tray = ui("Tray", rect([0, 0], [1, SCREEN_LIMIT], [0.5, 0.5], [0, 0], [0, 0]),
+    tray = ui("Tray", rect([0, 0], [1, SCREEN_LIMIT], [0, 0], [0, 0]),
               image(None, [0.07, 0.08, 0.2, 1]))
     # Under the heading, reaching up past the safe area's top (the notch).
-    header = ui("HeaderBand", rect([0, 1], [1, 1], [0.5, 0], [0, 400], [0, -148]), image(None, [0.055, 0.07, 0.19, 1]))
-    line = ui("LimitLine", rect([0, SCREEN_LIMIT], [1, SCREEN_LIMIT], [0.5, 0.5], [0, 6], [0, 0]),
+    header = ui("HeaderBand", rect([0, 1], [1, 1], [0, 400], [0, -148], pivot=[0.5, 0]), image(None, [0.055, 0.07, 0.19, 1]))
+    line = ui("LimitLine", rect([0, SCREEN_LIMIT], [1, SCREEN_LIMIT], [0, 6], [0, 0]),
               image(None, [1, 0.82, 0.3, 1]))
-    line_label = ui("LimitLabel", rect([0.5, SCREEN_LIMIT], [0.5, SCREEN_LIMIT], [0.5, 1], [640, 34], [0, -14]),
+    line_label = ui("LimitLabel", rect([0.5, SCREEN_LIMIT], [0.5, SCREEN_LIMIT], [640, 34], [0, -14], pivot=[0.5, 1]),
                     text("The ball follows the pointer above this line", 24, [1, 0.86, 0.45, 1]))
-    chest = ui("Chest", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [220, 184], [165, 266]),
+    chest = ui("Chest", rect([0.5, 0], [0.5, 0], [220, 184], [165, 266]),
                image("sprites/chest_closed.png"), {"type": "ChestSelect", "open": 11, "parti": 12}, id=10,
                children=[
-                   ui("ChestOpen", rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [220, 238], [0, 27]),
+                   ui("ChestOpen", rect([0.5, 0.5], [0.5, 0.5], [220, 238], [0, 27]),
                       image("sprites/chest_open.png"), id=11, active=False),
-                   ui("Sparks", rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [10, 10], [0, 40]), spark_burst(),
+                   ui("Sparks", rect([0.5, 0.5], [0.5, 0.5], [10, 10], [0, 40]), spark_burst(),
                       id=12, active=False)])
-    open_button = ui("OpenButton", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [230, 80], [165, 124]),
+    open_button = ui("OpenButton", rect([0.5, 0], [0.5, 0], [230, 80], [165, 124]),
                      image("sprites/ui_button_wide.png", target=True),
                      {"type": "UIButton", "scaleFx": True, "scaleRatio": 0.93}, id=13,
-                     children=[ui("Label", rect([0, 0], [1, 1], [0.5, 0.5], [0, -8], [0, 3]), text("Open", 34),
+                     children=[ui("Label", rect([0, 0], [1, 1], [0, -8], [0, 3]), text("Open", 34),
                                   id=14)])
-    slot = ui("CardSlot", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [176, 240], [-165, 236]),
+    slot = ui("CardSlot", rect([0.5, 0], [0.5, 0], [176, 240], [-165, 236]),
               image(None, [1, 1, 1, 0.08]),
-              children=[ui("Hint", rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [170, 40], [0, 0]),
+              children=[ui("Hint", rect([0.5, 0.5], [0.5, 0.5], [170, 40], [0, 0]),
                            text("drop here", 24, MUTED))])
-    card = ui("Card", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [176, 240], [-165, 236]),
+    card = ui("Card", rect([0.5, 0], [0.5, 0], [176, 240], [-165, 236]),
               image("sprites/ui_card_drag.png", target=True), {"type": "DragAndDrop", "dragTarget": 20}, id=20,
-              children=[ui("Label", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [170, 34], [0, 34]),
+              children=[ui("Label", rect([0.5, 0], [0.5, 0], [170, 34], [0, 34]),
                            text("Drag me", 24, [0.2, 0.16, 0.3, 1]))])
-    status = ui("Status", rect([0.5, 0], [0.5, 0], [0.5, 0.5], [640, 36], [0, 40]),
+    status = ui("Status", rect([0.5, 0], [0.5, 0], [640, 36], [0, 40]),
                 text("Drag the card, open the chest", 26, MUTED), id=21)
     safe = ui("SafeArea", stretch(), children=[header] + heading("Pointer movers", "Move, drag, hold space or the button")
               + [back_button(), slot, chest, open_button, status, card])
     ui_canvas = canvas("Canvas", 0, [tray, line, line_label, safe])
     cursor = canvas("CursorCanvas", 10, [
-        ui("Cursor", rect([0, 0], [0, 0], [0.36, 0.97], [77, 98], [0, 0]), image("sprites/hand.png"),
+        ui("Cursor", rect([0, 0], [0, 0], [77, 98], [0, 0], pivot=[0.36, 0.97]), image("sprites/hand.png"),
            {"type": "CursorMove", "x": 0, "y": 0, "c": [[1, 1, 1, 1], [1, 0.78, 0.25, 1]]})])
     demo = {"name": "Demo", "components": [
         {"type": "PointersDemo", "openButton": 13, "openLabel": 14, "chest": 10, "card": 20, "status": 21},
@@ -209,14 +215,16 @@ MATERIALS = {
 
 
 def outputs():
-    files = {"scenes/samples.scene.json": samples_scene(), "scenes/pointers.scene.json": pointers_scene()}
+    files = {"scenes/samples.scene.json": samples_scene(), "scenes/pointers.scene.json": pointers_scene(),
+             MENU_BUTTON: menu_button(),
+             PEG: {"name": "Peg", "objects": [mesh("Peg", "Cylinder", "peg_pink", [0, 0, 0], [0, 0, 0], [0.55, 0.35, 0.55])]}}
     for name, color in MATERIALS.items():
         files["materials/pointers/" + name + ".mat.json"] = {"shader": "Standard", "colors": {"_Color": color}}
-    return {path: genassets.as_json(data) for path, data in files.items()}
+    return files
 
 
 def main():
-    return genassets.main(__doc__.splitlines()[0], outputs)
+    return scenegen.main(__doc__.splitlines()[0], outputs)
 
 
 if __name__ == "__main__":
