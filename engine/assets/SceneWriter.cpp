@@ -241,13 +241,10 @@ class Writer {
   Scene scratch_;  // one default-constructed component per type, to compare with
   std::unordered_map<const TypeInfo*, const Component*> defaults_;
   std::function<std::string(const Object*)> assetPath_;
-  // Where each saved object is written: as its own entry (empty path), or
-  // inside the copy of a template placed by `entry`, at `path` below it.
-  struct Place {
-    const SceneObject* entry;
-    std::string path;
-  };
-  std::unordered_map<const Object*, Place> places_;
+  // The entry each saved object is written in: its own, or the one that
+  // placed the template's copy it belongs to (its path is worked out when a
+  // reference needs it).
+  std::unordered_map<const Object*, const SceneObject*> places_;
   std::unordered_set<const SceneObject*> wanted_;
   std::unordered_map<const SceneObject*, int64_t> ids_;
   bool counting_ = true;
@@ -272,7 +269,7 @@ class Writer {
   Entry Classify(const SceneObject& o) {
     Entry e;
     e.object = &o;
-    places_[&o] = {&o, ""};
+    places_[&o] = &o;
     size_t firstAddedChild = 0;
     if (record_)
       if (auto it = record_->templates.find(o.instanceId()); it != record_->templates.end()) {
@@ -311,7 +308,7 @@ class Writer {
         throw CannotSave(mine, where() + ", it was renamed (the template names it '" + theirs.name() + "')");
       if (mine.activeSelf() != theirs.activeSelf() || mine.tag() != theirs.tag() || mine.layer() != theirs.layer())
         throw CannotSave(mine, where() + ", its active flag, tag or layer differs from the template's");
-      places_[&mine] = {&root, ""};  // its path is worked out when something refers to it
+      places_[&mine] = &root;
     }
     e.pairs.emplace_back(&mine, &theirs);
     const auto children = SavedChildren(mine);
@@ -338,12 +335,11 @@ class Writer {
       out = nullptr;
       return true;
     }
-    const Place& p = it->second;
-    if (p.entry == key) {
-      out = IdOf(*p.entry);
-    } else {
-      out = Json{{"id", IdOf(*p.entry)}, {"path", PathBelow(*p.entry, *static_cast<const SceneObject*>(key))}};
-    }
+    const SceneObject* entry = it->second;
+    if (entry == key)
+      out = IdOf(*entry);
+    else
+      out = Json{{"id", IdOf(*entry)}, {"path", PathBelow(*entry, *static_cast<const SceneObject*>(key))}};
     return true;
   }
 
