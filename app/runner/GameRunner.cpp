@@ -20,6 +20,7 @@
 #include "app/runner/Options.hpp"
 #include "app/runner/Session.hpp"
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/SceneWriter.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/host/GameHost.hpp"
 #include "engine/host/HotReload.hpp"
@@ -618,8 +619,22 @@ int OpenOutput(const RunSetup& r, Output& out, std::ostream& err) {
 }
 
 // Boots the engine on `output` and plays; the run's exit code.
-int BootAndPlay(eng::EngineConfig boot, const RunSetup& r, const Output& output, std::ostream& err,
-                const RunHooks* hooks) {
+// --save-scene: the loaded scene in the saved form, to a file or `out`.
+int SaveScene(eng::Engine& e, const std::string& to, std::ostream& out, std::ostream& err) {
+  try {
+    if (to == "-")
+      out << eng::SceneFile::Save(e.activeScene(), e.assets());
+    else
+      eng::SceneFile::Save(e.activeScene(), e.assets(), to);
+  } catch (const std::exception& ex) {
+    err << "colorgame: --save-scene " << to << ": " << ex.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int BootAndPlay(eng::EngineConfig boot, const RunSetup& r, const Output& output, std::ostream& out,
+                std::ostream& err, const RunHooks* hooks) {
   const Options& o = r.o;
   boot.output = output.get();
   boot.device = r.device;
@@ -628,11 +643,17 @@ int BootAndPlay(eng::EngineConfig boot, const RunSetup& r, const Output& output,
   if (o.autoPlay) boot.sceneLoaded.push_back(SetAutoPlay);
   boot.seed = o.seed;
   boot.loadFirstScene = [&](eng::Engine& e) { return LoadFirstScene(e, o, err); };
+  // A preview and a save look at the scene as designed: no game logic runs.
+  boot.designerTime = o.preview || !o.saveScene.empty();
   eng::GameHost host(std::move(boot));
-  if (!host.Start()) {
-    err << "colorgame: the scene could not be loaded (see the log)\n";
+  if (eng::SceneLoadResult loaded = host.Start(); !loaded) {
+    if (!o.saveScene.empty())
+      err << "colorgame: the scene could not be loaded: " << loaded.error << "\n";
+    else
+      err << "colorgame: the scene could not be loaded (see the log)\n";
     return 1;
   }
+  if (!o.saveScene.empty()) return SaveScene(host.engine(), o.saveScene, out, err);
   return Play(host.engine(), r, output.headless.get(), output.window.get(), err, hooks);
 }
 
@@ -672,7 +693,7 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
   // The output outlives the engine: the engine frees GPU resources when it ends.
   Output output;
   if (int failed = OpenOutput(*setup, output, err)) return failed;
-  return BootAndPlay(std::move(boot), *setup, output, err, hooks);
+  return BootAndPlay(std::move(boot), *setup, output, out, err, hooks);
 }
 
 }  // namespace colorgame

@@ -54,6 +54,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   app.add_flag("--preview", o.preview,
                "Show the scene as an editor does: loaded, not played (no input, physics or game logic), with its "
                "guides (paths, formation boxes) drawn");
+  app.add_option("--save-scene", o.saveScene,
+                 "Load the scene as --preview does (designer-time: no game logic), write it to FILE in the saved "
+                 "scene form ('-': standard output) and end; for tools (docs/SCENE_FORMAT.md)");
   int seed = 0;
   auto* seedOpt = app.add_option("--seed", seed, "Seed of the engine's random generator, so random choices repeat");
   app.add_flag("--auto", o.autoPlay, "Guided play: the scene plays itself (the camera controller's isAuto)");
@@ -100,6 +103,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   }
   if (seedOpt->count()) o.seed = seed;
   o.fixedDt = dtOpt->count() > 0;
+  if (!o.saveScene.empty()) o.headless = true;  // a tool's run: nothing is shown
   o.watch = watch || !o.headless;
   if (!ParseSize(size, &o.width, &o.height))
     return bad("--size '" + size + "': expected WxH with each side from 16 to 8192 pixels, for example 720x1280");

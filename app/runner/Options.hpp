@@ -19,6 +19,7 @@ struct ScreenshotAt {
 struct Options {
   std::string scene;  // a build index, a scene file path or a scene name; empty: build index 0
   bool preview = false;  // --preview: shown as an editor shows it, not played
+  std::string saveScene;  // --save-scene: the designer-time load written to this file ("-": stdout), then the end
   std::optional<int> seed;  // --seed: the engine random's seed
   bool autoPlay = false;
   bool headless = false;

@@ -257,6 +257,7 @@ SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
     ~Pop() { v.pop_back(); }
   } pop{templatesBuilding_};
   auto scene = std::make_unique<Scene>(path, -1, Scene::Kind::Template);
+  scene->setPath(path);  // the file may rename the scene; references to the template write the path
   std::string ext = fs::path(path).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (auto b = TemplateBuilders().find(ext); b != TemplateBuilders().end()) {

@@ -92,6 +92,7 @@ void ReadFieldAt(const FieldBase& f, Object* target, const Json& val, ReadContex
 struct Builder {
   Scene& scene;
   AssetDatabase& assets;
+  SceneFileRecord& record;
   ReadContext ctx;
   std::vector<PendingFields> pending;
 
@@ -146,6 +147,7 @@ struct Builder {
     SceneObject* so = SceneGraph::Copy(*tpl, scene, t.localPosition(), t.localRotation(), nullptr).objects.front();
     so->setName(name ? *name : tpl->name());
     if (parent) so->transform().SetParent(parent, false);
+    record.templates[so->instanceId()] = file;
     return so;
   }
 
@@ -220,6 +222,7 @@ struct Builder {
       if (!it->is_number_integer()) ctx.fail("expected an integer id");
       int64_t id = it->get<int64_t>();
       if (!ctx.idToObject.emplace(id, so).second) ctx.fail("duplicate object id " + std::to_string(id));
+      record.ids[so->instanceId()] = id;
     }
     if (auto it = o.find("tag"); it != o.end()) {
       PathScope p(ctx, "tag");
@@ -318,17 +321,50 @@ struct Builder {
 }  // namespace
 
 namespace {
-std::map<std::string, SceneSectionReader>& Sections() {
-  static std::map<std::string, SceneSectionReader> s;
+struct SceneSection {
+  SceneSectionReader read;
+  SceneSectionWriter write;
+};
+std::map<std::string, SceneSection>& Sections() {
+  static std::map<std::string, SceneSection> s;
   return s;
 }
 }  // namespace
 
-void RegisterSceneSection(const std::string& key, SceneSectionReader reader) { Sections()[key] = std::move(reader); }
+void RegisterSceneSection(const std::string& key, SceneSectionReader reader, SceneSectionWriter writer) {
+  Sections()[key] = {std::move(reader), std::move(writer)};
+}
+
+std::vector<std::pair<std::string, Json>> WriteSceneSections(const Scene& scene, WriteContext& ctx) {
+  std::vector<std::pair<std::string, Json>> out;
+  for (auto& [key, section] : Sections()) {
+    if (!section.write) continue;
+    Json value;
+    section.write(scene, value, ctx);
+    if (!value.is_null()) out.emplace_back(key, std::move(value));
+  }
+  return out;
+}
+
+namespace {
+constexpr const char* kRecordKey = "sceneFile";
+}  // namespace
+
+SceneFileRecord& SceneFileRecord::Of(Scene& scene) {
+  std::any& a = scene.data(kRecordKey);
+  if (auto* r = std::any_cast<SceneFileRecord>(&a)) return *r;
+  a = SceneFileRecord{};
+  return *std::any_cast<SceneFileRecord>(&a);
+}
+
+const SceneFileRecord* SceneFileRecord::Find(const Scene& scene) {
+  const std::any* a = scene.findData(kRecordKey);
+  return a ? std::any_cast<SceneFileRecord>(a) : nullptr;
+}
 
 void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, const std::string& file) {
   AssetDatabase::LoadScope load(assets);
-  Builder b{into, assets, {}, {}};
+  Builder b{into, assets, SceneFileRecord::Of(into), {}, {}};
   b.ctx.findChild = [](Object& from, const std::string& path) -> Object* {
     auto* so = dynamic_cast<SceneObject*>(&from);
     if (!so) throw std::runtime_error("'" + from.name() + "' is not a scene object");
@@ -352,10 +388,10 @@ void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, con
       b.buildObject((*it)[i], nullptr, 1);
     }
     b.readFields();
-    for (auto& [key, read] : Sections())
+    for (auto& [key, section] : Sections())
       if (auto sec = doc.find(key); sec != doc.end()) {
         PathScope ps(b.ctx, key);
-        read(*sec, into, b.ctx);
+        section.read(*sec, into, b.ctx);
       }
   } catch (const LoadError&) {
     throw;

@@ -1,7 +1,9 @@
 #pragma once
 // Scene files and object templates in JSON (see docs/SCENE_FORMAT.md).
 #include <functional>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/reflect/TypeInfo.hpp"
@@ -42,9 +44,25 @@ void InstallSceneFileLoader(Engine& engine, ScenePreload preload = {});
 // A top-level key of scene files beside "name" and "objects", read by the
 // subsystem that owns it (the render settings) into the scene being built.
 // Errors thrown through `ctx` fail the whole load, as for objects.
+// Its writer sets `out` to the section's value for a saved scene, or leaves
+// it null to write none (say, when everything is at its default).
 struct ReadContext;
+struct WriteContext;
 using SceneSectionReader = std::function<void(const Json& value, Scene& into, ReadContext& ctx)>;
-void RegisterSceneSection(const std::string& key, SceneSectionReader reader);
+using SceneSectionWriter = std::function<void(const Scene& scene, Json& out, WriteContext& ctx)>;
+void RegisterSceneSection(const std::string& key, SceneSectionReader reader, SceneSectionWriter writer = {});
+// The sections a saved `scene` carries, in key order (the scene writer's).
+std::vector<std::pair<std::string, Json>> WriteSceneSections(const Scene& scene, WriteContext& ctx);
+
+// What a load keeps for saving the scene again (SceneWriter.hpp), by instance
+// id (never reused, so a destroyed object leaves only a stale entry): the id
+// each object had in the file, and the template path of each placed copy's root.
+struct SceneFileRecord {
+  std::unordered_map<uint64_t, int64_t> ids;
+  std::unordered_map<uint64_t, std::string> templates;
+  static SceneFileRecord& Of(Scene& scene);             // made empty on first use
+  static const SceneFileRecord* Find(const Scene& scene);  // null: none kept
+};
 
 // Settings assets: {"type": "Name", "fields": {...}}.
 std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& path);

@@ -43,6 +43,7 @@ SceneLoadResult GameHost::Start() {
   if (config_.output) e.System<RenderSystem>().Attach(config_.output);
   for (auto& cb : config_.sceneLoaded) e.sceneLoadedCallbacks().push_back([&e, cb](Scene& s) { cb(e, s); });
   if (config_.seed) Random::InitState(*config_.seed);
+  e.setDesignerTime(config_.designerTime);
   if (config_.loadFirstScene) return config_.loadFirstScene(e);
   if (config_.firstScene >= 0) return e.LoadSceneNow(config_.firstScene);
   return {};

@@ -40,6 +40,8 @@ struct EngineConfig {
 
   std::vector<std::function<void(Engine&, Scene&)>> sceneLoaded;
   std::optional<int> seed;  // the engine random's
+  // Scenes are loaded to be looked at or saved, not played (Engine::setDesignerTime).
+  bool designerTime = false;
 
   int firstScene = 0;  // build index; -1 loads none
   // Loads the first scene instead of `firstScene` (a scene given by path).

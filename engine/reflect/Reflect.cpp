@@ -2,6 +2,9 @@
 
 #include "engine/reflect/FieldError.hpp"
 
+#include <charconv>
+#include <cstdlib>
+
 namespace eng {
 
 std::string ReadContext::jsonPath() const {
@@ -11,6 +14,16 @@ std::string ReadContext::jsonPath() const {
     p += s;
   }
   return p.empty() ? "$" : p;
+}
+
+double ShortestDecimal(float v) {
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf - 1, v).ptr;
+  *end = 0;
+  const double d = std::strtod(buf, nullptr);
+  // Read back as a double first, then narrowed: that can round differently
+  // from reading a float directly, so keep the exact value when it would.
+  return static_cast<float>(d) == v ? d : static_cast<double>(v);
 }
 
 void FieldBase::readElement(void*, size_t, const Json&, ReadContext& ctx) const { FailNotAList(*this, ctx); }
@@ -127,6 +140,7 @@ void WriteObjectRef(const Object* o, Json& out, WriteContext& ctx) {
     }
   }
   const Object* key = o->referenceKey();
+  if (ctx.sceneRef && ctx.sceneRef(key, out)) return;
   auto it = ctx.objectToId.find(key);
   if (it != ctx.objectToId.end()) {
     out = it->second;

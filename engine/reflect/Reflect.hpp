@@ -58,7 +58,17 @@ struct WriteContext {
   // Object to scene-local id (scene saving); when empty, refs are written as instance ids.
   std::unordered_map<const Object*, int64_t> objectToId;
   std::function<std::string(const Object*)> assetPath;  // "" when the object is not an asset
+  // Scene saving: writes a reference to a scene object (the reference key of
+  // a component) and returns true, else the id table and instance ids apply.
+  std::function<bool(const Object* key, Json& out)> sceneRef;
+  // Floats as the double nearest their shortest decimal form, so a file
+  // reads "0.1" where the float's exact value would take 17 digits; reading
+  // it back gives the same float.
+  bool shortestFloats = false;
 };
+
+// The double nearest the shortest decimal that reads back as `v`.
+double ShortestDecimal(float v);
 
 struct CloneContext {
   RemapTable remap;  // originals inside the copied subtree -> their copies
@@ -167,11 +177,17 @@ struct Codec<T, std::enable_if_t<ReflectedRecord<T>>> {
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
-  static void write(const T& v, Json& out, WriteContext&) {
+  static void write(const T& v, Json& out, [[maybe_unused]] WriteContext& ctx) {
     if constexpr (std::is_floating_point_v<T>) {
       // JSON has no NaN or infinities; keep them as text so they round-trip.
       if (std::isnan(v)) { out = "NaN"; return; }
       if (std::isinf(v)) { out = v > 0 ? "Infinity" : "-Infinity"; return; }
+    }
+    if constexpr (std::is_same_v<T, float>) {
+      if (ctx.shortestFloats) {
+        out = ShortestDecimal(v);
+        return;
+      }
     }
     out = v;
   }
@@ -494,6 +510,11 @@ class TypeBuilder {
   }
   TypeBuilder& order(int executionOrder) {
     t_.setOrder(executionOrder);
+    return *this;
+  }
+  // See TypeInfo::designerTime.
+  TypeBuilder& designerTime() {
+    t_.setDesignerTime(true);
     return *this;
   }
   TypeInfo& info() { return t_; }

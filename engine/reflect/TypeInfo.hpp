@@ -77,6 +77,10 @@ class TypeInfo {
   // Bits of the hooks the type overrides; their meaning belongs to the type
   // that declares the hooks (see Behaviour).
   uint32_t hooks() const { return hooks_; }
+  // Runs its creation and enable steps in a designer-time load (a scene
+  // loaded to be looked at or saved, not played): drawing, layout and editor
+  // helpers. Inherited: a type derived from a marked one is marked.
+  bool designerTime() const { return designerTime_ || (base_ && base_->designerTime()); }
   bool instantiable() const { return static_cast<bool>(factory_); }
   // Creates a default-constructed instance (components, assets); null for abstract types.
   Object* create() const { return factory_ ? factory_() : nullptr; }
@@ -90,6 +94,7 @@ class TypeInfo {
   void addField(std::unique_ptr<FieldBase> f) { fields_.push_back(std::move(f)); }
   void setOrder(int o) { order_ = o; }
   void setHooks(uint32_t h) { hooks_ = h; }
+  void setDesignerTime(bool d) { designerTime_ = d; }
   void setFactory(std::function<Object*()> f) { factory_ = std::move(f); }
   void setRecord(bool r) { isRecord_ = r; }
   static void Register(TypeInfo* t);
@@ -100,6 +105,7 @@ class TypeInfo {
   std::vector<std::unique_ptr<FieldBase>> fields_;
   int order_ = 0;
   uint32_t hooks_ = 0;
+  bool designerTime_ = false;
   std::function<Object*()> factory_;
   bool isRecord_ = false;
 };

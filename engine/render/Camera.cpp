@@ -10,6 +10,7 @@
 namespace eng {
 
 CG_DEFINE_TYPE(Camera, Behaviour, "Camera") {
+  b.designerTime();  // drawn in a designer-time load
   b.field("orthographic", &Camera::orthographic);
   b.field("orthographicSize", &Camera::orthographicSize);
   b.field("fieldOfView", &Camera::fieldOfView);

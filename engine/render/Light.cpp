@@ -6,6 +6,7 @@
 namespace eng {
 
 CG_DEFINE_TYPE(Light, Behaviour, "Light") {
+  b.designerTime();  // drawn in a designer-time load
   b.field("lightType", &Light::lightType);
   b.field("color", &Light::color);
   b.field("intensity", &Light::intensity);

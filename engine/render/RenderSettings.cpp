@@ -33,6 +33,16 @@ constexpr const char* kKey = "renderSettings";
       ctx.fail("fogMode is 1 (linear), 2 (exponential) or 3 (exponential squared)");
     if (!(s.fogDensity >= 0)) ctx.fail("fogDensity must be 0 or more");
     into.data(kKey) = s;
+  }, [](const Scene& scene, Json& out, WriteContext& ctx) {
+    const std::any* a = scene.findData(kKey);
+    const auto* s = a ? std::any_cast<RenderSettings>(a) : nullptr;
+    if (!s) return;
+    // Only what differs from the defaults, as for a component's fields.
+    Json mine, defaults;
+    Codec<RenderSettings>::write(*s, mine, ctx);
+    Codec<RenderSettings>::write(RenderSettings{}, defaults, ctx);
+    for (auto& [key, value] : mine.items())
+      if (value != defaults[key]) out[key] = value;
   });
   return true;
 }();

@@ -13,6 +13,7 @@
 namespace eng {
 
 CG_DEFINE_TYPE(Renderer, Behaviour, "Renderer") {
+  b.designerTime();  // drawn in a designer-time load
   b.field("material", &Renderer::material_);
   b.field("sortingLayerName", &Renderer::sortingLayerName);
   b.field("sortingOrder", &Renderer::sortingOrder);

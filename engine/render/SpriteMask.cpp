@@ -8,6 +8,7 @@
 namespace eng {
 
 CG_DEFINE_TYPE(SpriteMask, Behaviour, "SpriteMask") {
+  b.designerTime();  // drawn in a designer-time load
   b.field("sprite", &SpriteMask::sprite);
   b.field("alphaCutoff", &SpriteMask::alphaCutoff);
 }

@@ -305,7 +305,7 @@ void Engine::createAndEnable(std::span<Behaviour* const> bs, bool skipDestroyPen
       __builtin_prefetch(&bs[i + 4]->gameObject().activeInHierarchy_);
     Behaviour* b = bs[i];
     if (pass.freed.contains(b) || (skipDestroyPending && b->destroyPending()) ||
-        !b->gameObject().activeInHierarchy())
+        !b->gameObject().activeInHierarchy() || (designerTime_ && !b->type().designerTime()))
       continue;
     runCreate(*b);
     if (pass.freed.contains(b)) continue;  // its own creation step destroyed it
@@ -431,8 +431,11 @@ SceneObject* Engine::Clone(const SceneObject& original, Vector3 position, Quater
   Scene& scene = parent && parent->gameObject().scene() ? *parent->gameObject().scene() : activeScene();
   const bool ready = scene.awakeReady_;
   SceneGraph::Copied copies = SceneGraph::Copy(original, scene, position, rotation, parent);
+  // Made while running, not designed: a saved scene leaves it out.
+  SceneObject* root = copies.objects.front();
+  root->setHideFlags(root->hideFlags() | HideFlags::DontSave);
   if (scene.isLive() && ready) AwakeBehaviours(copies.behaviours, copies.inExecutionOrder);
-  return copies.objects.front();
+  return root;
 }
 
 void Engine::Destroy(Object* o, float delay) {

@@ -75,6 +75,13 @@ class Engine final : public SceneEvents {
   // objects, then drawing.
   void PreviewFrame();
 
+  // Designer-time: scenes are loaded to be looked at or saved, not played
+  // (--preview, --save-scene, the inspector). Only behaviours whose type is
+  // marked designer-time (TypeInfo::designerTime: drawing, layout, editor
+  // helpers) run creation and enable steps; the others stay as built.
+  void setDesignerTime(bool on) { designerTime_ = on; }
+  bool designerTime() const { return designerTime_; }
+
   TimeState& time() { return time_; }
   RoutineScheduler& routines() { return routines_; }
   // The asset database; defined by the assets layer, made on first use.
@@ -284,6 +291,7 @@ class Engine final : public SceneEvents {
   // Clones made by the creation steps of a clone, nested: bounded, so an
   // object that clones itself when created fails instead of never ending.
   int cloneDepth_ = 0;
+  bool designerTime_ = false;
   bool cloneRunaway_ = false;
   // Creation passes running, innermost first. Each skips, by address, the
   // behaviours freed under it, so it needs no life token per behaviour.

@@ -45,6 +45,10 @@ class Scene {
     auto it = data_.find(key);
     return it == data_.end() ? nullptr : &it->second;
   }
+  const std::any* findData(const std::string& key) const {
+    auto it = data_.find(key);
+    return it == data_.end() ? nullptr : &it->second;
+  }
   std::any& data(const std::string& key) { return data_[key]; }
   void takeData(Scene& from) { data_ = std::move(from.data_); }
 

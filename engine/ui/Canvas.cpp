@@ -15,11 +15,13 @@
 namespace eng {
 
 CG_DEFINE_TYPE(Canvas, Behaviour, "Canvas") {
+  b.designerTime();  // drawn in a designer-time load
   b.field("renderMode", &Canvas::renderMode);
   b.field("sortingOrder", &Canvas::sortingOrder);
 }
 
 CG_DEFINE_TYPE(CanvasScaler, Behaviour, "CanvasScaler") {
+  b.designerTime();  // drawn in a designer-time load
   b.field("uiScaleMode", &CanvasScaler::uiScaleMode);
   b.field("scaleFactor", &CanvasScaler::scaleFactor);
   b.field("referenceResolution", &CanvasScaler::referenceResolution);

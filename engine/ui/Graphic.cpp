@@ -14,6 +14,7 @@
 namespace eng {
 
 CG_DEFINE_TYPE(Graphic, Behaviour, "Graphic") {
+  b.designerTime();  // drawn in a designer-time load
   b.field("color", &Graphic::color);
   b.field("material", &Graphic::material);
   b.field("raycastTarget", &Graphic::raycastTarget);

@@ -10,7 +10,7 @@
 
 namespace SorvelLibrary::Helpers {
 
-CG_DEFINE_TYPE(CanvasHelper, eng::Behaviour, "CanvasHelper") {}
+CG_DEFINE_TYPE(CanvasHelper, eng::Behaviour, "CanvasHelper") { b.designerTime(); }  // the safe area shows in a preview
 
 eng::Event<> CanvasHelper::onOrientationChange;
 eng::Event<> CanvasHelper::onResolutionChange;

@@ -50,9 +50,9 @@ def colorgame():
     return path if "--save-scene" in usage.stdout + usage.stderr else None
 
 
-def _saved_by_engine(game, text):
+def _saved_by_engine(game, rel, text):
     with tempfile.TemporaryDirectory() as tmp:
-        src, out = os.path.join(tmp, "in.scene.json"), os.path.join(tmp, "out.scene.json")
+        src, out = os.path.join(tmp, os.path.basename(rel)), os.path.join(tmp, "saved.json")
         with open(src, "w") as f:
             f.write(text)
         run = subprocess.run([game, "--scene", src, "--save-scene", out], capture_output=True, text=True)
@@ -66,7 +66,7 @@ def to_text(rel, doc):
     """The file text of `doc` written at assets/<rel>."""
     text = _pretty(doc, 0) + "\n"
     game = colorgame() if rel.endswith(".scene.json") else None
-    return _saved_by_engine(game, text) if game else text
+    return _saved_by_engine(game, rel, text) if game else text
 
 
 def write_or_check(files, check, root=ASSETS, label="scenegen"):

@@ -177,7 +177,7 @@ TEST_F(RoutineHost, IsCreatedOnceHiddenAndRunsEveryOperation) {
   ASSERT_NE(host, nullptr);
   EXPECT_EQ(RoutineInstance::Instance(), host);
   EXPECT_EQ(host->gameObject().name(), "Coroutine Manager");
-  EXPECT_EQ(host->gameObject().hideFlags(), eng::HideFlags::HideInHierarchy);
+  EXPECT_EQ(host->gameObject().hideFlags(), eng::HideFlags::HideInHierarchy | eng::HideFlags::DontSave);
   EXPECT_EQ(engine.FindObjectsOfType<RoutineInstance>().size(), 1u);
 
   SorvelTools::Scale(Make().transform(), Vector3(2, 2, 2), 1);

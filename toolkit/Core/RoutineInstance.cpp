@@ -18,7 +18,7 @@ RoutineInstance* RoutineInstance::Create() {
   // OnCreate registers the host; registering here as well covers a scene
   // that does not run creation steps yet.
   _instance = instance;
-  host->setHideFlags(eng::HideFlags::HideInHierarchy);
+  host->setHideFlags(eng::HideFlags::HideInHierarchy | eng::HideFlags::DontSave);
   return instance;
 }
 

@@ -21,6 +21,7 @@ using eng::SceneObject;
 using eng::Vector3;
 
 CG_DEFINE_TYPE(PlaceAlongPath, eng::Behaviour, "PlaceAlongPath") {
+  b.designerTime();  // a preview shows the placed copies
   b.field("template", &PlaceAlongPath::template_);
   b.field("path", &PlaceAlongPath::path);
   b.field("spacing", &PlaceAlongPath::spacing);
