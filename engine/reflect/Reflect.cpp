@@ -1,17 +1,11 @@
 #include "engine/reflect/Reflect.hpp"
 
+#include "engine/reflect/ErrorText.hpp"
 #include "engine/reflect/FieldError.hpp"
 
 namespace eng {
 
-std::string ReadContext::jsonPath() const {
-  std::string p;
-  for (auto& s : pathStack) {
-    if (!s.empty() && s[0] != '[' && !p.empty()) p += '.';
-    p += s;
-  }
-  return p.empty() ? "$" : p;
-}
+std::string ReadContext::jsonPath() const { return FormatJsonPath(pathStack); }
 
 void FieldBase::readElement(void*, size_t, const Json&, ReadContext& ctx) const { FailNotAList(*this, ctx); }
 

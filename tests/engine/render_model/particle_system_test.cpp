@@ -10,6 +10,7 @@
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/runtime/Random.hpp"
+#include "engine/runtime/RunReport.hpp"
 #include "engine/runtime/Time.hpp"
 #include "engine/scene/SceneObject.hpp"
 
@@ -69,6 +70,35 @@ TEST_F(Particles, EmissionCountsFollowRateBurstsAndCapacity) {
     Run(ps, static_cast<int>(std::lround(c.seconds / kDt)));
     EXPECT_NEAR(ps->particleCount(), c.want, 1) << c.what;
   }
+}
+
+// Thousands of large systems must share one budget, not take 4 MB each.
+TEST_F(Particles, AllSystemsShareOneParticleBudgetGivenBackWhenTheyGo) {
+  LogCapture log;
+  ASSERT_EQ(ParticleSystem::ParticlesReserved(), 0) << "no system outlives its test";
+  const int faults = RunReport::faults(RunReport::Fault::BudgetRefused);
+  const int n = static_cast<int>(ParticleSystem::kParticleBudget / ParticleSystem::kMaxCapacity) + 3;
+  std::vector<ParticleSystem*> systems;
+  for (int i = 0; i < n; ++i) {
+    ParticleSystem* ps = Make(true);
+    ps->maxParticles = ParticleSystem::kMaxCapacity;
+    ps->Emit(ParticleSystem::kMaxCapacity);
+    systems.push_back(ps);
+  }
+  long long live = 0;
+  for (ParticleSystem* ps : systems) live += ps->particleCount();
+  EXPECT_EQ(live, ParticleSystem::kParticleBudget);
+  EXPECT_EQ(ParticleSystem::ParticlesReserved(), ParticleSystem::kParticleBudget);
+  EXPECT_EQ(systems.back()->particleCount(), 0);
+  Run(systems.back(), 3);  // refused once, not every frame
+  EXPECT_EQ(log.count(LogLevel::Error, "past the budget of"), 3);
+  EXPECT_EQ(RunReport::faults(RunReport::Fault::BudgetRefused) - faults, log.count(LogLevel::Error, "past the budget"));
+
+  e.DestroyImmediate(&systems.front()->gameObject());
+  EXPECT_EQ(ParticleSystem::ParticlesReserved(), ParticleSystem::kParticleBudget - ParticleSystem::kMaxCapacity);
+  systems.back()->maxParticles = 10;
+  systems.back()->Emit(10);
+  EXPECT_EQ(systems.back()->particleCount(), 10) << "a smaller capacity fits again";
 }
 
 TEST_F(Particles, ParticlesDieAtTheEndOfTheirLifeAndANonLoopingPlayThenEnds) {
