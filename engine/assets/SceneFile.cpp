@@ -101,7 +101,7 @@ struct Builder {
   V readPose(const Json& j, double limit) {
     V v;
     Codec<V>::read(v, j, ctx);
-    if (!WithinRange(v, -limit, limit)) ctx.fail("must be between " + Json(-limit).dump() + " and " + Json(limit).dump());
+    if (!WithinRange(v, -limit, limit)) ctx.fail("must be between " + NumberForError(-limit) + " and " + NumberForError(limit));
     return v;
   }
 

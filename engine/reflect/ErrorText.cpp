@@ -1,5 +1,7 @@
 #include "engine/reflect/ErrorText.hpp"
 
+#include <cstdio>
+
 namespace eng {
 
 std::string QuoteForError(std::string_view text) {
@@ -8,6 +10,12 @@ std::string QuoteForError(std::string_view text) {
   // Back off continuation bytes so the line stays valid UTF-8.
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
   return "'" + std::string(text.substr(0, cut)) + "...' (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string NumberForError(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
 }
 
 namespace {

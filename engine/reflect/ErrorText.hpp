@@ -19,6 +19,9 @@ inline constexpr std::size_t kMaxJsonPathBytes = 320;
 // (cut on a UTF-8 character boundary).
 std::string QuoteForError(std::string_view text);
 
+// A number as error lines and ranges show it: 180, 0.01, 1e+09.
+std::string NumberForError(double v);
+
 // Path segments ("objects", "[0]", "children", "[2]") as one path:
 // objects[0].children[2]. A field and its indices repeated four or more times
 // in a row is written once with its count, (children[0] x 1000); a path still

@@ -18,6 +18,7 @@
 #include "engine/math/Quaternion.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/reflect/EnumNames.hpp"
+#include "engine/reflect/ErrorText.hpp"
 #include "engine/reflect/TypeInfo.hpp"
 #include "engine/identity/Object.hpp"
 #include "engine/identity/RemapTable.hpp"
@@ -472,14 +473,14 @@ class BoundedField final : public FieldBase {
   void read(void* owner, const Json& in, ReadContext& ctx) const override {
     M v{};
     Codec<M>::read(v, in, ctx);
-    if (!WithinRange(v, lo_, hi_)) ctx.fail("must be between " + Json(lo_).dump() + " and " + Json(hi_).dump());
+    if (!WithinRange(v, lo_, hi_)) ctx.fail("must be between " + NumberForError(lo_) + " and " + NumberForError(hi_));
     static_cast<Owner*>(owner)->*m_ = v;
   }
   void copy(const void* src, void* dst, CloneContext&) const override {
     static_cast<Owner*>(dst)->*m_ = static_cast<const Owner*>(src)->*m_;
   }
   std::string typeName() const override {
-    return FieldTypeName<M>() + ", " + Json(lo_).dump() + " to " + Json(hi_).dump();
+    return FieldTypeName<M>() + ", " + NumberForError(lo_) + " to " + NumberForError(hi_);
   }
 
  private:

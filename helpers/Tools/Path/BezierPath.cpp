@@ -53,7 +53,11 @@ int BezierPath::segmentCount() const {
 void BezierPath::Refresh() const {
   eng::Matrix4x4 m = transform().localToWorldMatrix();
   int rows = std::clamp(samplesPerSegment, 2, 1024);
-  if (built_ && builtClosed_ == isClosed && builtRows_ == rows && builtFrom_ == controlPoints &&
+  // Bits, not values: a NaN point equals itself here, so a refused path is not rebuilt (and reported) per query.
+  const bool samePoints = builtFrom_.size() == controlPoints.size() &&
+                          (controlPoints.empty() || std::memcmp(builtFrom_.data(), controlPoints.data(),
+                                                                controlPoints.size() * sizeof(Vector3)) == 0);
+  if (built_ && builtClosed_ == isClosed && builtRows_ == rows && samePoints &&
       std::memcmp(builtMatrix_.m, m.m, sizeof m.m) == 0)
     return;
   built_ = true;
