@@ -127,21 +127,30 @@ void ParticleSystem::OnFrame() {
 // ---------------------------------------------------------------- simulation
 namespace {
 long long particlesReserved = 0;  // main thread only
+// One error while the budget stays spent: thousands of systems past it are
+// one line (each still counts as a refusal of the run).
+bool budgetSpentReported = false;
 }  // namespace
 
 long long ParticleSystem::ParticlesReserved() { return particlesReserved; }
 
-ParticleSystem::~ParticleSystem() { particlesReserved -= capacity_; }
+ParticleSystem::~ParticleSystem() {
+  particlesReserved -= capacity_;
+  if (capacity_ > 0) budgetSpentReported = false;
+}
 
 void ParticleSystem::reserve(int capacity) {
   wanted_ = capacity;
   particlesReserved -= capacity_;
+  if (capacity_ > 0) budgetSpentReported = false;
   const int granted = static_cast<int>(std::min<long long>(capacity, kParticleBudget - particlesReserved));
   if (granted < capacity && refusedWanted_ != capacity) {
     refusedWanted_ = capacity;
-    Log::Error("ParticleSystem on '" + gameObject().name() + "': maxParticles " + std::to_string(capacity) +
-               " would take the scene's particles past the budget of " + std::to_string(kParticleBudget) +
-               "; it gets " + std::to_string(granted));
+    if (!budgetSpentReported)
+      Log::Error("ParticleSystem on '" + gameObject().name() + "': maxParticles " + std::to_string(capacity) +
+                 " would take the scene's particles past the budget of " + std::to_string(kParticleBudget) +
+                 "; it gets " + std::to_string(granted) + " (and later systems past it get what is left, unreported)");
+    budgetSpentReported = true;
     RunReport::Note(RunReport::Fault::BudgetRefused);
   }
   particlesReserved += granted;
