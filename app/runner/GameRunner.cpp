@@ -136,8 +136,8 @@ class Pause {
 };
 
 // One shown frame: played, or (preview) drawn with its guides and not played.
-// One frame; false when an exception left it, which ends the run: the
-// engine's state after a half-run frame is nobody's guess.
+// False when an exception left it, which ends the run: the engine's state
+// after a half-run frame is nobody's guess.
 bool Step(eng::Engine& e, const Options& o, float dt) {
   try {
     if (o.preview)

@@ -48,7 +48,6 @@ bool FinitePose(Vector3 p, Quaternion q) {
 }
 
 // Linear damping per step so that a velocity v loses about drag x v x dt per step.
-
 float Damping(float drag, float dt) {
   if (!(drag > 0) || !(dt > 0)) return 0;  // NaN too
   drag = std::min(drag, 1e9f);
@@ -554,7 +553,7 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
     teleport = true;
   }
   // A pose that is not finite (set by code) would spread NaN through every body it touches.
-  if (teleport && !(FinitePose(p, q))) {
+  if (teleport && !FinitePose(p, q)) {
     teleport = false;
     p = rb.writtenPos_, q = rb.writtenRot_;
   }
