@@ -5,6 +5,10 @@
 //
 //   bar->setFillValue(bar->fillValue() + 0.1f);   // clamped to [0, 1], redrawn
 //   bar->OnComplete.Add(&Level::Won);              // once, at the end
+//
+// The colour fields default to white here, where an unset colour would be
+// transparent black: scenes that never set them draw their parts in white
+// (the goldens rely on it), so a template must set each colour it means.
 #include <vector>
 
 #include "engine/math/Color.hpp"

@@ -33,6 +33,7 @@
 #include "engine/gl/RenderSystem.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
+#include "engine/runtime/RunReport.hpp"
 #include "engine/runtime/Screen.hpp"
 #include "engine/runtime/Time.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -136,11 +137,22 @@ class Pause {
 };
 
 // One shown frame: played, or (preview) drawn with its guides and not played.
-void Step(eng::Engine& e, const Options& o, float dt) {
-  if (o.preview)
-    e.PreviewFrame();
-  else
-    e.Tick(dt);
+// False when an exception left it, which ends the run: the engine's state
+// after a half-run frame is nobody's guess.
+bool Step(eng::Engine& e, const Options& o, float dt) {
+  try {
+    if (o.preview)
+      e.PreviewFrame();
+    else
+      e.Tick(dt);
+    return true;
+  } catch (const std::exception& ex) {
+    eng::Log::Error(std::string("The frame loop stopped: ") + ex.what());
+  } catch (...) {
+    eng::Log::Error("The frame loop stopped: unknown error");
+  }
+  eng::RunReport::Note(eng::RunReport::Fault::FrameLoopException);
+  return false;
 }
 
 bool IsIndex(const std::string& s) {
@@ -493,7 +505,7 @@ void RunHeadless(eng::Engine& e, const Options& o, Player& player, Session& s, c
       break;
     }
     if (s.recorder) s.recorder->BeginFrame(elapsed);
-    Step(e, o, dt);
+    if (!Step(e, o, dt)) break;
     elapsed += o.dt;
     if (!player.Shots(elapsed, static_cast<uint64_t>(i) + 1)) s.result = 5;
     if (!s.AfterFrame(o.dt)) break;
@@ -527,7 +539,7 @@ void RunWindow(eng::Engine& e, const Options& o, eng::Window& window, Player& pl
     double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
     if (o.fixedDt) dt = o.dt;
     last = now;
-    Step(e, o, static_cast<float>(dt));
+    if (!Step(e, o, static_cast<float>(dt))) break;
     elapsed += dt;
     ++frame;
     if (!player.Shots(elapsed, frame)) s.result = 5;
@@ -618,6 +630,16 @@ int OpenOutput(const RunSetup& r, Output& out, std::ostream& err) {
   return 0;
 }
 
+// The run's last log line sums up what went wrong; a headless run with a
+// fault (a failed save, an exception out of the frame loop, data a budget
+// refused) exits with kFaultExitCode unless it already failed otherwise.
+int FinishRun(int code, const Options& o, std::ostream& err) {
+  eng::Log::Info("Run ended: " + eng::RunReport::Summary());
+  if (code != 0 || !o.headless || eng::RunReport::faults() == 0) return code;
+  err << "colorgame: the run had faults: " << eng::RunReport::Summary() << "\n";
+  return kFaultExitCode;
+}
+
 // Boots the engine on `output` and plays; the run's exit code.
 // --save-scene: the loaded scene in the saved form, to a file or `out`.
 int SaveScene(eng::Engine& e, const std::string& to, std::ostream& out, std::ostream& err) {
@@ -645,21 +667,26 @@ int BootAndPlay(eng::EngineConfig boot, const RunSetup& r, const Output& output,
   boot.loadFirstScene = [&](eng::Engine& e) { return LoadFirstScene(e, o, err); };
   // A preview and a save look at the scene as designed: no game logic runs.
   boot.designerTime = o.preview || !o.saveScene.empty();
-  eng::GameHost host(std::move(boot));
-  if (eng::SceneLoadResult loaded = host.Start(); !loaded) {
-    if (!o.saveScene.empty())
-      err << "colorgame: the scene could not be loaded: " << loaded.error << "\n";
-    else
-      err << "colorgame: the scene could not be loaded (see the log)\n";
-    return 1;
-  }
-  if (!o.saveScene.empty()) return SaveScene(host.engine(), o.saveScene, out, err);
-  return Play(host.engine(), r, output.headless.get(), output.window.get(), err, hooks);
+  int code = 0;
+  {
+    eng::GameHost host(std::move(boot));
+    if (eng::SceneLoadResult loaded = host.Start(); !loaded) {
+      if (!o.saveScene.empty())
+        err << "colorgame: the scene could not be loaded: " << loaded.error << "\n";
+      else
+        err << "colorgame: the scene could not be loaded (see the log)\n";
+      return 1;
+    }
+    if (!o.saveScene.empty()) return SaveScene(host.engine(), o.saveScene, out, err);
+    code = Play(host.engine(), r, output.headless.get(), output.window.get(), err, hooks);
+  }  // the engine's end saves the preferences: counted below
+  return FinishRun(code, o, err);
 }
 
 }  // namespace
 
 int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const RunHooks* hooks) {
+  eng::RunReport::Reset();
   int code = 0;
   auto setup = ParseAndValidate(argc, argv, out, err, &code);
   if (!setup) return code;

@@ -21,6 +21,10 @@ struct RunHooks {
   std::function<void(uint64_t frame)> beforeFrame;  // before frame N's input is read
 };
 
+// A headless run that otherwise played but had a fault (a failed save, an
+// exception out of the frame loop, data a budget refused); docs/COLORGAME.md.
+inline constexpr int kFaultExitCode = 6;
+
 int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                  const RunHooks* hooks = nullptr);
 

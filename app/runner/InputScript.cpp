@@ -8,11 +8,15 @@
 #include <set>
 #include <sstream>
 
+#include "engine/assets/FileRead.hpp"
 #include "engine/platform/DeviceProfile.hpp"
 
 namespace colorgame {
 
 namespace {
+
+// Pixels of a pointer or safe-area line: far off any screen, yet always a float.
+constexpr double kMaxScriptPixels = 1e6;
 
 bool ParseNumber(const std::string& s, double* out) {
   if (s.empty()) return false;
@@ -104,6 +108,9 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
         double x = 0, y = 0;
         if (!ParseNumber(words[2], &x) || !ParseNumber(words[3], &y))
           return fail("'" + kind + "' needs X Y in pixels or @NAME, got '" + words[2] + " " + words[3] + "'");
+        if (!(std::fabs(x) <= kMaxScriptPixels && std::fabs(y) <= kMaxScriptPixels))
+          return fail("'" + kind + "' X Y must lie within " + std::to_string(static_cast<int>(kMaxScriptPixels)) +
+                      " pixels of the screen's corner, got '" + words[2] + " " + words[3] + "'");
         ev.x = static_cast<float>(x);
         ev.y = static_cast<float>(y);
       } else {
@@ -117,9 +124,9 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
     } else if (kind == "safe-area") {
       double v[4] = {};
       bool ok = words.size() == 6;
-      for (int i = 0; ok && i < 4; ++i) ok = ParseNumber(words[2 + i], &v[i]) && v[i] >= 0;
+      for (int i = 0; ok && i < 4; ++i) ok = ParseNumber(words[2 + i], &v[i]) && v[i] >= 0 && v[i] <= kMaxScriptPixels;
       if (!ok || v[2] <= 0 || v[3] <= 0)
-        return fail("'safe-area' needs X Y W H in pixels (X Y from the bottom-left corner, W H above 0)");
+        return fail("'safe-area' needs X Y W H in pixels (X Y from the bottom-left corner, W H above 0, each at most 1000000)");
       ev.kind = InputEvent::Kind::SafeArea;
       ev.x = static_cast<float>(v[0]), ev.y = static_cast<float>(v[1]);
       ev.w = static_cast<float>(v[2]), ev.h = static_cast<float>(v[3]);
@@ -142,19 +149,14 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
 }
 
 std::optional<InputScript> LoadInputScript(const std::string& path, std::string* error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    if (error) *error = path + ": is a directory, not an input script";
+  // A regular file of bounded size: /dev/zero or a FIFO is refused before anything waits on it.
+  eng::FileReadFailure failure;
+  auto text = eng::ReadRegularFile(path, kMaxInputScriptBytes, &failure);
+  if (!text) {
+    if (error) *error = failure.text + " (an input script)";
     return std::nullopt;
   }
-  std::ifstream in(path);
-  if (!in) {
-    if (error) *error = path + ": cannot open the input script";
-    return std::nullopt;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseInputScript(ss.str(), path, error);
+  return ParseInputScript(*text, path, error);
 }
 
 }  // namespace colorgame

@@ -11,6 +11,7 @@
 // screen point over the scene object of that name (looked up when the event
 // fires). Safe-area X Y are from the BOTTOM-left corner, as the platform
 // reports the safe area; orient and safe-area need a mobile --device.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ inline constexpr const char* kRecordedWith = "# recorded with:";
 // Parses script text; on a bad line returns nothing and sets `error` to
 // "<source>:<line>: <what>".
 std::optional<InputScript> ParseInputScript(const std::string& text, const std::string& source, std::string* error);
+// Reads a regular file of at most kMaxInputScriptBytes (no FIFO, device or folder).
+inline constexpr std::size_t kMaxInputScriptBytes = std::size_t{16} << 20;
 std::optional<InputScript> LoadInputScript(const std::string& path, std::string* error);
 // Whether `key` (lower case) names a key the window reports.
 bool IsKeyName(const std::string& key);

@@ -127,8 +127,11 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   }
   if (!every.empty()) {
     double n = 0;
-    if (!SplitSpec(every, &n, &o.everyDir) || n < 1 || n != std::floor(n))
-      return bad("--screenshot-every '" + every + "': expected N:DIR with N a whole number from 1");
+    // Checked against the int before the conversion: 1e20 has no int.
+    if (!SplitSpec(every, &n, &o.everyDir) || !(n >= 1 && n <= kMaxEveryFrames) ||
+        n != std::floor(n))
+      return bad("--screenshot-every '" + every + "': expected N:DIR with N a whole number from 1 to " +
+                 std::to_string(kMaxEveryFrames));
     o.everyFrames = static_cast<int>(n);
   }
   return o;

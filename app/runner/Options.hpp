@@ -10,6 +10,8 @@ namespace colorgame {
 // Ranges of --dt and --seconds: at most 1e10 frames, which a long holds.
 inline constexpr double kMinDt = 0.0001, kMaxDt = 1.0;
 inline constexpr double kMaxSeconds = 1e6;
+// --screenshot-every N: one shot in this many frames at most (a frame counter fits it).
+inline constexpr int kMaxEveryFrames = 1000000000;
 
 struct ScreenshotAt {
   double seconds = 0;

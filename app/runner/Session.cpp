@@ -15,12 +15,13 @@ namespace colorgame {
 
 SessionKeys SessionKeys::Read(const eng::InputSystem& in) {
   SessionKeys k;
-  const bool ctrl = in.keyHeld("left ctrl") || in.keyHeld("right ctrl");
-  const bool alt = in.keyHeld("left alt") || in.keyHeld("right alt");
-  k.quit = in.keyDown("escape") || (ctrl && in.keyDown("q"));
+  // The modifiers held as each key went down, not at the end of the frame: a
+  // quick Ctrl+Q releases Ctrl in the same frame.
+  k.quit = in.keyDown("escape") || in.keyDownWith("q", eng::kModCtrl);
   k.pause = in.keyDown("p");
-  k.fullscreen = in.keyDown("f11") || (alt && (in.keyDown("return") || in.keyDown("keypad enter")));
-  k.restart = in.keyDown("r") && !ctrl;
+  k.fullscreen = in.keyDown("f11") || in.keyDownWith("return", eng::kModAlt) ||
+                 in.keyDownWith("keypad enter", eng::kModAlt);
+  k.restart = in.keyDown("r") && !in.keyDownWith("r", eng::kModCtrl);
   k.frameCounter = in.keyDown("f3");
   return k;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Log.hpp"
+#include "engine/runtime/RunReport.hpp"
 #include "engine/storage/AtomicFile.hpp"
 #include "engine/storage/JsonSerializer.hpp"
 #include "engine/storage/Nrbf.hpp"
@@ -36,6 +37,7 @@ eng::Error Failed(std::string_view operation, std::string_view saveName, const e
   eng::Error e{cause.code, "IOManager: cannot " + std::string(operation) + " '" + Printable(saveName) +
                                "': " + cause.text};
   eng::Log::Error(e.text);
+  if (operation == "save") eng::RunReport::Note(eng::RunReport::Fault::SaveFailed);
   return e;
 }
 

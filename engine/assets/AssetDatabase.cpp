@@ -10,9 +10,11 @@
 #include "engine/assets/FileRead.hpp"
 #include "engine/assets/JsonText.hpp"
 #include "engine/assets/SceneFile.hpp"
+#include "engine/reflect/ErrorText.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
+#include "engine/runtime/RunReport.hpp"
 #include "engine/scene/Scene.hpp"
 
 namespace fs = std::filesystem;
@@ -91,7 +93,7 @@ std::string AssetDatabase::fullPath(const std::string& path) const {
 
 std::string AssetDatabase::resolve(const std::string& path) const {
   if (path.empty()) throw std::runtime_error("empty asset path");
-  if (path[0] == '/') throw std::runtime_error("asset path '" + path + "' is absolute; asset paths are relative to the assets folder");
+  if (path[0] == '/') throw std::runtime_error("asset path " + QuoteForError(path) + " is absolute; asset paths are relative to the assets folder");
   if (path.find('\0') != std::string::npos) throw std::runtime_error("asset path contains a NUL byte");
   std::error_code ec;
   fs::path root = fs::weakly_canonical(fs::absolute(root_, ec), ec);
@@ -99,10 +101,10 @@ std::string AssetDatabase::resolve(const std::string& path) const {
   // weakly_canonical follows every symlink that exists, so a link inside the
   // folder that points elsewhere is caught as well as "..".
   fs::path full = fs::weakly_canonical(root / path, ec);
-  if (ec) throw std::runtime_error("asset path '" + path + "': " + ec.message());
+  if (ec) throw std::runtime_error("asset path " + QuoteForError(path) + ": " + ec.message());
   auto [r, f] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
   if (r != root.end() || f == full.end())
-    throw std::runtime_error("asset path '" + path + "' leaves the assets folder");
+    throw std::runtime_error("asset path " + QuoteForError(path) + " leaves the assets folder");
   return full.string();
 }
 
@@ -128,11 +130,11 @@ Object* AssetDatabase::LoadOrThrow(const std::string& path, const TypeInfo& want
   // Templates stand for their root object or one of its components.
   if (want.isA(SceneObject::StaticType()) || want.isA(Component::StaticType())) {
     SceneObject* root = LoadTemplate(path);
-    if (!root) throw std::runtime_error("cannot load object template '" + path + "'");
+    if (!root) throw std::runtime_error("cannot load object template " + QuoteForError(path));
     if (want.isA(SceneObject::StaticType())) return root;
     for (auto& c : root->components())
       if (c->type().isA(want)) return c.get();
-    throw std::runtime_error("template '" + path + "' has no component of type " + want.name());
+    throw std::runtime_error("template " + QuoteForError(path) + " has no component of type " + want.name());
   }
   std::string key = want.name() + "|" + path;
   if (auto it = byKey_.find(key); it != byKey_.end()) return it->second;
@@ -146,9 +148,9 @@ Object* AssetDatabase::LoadOrThrow(const std::string& path, const TypeInfo& want
   const Loader* loader = NearestFor(Loaders(), want);
   if (!loader) throw std::runtime_error("no loader for assets of type " + want.name());
   std::unique_ptr<Object> obj = (*loader)(*this, path);
-  if (!obj) throw std::runtime_error("loader returned nothing for '" + path + "'");
+  if (!obj) throw std::runtime_error("loader returned nothing for " + QuoteForError(path));
   if (!obj->type().isA(want))
-    throw std::runtime_error("asset '" + path + "' is a " + obj->type().name() + ", not a " + want.name());
+    throw std::runtime_error("asset " + QuoteForError(path) + " is a " + obj->type().name() + ", not a " + want.name());
   Object* raw = obj.get();
   if (auto* a = dynamic_cast<Asset*>(raw)) a->assetPath_ = path;
   if (raw->name().empty()) raw->setName(fs::path(path).stem().string());
@@ -166,7 +168,8 @@ Object* AssetDatabase::Load(const std::string& path, const TypeInfo& want) {
   try {
     return LoadOrThrow(path, want);
   } catch (const std::exception& e) {
-    Log::Error("Asset '" + path + "' (" + want.name() + "): " + e.what());
+    Log::Error("Asset " + QuoteForError(path) + " (" + want.name() + "): " + e.what());
+    RunReport::NoteRefused();
     return nullptr;
   }
 }
@@ -245,11 +248,11 @@ SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
   if (std::find(templatesBuilding_.begin(), templatesBuilding_.end(), path) != templatesBuilding_.end()) {
     std::string chain;
     for (auto i = std::find(templatesBuilding_.begin(), templatesBuilding_.end(), path); i != templatesBuilding_.end(); ++i)
-      chain += "'" + *i + "' -> ";
-    throw std::runtime_error("object templates use each other in a cycle: " + chain + "'" + path + "'");
+      chain += QuoteForError(*i) + " -> ";
+    throw std::runtime_error("object templates use each other in a cycle: " + chain + QuoteForError(path));
   }
   if (templatesBuilding_.size() >= static_cast<size_t>(kMaxTemplateDepth))
-    throw std::runtime_error("object templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep at '" + path + "'");
+    throw std::runtime_error("object templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep at " + QuoteForError(path));
   LoadScope load(*this);
   templatesBuilding_.push_back(path);
   struct Pop {
@@ -265,7 +268,7 @@ SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
       b->second(*this, path, *scene);
       TakeLoadObjects(scene->objects().size());  // a model's nodes (JSON templates count as they build)
     } catch (const std::exception& e) {
-      throw std::runtime_error("'" + path + "': " + e.what());
+      throw std::runtime_error(QuoteForError(path) + ": " + e.what());
     }
     Scene* raw = scene.get();
     templates_[path] = std::move(scene);
@@ -274,11 +277,11 @@ SceneObject* AssetDatabase::LoadTemplate(const std::string& path) {
   const std::string file = resolve(path);  // template paths come from files too
   std::string why;
   auto doc = ParseJsonText(readText(file), &why);
-  if (!doc) throw std::runtime_error("'" + path + "' is not valid JSON: " + why);
+  if (!doc) throw std::runtime_error(QuoteForError(path) + " is not valid JSON: " + why);
   try {
     BuildSceneFromJson(*doc, *scene, *this);
   } catch (const LoadError& e) {
-    throw std::runtime_error("'" + path + "': " + e.what());
+    throw std::runtime_error(QuoteForError(path) + ": " + e.what());
   }
   Scene* raw = scene.get();
   templates_[path] = std::move(scene);
@@ -310,9 +313,9 @@ AssetDatabase::ReloadResult AssetDatabase::Reload(const std::string& path) {
       if (!fresh || !fresh->type().isA(type)) throw std::runtime_error("the file no longer holds a " + type.name());
       (*reload)(*asset, std::move(fresh));
       ++r.reloaded;
-      Log::Info("Reloaded " + type.name() + " '" + path + "'");
+      Log::Info("Reloaded " + type.name() + " " + QuoteForError(path));
     } catch (const std::exception& e) {
-      const std::string why = "Asset '" + path + "' (" + type.name() + "): " + e.what() + "; the last good version stays";
+      const std::string why = "Asset " + QuoteForError(path) + " (" + type.name() + "): " + e.what() + "; the last good version stays";
       Log::Error(why);
       r.error = why;
       break;  // the other assets of the file would read the same bad bytes

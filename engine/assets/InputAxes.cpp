@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_set>
 
 #include "engine/runtime/Log.hpp"
 
@@ -52,6 +54,7 @@ bool ParseInputAxes(const nlohmann::json& j, const std::string& where, std::vect
     return false;
   }
   std::vector<InputAxis> axes;
+  std::unordered_set<std::string> names;  // lower-case names of the kept axes
   for (size_t i = 0; i < j.size(); ++i) {
     const std::string at = "inputAxes[" + std::to_string(i) + "]";
     const nlohmann::json& e = j[i];
@@ -67,11 +70,11 @@ bool ParseInputAxes(const nlohmann::json& j, const std::string& where, std::vect
       continue;
     }
     a.name = nameIt->get<std::string>();
-    for (const auto& prev : axes)
-      if (Lower(prev.name) == Lower(a.name)) {
-        error(at + ".name", "'" + a.name + "' is already defined; entry skipped");
-        ok = false;
-      }
+    // A set: a table of 100,000 axes must not compare every pair.
+    if (names.count(Lower(a.name))) {
+      error(at + ".name", "'" + a.name + "' is already defined; entry skipped");
+      ok = false;
+    }
     auto keys = [&](const char* key, std::vector<std::string>& dst) {
       auto it = e.find(key);
       if (it == e.end()) return;
@@ -125,7 +128,10 @@ bool ParseInputAxes(const nlohmann::json& j, const std::string& where, std::vect
       error(at, "'" + a.name + "' has no keys (\"negative\" / \"positive\"); entry skipped");
       ok = false;
     }
-    if (ok) axes.push_back(std::move(a));
+    if (ok) {
+      names.insert(Lower(a.name));
+      axes.push_back(std::move(a));
+    }
   }
   out = std::move(axes);
   return true;

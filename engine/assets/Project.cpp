@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_set>
 
 #include "engine/assets/FileRead.hpp"
 #include "engine/assets/JsonText.hpp"
@@ -48,13 +49,15 @@ bool Project::Load(const std::string& fullPath) {
       return false;
     }
     if (!append) out.clear();
+    // A set: 300,000 tags must not compare every pair.
+    std::unordered_set<std::string> seen(out.begin(), out.end());
     for (size_t i = 0; i < it->size(); ++i) {
       if (!(*it)[i].is_string()) {
         Log::Error("Project file '" + fullPath + "': " + key + "[" + std::to_string(i) + "]: expected a string");
         return false;
       }
       std::string s = (*it)[i].get<std::string>();
-      if (!append || std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+      if (!append || seen.insert(s).second) out.push_back(std::move(s));
     }
     return true;
   };

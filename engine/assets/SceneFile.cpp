@@ -6,6 +6,7 @@
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/JsonText.hpp"
 #include "engine/assets/Project.hpp"
+#include "engine/reflect/ErrorText.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
@@ -50,9 +51,9 @@ SceneObject& FindByNamePath(SceneObject& from, const std::string& path) {
     for (Transform* c : at->transform().children())
       if (c->gameObject().name() == name && count++ == ordinal) next = &c->gameObject();
     if (!next) {
-      const std::string where = "'" + at->name() + "'";
-      if (count == 0) throw std::runtime_error("no child named '" + name + "' under " + where);
-      throw std::runtime_error(where + " has " + std::to_string(count) + " children named '" + name + "', no #" +
+      const std::string where = QuoteForError(at->name());
+      if (count == 0) throw std::runtime_error("no child named " + QuoteForError(name) + " under " + where);
+      throw std::runtime_error(where + " has " + std::to_string(count) + " children named " + QuoteForError(name) + ", no #" +
                                std::to_string(ordinal));
     }
     at = next;
@@ -96,28 +97,30 @@ struct Builder {
   ReadContext ctx;
   std::vector<PendingFields> pending;
 
+  // Reads a transform value and refuses numbers past `limit` (NaN and infinities too).
+  template <class V>
+  V readPose(const Json& j, double limit) {
+    V v;
+    Codec<V>::read(v, j, ctx);
+    if (!WithinRange(v, -limit, limit)) ctx.fail("must be between " + NumberForError(-limit) + " and " + NumberForError(limit));
+    return v;
+  }
+
   void readTransform(Transform& t, const Json& o) {
-    Vector3 v;
     if (auto it = o.find("position"); it != o.end()) {
       PathScope p(ctx, "position");
-      Codec<Vector3>::read(v, *it, ctx);
-      t.setLocalPosition(v);
+      t.setLocalPosition(readPose<Vector3>(*it, kMaxScenePosition));
     }
     if (auto it = o.find("rotation"); it != o.end()) {
       PathScope p(ctx, "rotation");
-      if (it->is_array() && it->size() == 4) {
-        Quaternion q;
-        Codec<Quaternion>::read(q, *it, ctx);
-        t.setLocalRotation(q);
-      } else {
-        Codec<Vector3>::read(v, *it, ctx);
-        t.setLocalEulerAngles(v);
-      }
+      if (it->is_array() && it->size() == 4)
+        t.setLocalRotation(readPose<Quaternion>(*it, kMaxScenePosition));
+      else
+        t.setLocalEulerAngles(readPose<Vector3>(*it, kMaxScenePosition));
     }
     if (auto it = o.find("scale"); it != o.end()) {
       PathScope p(ctx, "scale");
-      Codec<Vector3>::read(v, *it, ctx);
-      t.setLocalScale(v);
+      t.setLocalScale(readPose<Vector3>(*it, kMaxSceneScale));
     }
   }
 
@@ -141,7 +144,7 @@ struct Builder {
     } catch (const std::exception& e) {
       ctx.fail(e.what());
     }
-    if (!tpl) ctx.fail("template '" + file + "' has no objects");
+    if (!tpl) ctx.fail("template " + QuoteForError(file) + " has no objects");
     takeObjects(SubtreeSize(*tpl));
     const Transform& t = tpl->transform();
     SceneObject* so = SceneGraph::Copy(*tpl, scene, t.localPosition(), t.localRotation(), nullptr).objects.front();
@@ -166,7 +169,7 @@ struct Builder {
     const std::string address = slash == std::string::npos ? key : key.substr(slash + 1);
     const auto dot = address.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == address.size())
-      ctx.fail("an override names [child path/]Component[#k].field[[i]], not '" + key + "'");
+      ctx.fail("an override names [child path/]Component[#k].field[[i]], not " + QuoteForError(key));
     const auto [typeName, ordinal] = SplitOrdinal(address.substr(0, dot));
     std::string fieldName = address.substr(dot + 1);
     std::optional<size_t> element;
@@ -174,23 +177,23 @@ struct Builder {
       const std::string digits = fieldName.substr(open + 1, fieldName.size() - open - 2);
       if (fieldName.back() != ']' || digits.empty() || digits.size() > 9 ||
           digits.find_first_not_of("0123456789") != std::string::npos)
-        ctx.fail("'" + fieldName + "': an element index is [n], a number");
+        ctx.fail(QuoteForError(fieldName) + ": an element index is [n], a number");
       element = std::stoul(digits);
       fieldName.resize(open);
     }
     const TypeInfo* type = TypeInfo::Find(typeName);
-    if (!type || !type->isA(Component::StaticType())) ctx.fail("unknown component type '" + typeName + "'");
+    if (!type || !type->isA(Component::StaticType())) ctx.fail("unknown component type " + QuoteForError(typeName));
     Component* target = nullptr;
     size_t count = 0;
     for (auto& c : obj->components())
       if (c->type().isA(*type) && count++ == ordinal) target = c.get();
     if (!target) {
-      if (count == 0) ctx.fail("object '" + obj->name() + "' has no " + typeName);
-      ctx.fail("object '" + obj->name() + "' has " + std::to_string(count) + " " + typeName + ", no #" +
+      if (count == 0) ctx.fail("object " + QuoteForError(obj->name()) + " has no " + typeName);
+      ctx.fail("object " + QuoteForError(obj->name()) + " has " + std::to_string(count) + " " + typeName + ", no #" +
                std::to_string(ordinal));
     }
     const FieldBase* f = target->type().findField(fieldName);
-    if (!f || !f->stored()) ctx.fail("type " + target->type().name() + " has no stored field '" + fieldName + "'");
+    if (!f || !f->stored()) ctx.fail("type " + target->type().name() + " has no stored field " + QuoteForError(fieldName));
     pending.push_back({target, &value, ctx.pathStack, f, element, &instance});
   }
 
@@ -228,14 +231,14 @@ struct Builder {
       PathScope p(ctx, "tag");
       std::string tag;
       Codec<std::string>::read(tag, *it, ctx);
-      if (!Project::Current().HasTag(tag)) ctx.fail("tag '" + tag + "' is not defined in the project");
+      if (!Project::Current().HasTag(tag)) ctx.fail("tag " + QuoteForError(tag) + " is not defined in the project");
       so->setTag(tag);
     }
     if (auto it = o.find("layer"); it != o.end()) {
       PathScope p(ctx, "layer");
       if (it->is_string()) {
         int l = Project::Current().NameToLayer(it->get<std::string>());
-        if (l < 0) ctx.fail("layer '" + it->get<std::string>() + "' is not defined in the project");
+        if (l < 0) ctx.fail("layer " + QuoteForError(it->get<std::string>()) + " is not defined in the project");
         so->setLayer(l);
       } else {
         int l = 0;
@@ -255,12 +258,12 @@ struct Builder {
           ctx.fail("a component needs a \"type\" string");
         const std::string& tn = c["type"].get_ref<const std::string&>();
         const TypeInfo* t = TypeInfo::Find(tn);
-        if (!t || !t->isA(Component::StaticType())) ctx.fail("unknown component type '" + tn + "'");
+        if (!t || !t->isA(Component::StaticType())) ctx.fail("unknown component type " + QuoteForError(tn));
         Object* target = nullptr;
         if (t->isA(Transform::StaticType())) {
           target = &so->transform();
         } else {
-          if (!t->instantiable()) ctx.fail("component type '" + tn + "' cannot be created");
+          if (!t->instantiable()) ctx.fail("component type " + QuoteForError(tn) + " cannot be created");
           target = so->AddComponent(*t);
         }
         pending.push_back({target, &c, ctx.pathStack, nullptr, std::nullopt, nullptr});
@@ -309,7 +312,7 @@ struct Builder {
         if (key == "type") continue;
         const FieldBase* f = t.findField(key);
         PathScope p(ctx, key);
-        if (!f || !f->stored()) ctx.fail("type " + t.name() + " has no stored field '" + key + "'");
+        if (!f || !f->stored()) ctx.fail("type " + t.name() + " has no stored field " + QuoteForError(key));
         ReadFieldAt(*f, pf.target, val, ctx);
       }
       if (auto* so = dynamic_cast<SettingsAsset*>(pf.target)) so->OnAfterDeserialize();
@@ -367,7 +370,7 @@ void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, con
   Builder b{into, assets, SceneFileRecord::Of(into), {}, {}};
   b.ctx.findChild = [](Object& from, const std::string& path) -> Object* {
     auto* so = dynamic_cast<SceneObject*>(&from);
-    if (!so) throw std::runtime_error("'" + from.name() + "' is not a scene object");
+    if (!so) throw std::runtime_error(QuoteForError(from.name()) + " is not a scene object");
     return &FindByNamePath(*so, path);
   };
   b.ctx.loadAsset = [&assets](const std::string& path, const TypeInfo& want) {
@@ -454,7 +457,7 @@ std::unique_ptr<Object> LoadSettingsAsset(AssetDatabase& db, const std::string& 
       for (auto& [key, val] : it->items()) {
         const FieldBase* f = t->findField(key);
         PathScope pk(ctx, key);
-        if (!f || !f->stored()) ctx.fail("type " + t->name() + " has no stored field '" + key + "'");
+        if (!f || !f->stored()) ctx.fail("type " + t->name() + " has no stored field " + QuoteForError(key));
         ReadFieldAt(*f, obj.get(), val, ctx);
       }
     }

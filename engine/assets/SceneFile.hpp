@@ -17,6 +17,11 @@ class AssetDatabase;
 
 // Objects nest at most this deep (a root is level 1); deeper is a load error.
 inline constexpr int kMaxObjectDepth = 1000;
+// A transform's position and rotation numbers, and its scale, lie within
+// these (NaN and infinities never do); a file past them is refused. A scale
+// of 3e38 would turn every size under it into an infinity.
+inline constexpr double kMaxScenePosition = 1e9;
+inline constexpr double kMaxSceneScale = 1e6;
 
 // Builds the objects of `text` into `into` without running any creation step.
 // Throws LoadError (with the JSON path) on bad data. A serialized dictionary

@@ -57,7 +57,11 @@ void InputSystem::QueueTouchTap(int id, float x, float y) {
   up.phase = TouchPhase::Ended;
   later_.push_back(std::move(up));
 }
-void InputSystem::QueueKeyDown(std::string_view k) { queue_.push_back({Kind::KeyDown, 0, 0, Lower(k)}); }
+void InputSystem::QueueKeyDown(std::string_view k, int modifiers) {
+  Event ev{Kind::KeyDown, 0, 0, Lower(k)};
+  ev.modifiers = modifiers;
+  queue_.push_back(std::move(ev));
+}
 void InputSystem::QueueKeyUp(std::string_view k) { queue_.push_back({Kind::KeyUp, 0, 0, Lower(k)}); }
 void InputSystem::QueueKeyPress(std::string_view k) {
   QueueKeyDown(k);
@@ -76,6 +80,7 @@ void InputSystem::Reset() {
   fingerFrom_.clear();
   touches_.clear();
   down_.clear();
+  downModifiers_.clear();
   up_.clear();
   heldKeys_.clear();
   values_.assign(axes_.size(), 0.0f);
@@ -163,6 +168,7 @@ void InputSystem::applyTouch(const Event& ev) {
 void InputSystem::OnInput(Engine& e) {
   pressed_ = released_ = false;
   down_.clear();
+  downModifiers_.clear();
   up_.clear();
   // Touches lifted last frame are gone; the others stand still until an event says otherwise.
   if (mouseListed_ && Lifted(mouse_)) mouseListed_ = false;
@@ -197,8 +203,12 @@ void InputSystem::OnInput(Engine& e) {
         break;
       case Kind::KeyDown:
         if (!Has(heldKeys_, ev.key)) {
+          const int modifiers = ev.modifiers | HeldModifiers();
           heldKeys_.push_back(ev.key);
-          if (!Has(down_, ev.key)) down_.push_back(ev.key);
+          if (!Has(down_, ev.key)) {
+            down_.push_back(ev.key);
+            downModifiers_.push_back(modifiers);
+          }
         }
         break;
       case Kind::KeyUp:
@@ -259,6 +269,20 @@ float InputSystem::RawOf(const InputAxis& a) const {
 
 bool InputSystem::keyDown(std::string_view k) const { return Has(down_, k); }
 bool InputSystem::keyHeld(std::string_view k) const { return Has(heldKeys_, k); }
+
+bool InputSystem::keyDownWith(std::string_view k, int modifiers) const {
+  for (size_t i = 0; i < down_.size(); ++i)
+    if (Same(down_[i], k)) return (downModifiers_[i] & modifiers) == modifiers;
+  return false;
+}
+
+int InputSystem::HeldModifiers() const {
+  int m = 0;
+  if (Has(heldKeys_, "left ctrl") || Has(heldKeys_, "right ctrl")) m |= kModCtrl;
+  if (Has(heldKeys_, "left alt") || Has(heldKeys_, "right alt")) m |= kModAlt;
+  if (Has(heldKeys_, "left shift") || Has(heldKeys_, "right shift")) m |= kModShift;
+  return m;
+}
 bool InputSystem::keyUp(std::string_view k) const { return Has(up_, k); }
 
 float InputSystem::axisRaw(std::string_view name) const {

@@ -27,6 +27,9 @@ namespace eng {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+// Modifier keys held when a key went down (either side), as bits.
+enum KeyModifiers : int { kModCtrl = 1, kModAlt = 2, kModShift = 4 };
+
 // One finger this frame (or the mouse as the primary pointer, id -1).
 struct Touch {
   int fingerId = -1;
@@ -56,7 +59,9 @@ class InputSystem : public EngineSystem {
   void QueueTouchTap(int id, float x, float y);
   // Key names are lower case: "a", "w", "space", "escape", "return", "left",
   // "right", "up", "down", "left shift", "left ctrl", ... (case is ignored).
-  void QueueKeyDown(std::string_view key);
+  // `modifiers` (KeyModifiers) are those the platform reports with the key;
+  // the modifier keys held when the event is applied count as well.
+  void QueueKeyDown(std::string_view key, int modifiers = 0);
   void QueueKeyUp(std::string_view key);
   void QueueKeyPress(std::string_view key);  // down now, up at the frame after
   // Drops queued events and releases everything (focus lost, scene tests).
@@ -88,6 +93,9 @@ class InputSystem : public EngineSystem {
   bool keyDown(std::string_view key) const;
   bool keyHeld(std::string_view key) const;
   bool keyUp(std::string_view key) const;
+  // Went down this frame with `modifiers` (KeyModifiers) held at that moment:
+  // a quick chord whose modifier is down and up again within one frame still counts.
+  bool keyDownWith(std::string_view key, int modifiers) const;
   bool anyKeyDown() const { return !down_.empty() || pressed_; }
   bool anyKey() const { return !heldKeys_.empty() || held_; }
 
@@ -114,7 +122,9 @@ class InputSystem : public EngineSystem {
     std::string key;
     int finger = -1;
     TouchPhase phase = TouchPhase::Began;
+    int modifiers = 0;  // key down: the platform's modifier state
   };
+  int HeldModifiers() const;
   // Pointer events from the mouse calls (finger -1) or the primary finger.
   void applyPointer(Kind kind, Vector2 at);
   void applyMouse(Kind kind, Vector2 at);
@@ -136,6 +146,7 @@ class InputSystem : public EngineSystem {
   std::vector<Vector2> fingerFrom_;  // fingers_[i]'s position at the start of the frame
   std::vector<Touch> touches_;  // what touch(i) reads: the mouse, then fingers_
   std::vector<std::string> down_, up_, heldKeys_;
+  std::vector<int> downModifiers_;  // per down_ entry: the modifiers held as it went down
   const InputAxis* FindAxis(std::string_view name, size_t* index = nullptr) const;
   float RawOf(const InputAxis& a) const;
   bool KeyState(std::string_view key, int which) const;  // 0 down, 1 held, 2 up

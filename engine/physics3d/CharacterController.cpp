@@ -7,6 +7,7 @@
 
 #include "engine/math/MathUtil.hpp"
 #include "engine/physics3d/BulletConvert.hpp"
+#include "engine/physics3d/PhysicsLimits.hpp"
 #include "engine/physics3d/PhysicsWorld.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Time.hpp"
@@ -15,12 +16,12 @@
 namespace eng {
 
 CG_DEFINE_TYPE(CharacterController, Collider, "CharacterController") {
-  b.field("radius", &CharacterController::radius);
-  b.field("height", &CharacterController::height);
-  b.field("slopeLimit", &CharacterController::slopeLimit);
-  b.field("stepOffset", &CharacterController::stepOffset);
-  b.field("skinWidth", &CharacterController::skinWidth);
-  b.field("minMoveDistance", &CharacterController::minMoveDistance);
+  b.bounded("radius", &CharacterController::radius, -physics::kMaxSize, physics::kMaxSize);
+  b.bounded("height", &CharacterController::height, -physics::kMaxSize, physics::kMaxSize);
+  b.bounded("slopeLimit", &CharacterController::slopeLimit, -360, 360);
+  b.bounded("stepOffset", &CharacterController::stepOffset, -physics::kMaxSize, physics::kMaxSize);
+  b.bounded("skinWidth", &CharacterController::skinWidth, -physics::kMaxSize, physics::kMaxSize);
+  b.bounded("minMoveDistance", &CharacterController::minMoveDistance, -physics::kMaxSize, physics::kMaxSize);
 }
 
 namespace {

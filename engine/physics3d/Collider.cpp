@@ -4,27 +4,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/physics3d/BulletConvert.hpp"
+#include "engine/physics3d/PhysicsLimits.hpp"
 #include "engine/physics3d/PhysicsWorld.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/render/MeshFilter.hpp"
 #include "engine/runtime/Log.hpp"
+#include "engine/runtime/RunReport.hpp"
 #include "engine/scene/SceneObject.hpp"
 
 namespace eng {
 
 CG_DEFINE_TYPE(Collider, Behaviour, "Collider") {
   b.field("isTrigger", &Collider::isTrigger);
-  b.field("center", &Collider::center);
-  b.field("friction", &Collider::friction);
-  b.field("bounciness", &Collider::bounciness);
+  b.bounded("center", &Collider::center, -physics::kMaxSize, physics::kMaxSize);
+  b.bounded("friction", &Collider::friction, -physics::kMaxAmount, physics::kMaxAmount);
+  b.bounded("bounciness", &Collider::bounciness, -physics::kMaxAmount, physics::kMaxAmount);
 }
-CG_DEFINE_TYPE(BoxCollider, Collider, "BoxCollider") { b.field("size", &BoxCollider::size); }
-CG_DEFINE_TYPE(SphereCollider, Collider, "SphereCollider") { b.field("radius", &SphereCollider::radius); }
+CG_DEFINE_TYPE(BoxCollider, Collider, "BoxCollider") {
+  b.bounded("size", &BoxCollider::size, -physics::kMaxSize, physics::kMaxSize);
+}
+CG_DEFINE_TYPE(SphereCollider, Collider, "SphereCollider") {
+  b.bounded("radius", &SphereCollider::radius, -physics::kMaxSize, physics::kMaxSize);
+}
 CG_DEFINE_TYPE(CapsuleCollider, Collider, "CapsuleCollider") {
-  b.field("radius", &CapsuleCollider::radius);
-  b.field("height", &CapsuleCollider::height);
+  b.bounded("radius", &CapsuleCollider::radius, -physics::kMaxSize, physics::kMaxSize);
+  b.bounded("height", &CapsuleCollider::height, -physics::kMaxSize, physics::kMaxSize);
   b.field("direction", &CapsuleCollider::direction);
 }
 CG_DEFINE_TYPE(MeshCollider, Collider, "MeshCollider") {
@@ -169,6 +176,13 @@ std::unique_ptr<btCollisionShape> MeshCollider::buildShape(const float k[6]) con
   const std::vector<uint32_t>& indices = m ? meshIndices : indices_;
   if (convex || indices.empty()) {
     if (vertices.empty()) return std::make_unique<btEmptyShape>();
+    if (vertices.size() > physics::kMaxConvexHullVertices) {
+      Log::Error("MeshCollider on '" + gameObject().name() + "': convex: the mesh has " +
+                 std::to_string(vertices.size()) + " vertices, more than the " +
+                 std::to_string(physics::kMaxConvexHullVertices) + " a convex hull is made from; it has no shape");
+      RunReport::Note(RunReport::Fault::BudgetRefused);
+      return std::make_unique<btEmptyShape>();
+    }
     auto hull = std::make_unique<btConvexHullShape>();
     for (const Vector3& v : vertices) hull->addPoint(bt::V(v) * scale, false);
     hull->recalcLocalAabb();

@@ -1,5 +1,6 @@
 #include "engine/physics3d/ConstantForce.hpp"
 
+#include "engine/physics3d/PhysicsLimits.hpp"
 #include "engine/physics3d/Rigidbody.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -7,10 +8,10 @@
 namespace eng {
 
 CG_DEFINE_TYPE(ConstantForce, Behaviour, "ConstantForce") {
-  b.field("force", &ConstantForce::force);
-  b.field("relativeForce", &ConstantForce::relativeForce);
-  b.field("torque", &ConstantForce::torque);
-  b.field("relativeTorque", &ConstantForce::relativeTorque);
+  b.bounded("force", &ConstantForce::force, -physics::kMaxAmount, physics::kMaxAmount);
+  b.bounded("relativeForce", &ConstantForce::relativeForce, -physics::kMaxAmount, physics::kMaxAmount);
+  b.bounded("torque", &ConstantForce::torque, -physics::kMaxAmount, physics::kMaxAmount);
+  b.bounded("relativeTorque", &ConstantForce::relativeTorque, -physics::kMaxAmount, physics::kMaxAmount);
 }
 
 void ConstantForce::OnPhysicsStep() {

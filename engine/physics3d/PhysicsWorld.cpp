@@ -11,6 +11,7 @@
 #include "engine/scene/LayerMask.hpp"
 #include "engine/physics3d/BulletConvert.hpp"
 #include "engine/physics3d/CharacterController.hpp"
+#include "engine/physics3d/PhysicsLimits.hpp"
 #include "engine/physics3d/WheelCollider.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -41,9 +42,15 @@ Rigidbody* FindBodyFor(const Collider& c) {
 
 bool Moving(const btCollisionObject* o) { return !o->isStaticObject(); }
 
+bool FinitePose(Vector3 p, Quaternion q) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(q.x) && std::isfinite(q.y) &&
+         std::isfinite(q.z) && std::isfinite(q.w);
+}
+
 // Linear damping per step so that a velocity v loses about drag x v x dt per step.
 float Damping(float drag, float dt) {
-  if (drag <= 0 || dt <= 0) return 0;
+  if (!(drag > 0) || !(dt > 0)) return 0;  // NaN too
+  drag = std::min(drag, 1e9f);
   return 1.0f - std::pow(1.0f + drag * dt, -1.0f / dt);
 }
 
@@ -232,6 +239,16 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   colliders_.remove(c);
 }
 
+std::unique_ptr<btCollisionShape> PhysicsWorld::makeShape(const Collider& c, const float key[6]) {
+  for (int i = 0; i < 6; ++i)
+    if (!(std::fabs(key[i]) <= physics::kMaxShapeSize)) {
+      Log::Error(c.type().name() + " on '" + c.gameObject().name() +
+                 "': its size at the object's scale is not a finite number of at most 1e9; it has no shape");
+      return std::make_unique<btEmptyShape>();
+    }
+  return c.buildShape(key);
+}
+
 void PhysicsWorld::attach(Collider& c) {
   bool controller = dynamic_cast<CharacterController*>(&c) != nullptr;
   Rigidbody* rb = controller ? nullptr : FindBodyFor(c);
@@ -243,7 +260,7 @@ void PhysicsWorld::attach(Collider& c) {
   const bool onBody = rb && !c.isTrigger && !c.staticOnly();
   // Shape at the current size.
   c.shapeKey(c.transform().lossyScale(), c.key_);
-  c.shape_ = c.buildShape(c.key_);
+  c.shape_ = makeShape(c, c.key_);
   c.keyValid_ = true;
   if (onBody) {
     c.childIndex_ = static_cast<int>(rb->colliders_.size());
@@ -310,7 +327,7 @@ void PhysicsWorld::syncCollider(Collider& c) {
   c.shapeKey(t.lossyScale(), key);
   if (!c.keyValid_ || std::memcmp(key, c.key_, sizeof key) != 0) {
     std::memcpy(c.key_, key, sizeof key);
-    auto shape = c.buildShape(key);
+    auto shape = makeShape(c, key);
     c.keyValid_ = true;
     if (c.object_) {
       c.object_->setCollisionShape(shape.get());
@@ -416,7 +433,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
 void PhysicsWorld::rebuildBody(Rigidbody& rb) {
   btRigidBody& b = *rb.body_;
   const bool kinematic = rb.isKinematic;
-  const float mass = std::max(rb.mass, 1e-7f);
+  // Bullet never sees a mass that is not a number (code may set one; files cannot).
+  const float mass = std::isfinite(rb.mass) ? std::max(rb.mass, 1e-7f) : 1.0f;
   if (rb.builtMass_ != rb.mass || rb.builtKinematic_ != kinematic) {
     world_->removeRigidBody(&b);
     int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
@@ -517,7 +535,7 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
       p = rb.movePos_;
       if (rb.moveRotSet_) q = rb.moveRot_;
     }
-    if (p != rb.currPos_ || q != rb.currRot_) {
+    if ((p != rb.currPos_ || q != rb.currRot_) && FinitePose(p, q)) {
       btTransform x = bt::T(p, q);
       rb.motion_->setWorldTransform(x);
       b.setWorldTransform(x);
@@ -533,6 +551,11 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
     p = rb.movePos_;
     if (rb.moveRotSet_) q = rb.moveRot_;
     teleport = true;
+  }
+  // A pose that is not finite (set by code) would spread NaN through every body it touches.
+  if (teleport && !FinitePose(p, q)) {
+    teleport = false;
+    p = rb.writtenPos_, q = rb.writtenRot_;
   }
   if (teleport) {
     btTransform x = bt::T(p, q);
@@ -629,7 +652,14 @@ void PhysicsWorld::syncVehicles(float dt) {
           w->body_ = rb;
           break;
         }
-      if (!w->body_) continue;
+      if (!w->body_) {
+        // Inert without a body to carry: say so once rather than drive nothing in silence.
+        if (!w->warnedNoBody_)
+          Log::Warning("WheelCollider on '" + w->gameObject().name() +
+                       "' has no Rigidbody on its object or above it: the wheel does nothing");
+        w->warnedNoBody_ = true;
+        continue;
+      }
       Vehicle* veh = nullptr;
       for (auto& v : vehicles_)
         if (v->rb == w->body_) veh = v.get();

@@ -29,6 +29,7 @@
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
 class btRaycastVehicle;
+class btCollisionShape;
 
 namespace eng {
 
@@ -118,6 +119,9 @@ class PhysicsWorld : public EngineSystem {
   void syncBody(Rigidbody& rb);
   void rebuildBody(Rigidbody& rb);
   void rebuildShape(Rigidbody& rb);
+  // The collider's shape, or an empty one when its size at the object's scale
+  // passes physics::kMaxShapeSize or is no number: Bullet never gets it.
+  static std::unique_ptr<btCollisionShape> makeShape(const Collider& c, const float key[6]);
   void applyFilter(btCollisionObject& o, int layer);
   void refilterAll();
   void syncVehicles(float dt);

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics3d/BulletConvert.hpp"
+#include "engine/physics3d/PhysicsLimits.hpp"
 #include "engine/physics3d/PhysicsWorld.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/scene/Transform.hpp"
@@ -10,9 +11,9 @@
 namespace eng {
 
 CG_DEFINE_TYPE(Rigidbody, Behaviour, "Rigidbody") {
-  b.field("mass", &Rigidbody::mass);
-  b.field("drag", &Rigidbody::drag);
-  b.field("angularDrag", &Rigidbody::angularDrag);
+  b.bounded("mass", &Rigidbody::mass, 0, physics::kMaxAmount);
+  b.bounded("drag", &Rigidbody::drag, 0, physics::kMaxAmount);
+  b.bounded("angularDrag", &Rigidbody::angularDrag, 0, physics::kMaxAmount);
   b.field("useGravity", &Rigidbody::useGravity);
   b.field("isKinematic", &Rigidbody::isKinematic);
   b.field("interpolation", &Rigidbody::interpolation);

@@ -7,6 +7,7 @@
 
 #include "engine/math/MathUtil.hpp"
 #include "engine/physics3d/BulletConvert.hpp"
+#include "engine/physics3d/PhysicsLimits.hpp"
 #include "engine/physics3d/PhysicsWorld.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/scene/Transform.hpp"
@@ -14,23 +15,23 @@
 namespace eng {
 
 CG_DEFINE_TYPE(JointSpring, void, "JointSpring") {
-  b.field("spring", &JointSpring::spring);
-  b.field("damper", &JointSpring::damper);
+  b.bounded("spring", &JointSpring::spring, -physics::kMaxAmount, physics::kMaxAmount);
+  b.bounded("damper", &JointSpring::damper, -physics::kMaxAmount, physics::kMaxAmount);
 }
 CG_DEFINE_TYPE(WheelFrictionCurve, void, "WheelFrictionCurve") {
-  b.field("extremumValue", &WheelFrictionCurve::extremumValue);
-  b.field("stiffness", &WheelFrictionCurve::stiffness);
+  b.bounded("extremumValue", &WheelFrictionCurve::extremumValue, -physics::kMaxAmount, physics::kMaxAmount);
+  b.bounded("stiffness", &WheelFrictionCurve::stiffness, -physics::kMaxAmount, physics::kMaxAmount);
 }
 CG_DEFINE_TYPE(WheelCollider, Behaviour, "WheelCollider") {
-  b.field("center", &WheelCollider::center);
-  b.field("radius", &WheelCollider::radius);
-  b.field("suspensionDistance", &WheelCollider::suspensionDistance);
+  b.bounded("center", &WheelCollider::center, -physics::kMaxSize, physics::kMaxSize);
+  b.bounded("radius", &WheelCollider::radius, -physics::kMaxSize, physics::kMaxSize);
+  b.bounded("suspensionDistance", &WheelCollider::suspensionDistance, -physics::kMaxSize, physics::kMaxSize);
   b.field("suspensionSpring", &WheelCollider::suspensionSpring);
   b.field("forwardFriction", &WheelCollider::forwardFriction);
   b.field("sidewaysFriction", &WheelCollider::sidewaysFriction);
-  b.field("motorTorque", &WheelCollider::motorTorque);
-  b.field("brakeTorque", &WheelCollider::brakeTorque);
-  b.field("steerAngle", &WheelCollider::steerAngle);
+  b.bounded("motorTorque", &WheelCollider::motorTorque, -physics::kMaxAmount, physics::kMaxAmount);
+  b.bounded("brakeTorque", &WheelCollider::brakeTorque, -physics::kMaxAmount, physics::kMaxAmount);
+  b.bounded("steerAngle", &WheelCollider::steerAngle, -physics::kMaxAmount, physics::kMaxAmount);
 }
 
 // The vehicle's Bullet object, when the wheel is on one.

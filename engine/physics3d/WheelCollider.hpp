@@ -65,6 +65,7 @@ class WheelCollider : public Behaviour {
   void* vehicle_ = nullptr;  // PhysicsWorld::Vehicle
   int index_ = -1;
   int32_t slot_ = -1;
+  bool warnedNoBody_ = false;
 };
 
 }  // namespace eng

@@ -59,8 +59,9 @@ std::optional<DeviceProfile> ParseDeviceProfile(std::string_view spec, std::stri
   p.safeArea = Rect(0, 0, static_cast<float>(p.width), static_cast<float>(p.height));
   if (colon != std::string_view::npos) {
     if (!ParseInts(spec.substr(colon + 1), ',', &safe) || safe.size() != 4) return fail(expected);
-    if (safe[0] < 0 || safe[1] < 0 || safe[2] <= 0 || safe[3] <= 0 || safe[0] + safe[2] > p.width ||
-        safe[1] + safe[3] > p.height)
+    // Compared by difference: X + W of values near INT_MAX has no int.
+    if (safe[0] < 0 || safe[1] < 0 || safe[2] <= 0 || safe[3] <= 0 || safe[2] > p.width - safe[0] ||
+        safe[3] > p.height - safe[1])
       return fail("the safe area must lie inside the screen");
     p.safeArea = Rect(static_cast<float>(safe[0]), static_cast<float>(safe[1]), static_cast<float>(safe[2]),
                       static_cast<float>(safe[3]));

@@ -227,7 +227,12 @@ bool Window::PollEvents(InputSystem& in) {
         break;
       }
       case SDL_KEYDOWN:
-        if (!ev.key.repeat) in.QueueKeyDown(KeyName(ev.key.keysym.sym));
+        if (!ev.key.repeat) {
+          const Uint16 mod = ev.key.keysym.mod;
+          in.QueueKeyDown(KeyName(ev.key.keysym.sym), ((mod & KMOD_CTRL) ? kModCtrl : 0) |
+                                                          ((mod & KMOD_ALT) ? kModAlt : 0) |
+                                                          ((mod & KMOD_SHIFT) ? kModShift : 0));
+        }
         break;
       case SDL_KEYUP:
         in.QueueKeyUp(KeyName(ev.key.keysym.sym));

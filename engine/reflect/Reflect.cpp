@@ -1,5 +1,6 @@
 #include "engine/reflect/Reflect.hpp"
 
+#include "engine/reflect/ErrorText.hpp"
 #include "engine/reflect/FieldError.hpp"
 
 #include <charconv>
@@ -7,14 +8,7 @@
 
 namespace eng {
 
-std::string ReadContext::jsonPath() const {
-  std::string p;
-  for (auto& s : pathStack) {
-    if (!s.empty() && s[0] != '[' && !p.empty()) p += '.';
-    p += s;
-  }
-  return p.empty() ? "$" : p;
-}
+std::string ReadContext::jsonPath() const { return FormatJsonPath(pathStack); }
 
 double ShortestDecimal(float v) {
   char buf[32];

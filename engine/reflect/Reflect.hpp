@@ -18,6 +18,7 @@
 #include "engine/math/Quaternion.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/reflect/EnumNames.hpp"
+#include "engine/reflect/ErrorText.hpp"
 #include "engine/reflect/TypeInfo.hpp"
 #include "engine/identity/Object.hpp"
 #include "engine/identity/RemapTable.hpp"
@@ -459,6 +460,50 @@ class MemberField final : public FieldBase {
   M Owner::*m_;
 };
 
+// Whether every number of `v` (a number, or each component of a vector or
+// quaternion) lies in [lo, hi]; NaN never does.
+template <class M>
+bool WithinRange(const M& v, double lo, double hi) {
+  auto in = [&](double x) { return x >= lo && x <= hi; };
+  if constexpr (std::is_arithmetic_v<M>)
+    return in(static_cast<double>(v));
+  else if constexpr (requires { v.w; })
+    return in(v.x) && in(v.y) && in(v.z) && in(v.w);
+  else if constexpr (requires { v.z; })
+    return in(v.x) && in(v.y) && in(v.z);
+  else
+    return in(v.x) && in(v.y);
+}
+
+// A stored field whose value (each of its numbers) must lie in [lo, hi]: a
+// file that holds anything else, NaN and infinities included, is refused with
+// the field's JSON path. Registered with TypeBuilder::bounded.
+template <class Owner, class M>
+class BoundedField final : public FieldBase {
+ public:
+  BoundedField(std::string name, uint32_t flags, M Owner::*member, double lo, double hi)
+      : FieldBase(std::move(name), flags), m_(member), lo_(lo), hi_(hi) {}
+  void write(const void* owner, Json& out, WriteContext& ctx) const override {
+    Codec<M>::write(static_cast<const Owner*>(owner)->*m_, out, ctx);
+  }
+  void read(void* owner, const Json& in, ReadContext& ctx) const override {
+    M v{};
+    Codec<M>::read(v, in, ctx);
+    if (!WithinRange(v, lo_, hi_)) ctx.fail("must be between " + NumberForError(lo_) + " and " + NumberForError(hi_));
+    static_cast<Owner*>(owner)->*m_ = v;
+  }
+  void copy(const void* src, void* dst, CloneContext&) const override {
+    static_cast<Owner*>(dst)->*m_ = static_cast<const Owner*>(src)->*m_;
+  }
+  std::string typeName() const override {
+    return FieldTypeName<M>() + ", " + NumberForError(lo_) + " to " + NumberForError(hi_);
+  }
+
+ private:
+  M Owner::*m_;
+  double lo_, hi_;
+};
+
 // A field reached through a getter and setter pair (for engine properties).
 template <class Owner, class V>
 class PropertyField final : public FieldBase {
@@ -501,6 +546,13 @@ class TypeBuilder {
   TypeBuilder& field(const char* name, M Owner::*member, uint32_t flags = kDefault) {
     static_assert(std::is_base_of_v<Owner, T>);
     t_.addField(std::make_unique<MemberField<T, M>>(name, flags, static_cast<M T::*>(member)));
+    return *this;
+  }
+  // A field whose numbers must lie in [lo, hi] when read from a file (BoundedField).
+  template <class Owner, class M>
+  TypeBuilder& bounded(const char* name, M Owner::*member, double lo, double hi, uint32_t flags = kDefault) {
+    static_assert(std::is_base_of_v<Owner, T>);
+    t_.addField(std::make_unique<BoundedField<T, M>>(name, flags, static_cast<M T::*>(member), lo, hi));
     return *this;
   }
   template <class V>

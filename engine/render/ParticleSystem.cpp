@@ -10,7 +10,9 @@
 #include "engine/render/BoundsUtil.hpp"
 #include "engine/render/DrawList.hpp"
 #include "engine/runtime/AnimationCurveCodec.hpp"
+#include "engine/runtime/Log.hpp"
 #include "engine/runtime/Random.hpp"
+#include "engine/runtime/RunReport.hpp"
 #include "engine/runtime/Time.hpp"
 #include "engine/scene/SceneObject.hpp"
 
@@ -70,39 +72,6 @@ struct Codec<ParticleBurst> {
 
 namespace {
 
-// A numeric field that refuses values outside [lo, hi] with the field's JSON path.
-template <class Owner, class M>
-class BoundedField final : public FieldBase {
- public:
-  BoundedField(std::string name, M Owner::*member, double lo, double hi)
-      : FieldBase(std::move(name), kDefault), m_(member), lo_(lo), hi_(hi) {}
-  void write(const void* owner, Json& out, WriteContext& ctx) const override {
-    Codec<M>::write(static_cast<const Owner*>(owner)->*m_, out, ctx);
-  }
-  void read(void* owner, const Json& in, ReadContext& ctx) const override {
-    M v{};
-    Codec<M>::read(v, in, ctx);
-    if (!(static_cast<double>(v) >= lo_ && static_cast<double>(v) <= hi_))
-      ctx.fail("must be between " + Json(lo_).dump() + " and " + Json(hi_).dump());
-    static_cast<Owner*>(owner)->*m_ = v;
-  }
-  void copy(const void* src, void* dst, CloneContext&) const override {
-    static_cast<Owner*>(dst)->*m_ = static_cast<const Owner*>(src)->*m_;
-  }
-  std::string typeName() const override {
-    return FieldTypeName<M>() + ", " + Json(lo_).dump() + " to " + Json(hi_).dump();
-  }
-
- private:
-  M Owner::*m_;
-  double lo_, hi_;
-};
-
-template <class M>
-void Bounded(TypeBuilder<ParticleSystem>& b, const char* name, M ParticleSystem::*m, double lo, double hi) {
-  b.info().addField(std::make_unique<BoundedField<ParticleSystem, M>>(name, m, lo, hi));
-}
-
 // Below this a looping cycle would spin the emission loop for nothing.
 constexpr float kMinDuration = 0.01f;
 
@@ -112,8 +81,8 @@ CG_DEFINE_TYPE(ParticleSystem, Renderer, "ParticleSystem") {
   b.field("playOnAwake", &ParticleSystem::playOnAwake);
   b.field("loop", &ParticleSystem::loop);
   b.field("duration", &ParticleSystem::duration);
-  Bounded(b, "maxParticles", &ParticleSystem::maxParticles, 0, ParticleSystem::kMaxCapacity);
-  Bounded(b, "rateOverTime", &ParticleSystem::rateOverTime, 0, 1e6);
+  b.bounded("maxParticles", &ParticleSystem::maxParticles, 0, ParticleSystem::kMaxCapacity);
+  b.bounded("rateOverTime", &ParticleSystem::rateOverTime, 0, 1e6);
   b.field("bursts", &ParticleSystem::bursts);
   b.field("startLifetime", &ParticleSystem::startLifetime);
   b.field("startSpeed", &ParticleSystem::startSpeed);
@@ -125,8 +94,8 @@ CG_DEFINE_TYPE(ParticleSystem, Renderer, "ParticleSystem") {
   b.field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime);
   b.field("gravity", &ParticleSystem::gravity);
   b.field("shape", &ParticleSystem::shape);
-  Bounded(b, "shapeRadius", &ParticleSystem::shapeRadius, 0, 1e6);
-  Bounded(b, "shapeAngle", &ParticleSystem::shapeAngle, 0, 180);
+  b.bounded("shapeRadius", &ParticleSystem::shapeRadius, 0, 1e6);
+  b.bounded("shapeAngle", &ParticleSystem::shapeAngle, 0, 180);
   b.field("simulationSpace", &ParticleSystem::simulationSpace);
   b.field("randomSeed", &ParticleSystem::randomSeed);
   b.field("sprite", &ParticleSystem::sprite);
@@ -156,10 +125,40 @@ void ParticleSystem::OnFrame() {
 }
 
 // ---------------------------------------------------------------- simulation
+namespace {
+long long particlesReserved = 0;  // main thread only
+// One error while the budget stays spent: thousands of systems past it are
+// one line (each still counts as a refusal of the run).
+bool budgetSpentReported = false;
+}  // namespace
+
+long long ParticleSystem::ParticlesReserved() { return particlesReserved; }
+
+ParticleSystem::~ParticleSystem() {
+  particlesReserved -= capacity_;
+  if (capacity_ > 0) budgetSpentReported = false;
+}
+
 void ParticleSystem::reserve(int capacity) {
-  for (auto* a : {&x_, &y_, &vx_, &vy_, &age_, &life_, &size_, &rot_, &spin_, &age01_})
-    a->resize(static_cast<size_t>(capacity));
-  capacity_ = capacity;
+  wanted_ = capacity;
+  particlesReserved -= capacity_;
+  if (capacity_ > 0) budgetSpentReported = false;
+  const int granted = static_cast<int>(std::min<long long>(capacity, kParticleBudget - particlesReserved));
+  if (granted < capacity && refusedWanted_ != capacity) {
+    refusedWanted_ = capacity;
+    if (!budgetSpentReported)
+      Log::Error("ParticleSystem on '" + gameObject().name() + "': maxParticles " + std::to_string(capacity) +
+                 " would take the scene's particles past the budget of " + std::to_string(kParticleBudget) +
+                 "; it gets " + std::to_string(granted) + " (and later systems past it get what is left, unreported)");
+    budgetSpentReported = true;
+    RunReport::Note(RunReport::Fault::BudgetRefused);
+  }
+  particlesReserved += granted;
+  for (auto* a : {&x_, &y_, &vx_, &vy_, &age_, &life_, &size_, &rot_, &spin_, &age01_}) {
+    a->resize(static_cast<size_t>(granted));
+    a->shrink_to_fit();  // a lowered capacity gives its memory back with its share
+  }
+  capacity_ = granted;
   count_ = std::min(count_, capacity_);
 }
 
@@ -190,7 +189,7 @@ float ParticleSystem::sizeAt(float age01) const {
 
 void ParticleSystem::Emit(int n) {
   const int cap = std::clamp(maxParticles, 0, kMaxCapacity);
-  if (cap != capacity_) reserve(cap);
+  if (cap != wanted_) reserve(cap);
   spawn(n);
 }
 
@@ -266,7 +265,7 @@ void ParticleSystem::emitOver(float dt) {
 
 void ParticleSystem::Simulate(float dt) {
   const int cap = std::clamp(maxParticles, 0, kMaxCapacity);
-  if (cap != capacity_) reserve(cap);
+  if (cap != wanted_) reserve(cap);
   rebuildTables();
   if (!(dt > 0)) return;
   // Age, drop the dead (keeping the others in emission order), move.

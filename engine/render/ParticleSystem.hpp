@@ -44,6 +44,12 @@ class ParticleSystem : public Renderer {
   CG_OBJECT(ParticleSystem)
  public:
   static constexpr int kMaxCapacity = 100000;
+  // Particles of all live systems together (about 40 MB of arrays). A system
+  // whose capacity would pass it gets what is left, with one error.
+  static constexpr long long kParticleBudget = 1000000;
+  // Capacity held by live systems now.
+  static long long ParticlesReserved();
+  ~ParticleSystem() override;
 
   bool playOnAwake = true;
   bool loop = true;
@@ -128,6 +134,8 @@ class ParticleSystem : public Renderer {
   bool playing_ = false, paused_ = false, played_ = false, emitting_ = false;
   float time_ = 0, emitCarry_ = 0;
   int count_ = 0, capacity_ = 0;
+  int wanted_ = 0;           // the capacity asked for; capacity_ is what the budget granted
+  int refusedWanted_ = -1;   // the capacity last refused, so it is reported once
   Rng rng_;
   // Structure of arrays, `capacity_` long; the first count_ are live.
   std::vector<float> x_, y_, vx_, vy_, age_, life_, size_, rot_, spin_, age01_;

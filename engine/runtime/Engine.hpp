@@ -7,6 +7,7 @@
 // ticking, else the most recently built live one, and null once none is left.
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "engine/runtime/AssetStore.hpp"
 #include "engine/runtime/HookList.hpp"
 #include "engine/runtime/RoutineScheduler.hpp"
+#include "engine/runtime/RunReport.hpp"
 #include "engine/runtime/SceneLoadResult.hpp"
 #include "engine/runtime/Time.hpp"
 #include "engine/scene/Scene.hpp"
@@ -235,6 +237,10 @@ class Engine final : public SceneEvents {
   void Guard(const Object& where, const char* hook, F&& f) {
     try {
       f();
+    } catch (const std::bad_alloc& e) {
+      // Out of memory is no behaviour's own error: the run reports it as a fault.
+      LogHookError(where, hook, e.what());
+      RunReport::Note(RunReport::Fault::FrameLoopException);
     } catch (const std::exception& e) {
       LogHookError(where, hook, e.what());
     } catch (...) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/runtime/Engine.hpp"
+#include "engine/runtime/RunReport.hpp"
 
 namespace eng {
 
@@ -176,6 +177,9 @@ void RoutineScheduler::afterStep(uint32_t idx) {
       const Behaviour* owner = cold_[idx].owner;
       try {
         std::rethrow_exception(ex);
+      } catch (const std::bad_alloc& e) {
+        if (owner) Engine::LogHookError(*owner, "routine", e.what());
+        RunReport::Note(RunReport::Fault::FrameLoopException);
       } catch (const std::exception& e) {
         if (owner) Engine::LogHookError(*owner, "routine", e.what());
       } catch (...) {

@@ -6,6 +6,7 @@
 
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
+#include "engine/runtime/RunReport.hpp"
 #include "engine/storage/DataPath.hpp"
 
 namespace eng {
@@ -17,6 +18,7 @@ struct PrefsState {
   bool persistent = false;
   std::string whyNotPersistent;
   bool exitHookInstalled = false;
+  bool lossReported = false;
 };
 
 // Never destroyed, so that the exit-time save cannot outlive it.
@@ -27,7 +29,14 @@ PrefsState& State() {
 
 void SaveIfChanged() {
   auto& s = State();
-  if (s.store && s.persistent && s.store->HasUnsavedChanges()) (void)s.store->Save();
+  if (s.store && s.persistent && s.store->HasUnsavedChanges() && !s.store->SaveFailedSinceLastChange())
+    (void)s.store->Save();
+  // Without a data folder the changes die with the run: a failed save too, said once.
+  if (s.store && !s.persistent && s.store->HasUnsavedChanges() && !s.lossReported) {
+    s.lossReported = true;
+    Log::Error("Preferences: the changed preferences are lost: " + s.whyNotPersistent);
+    RunReport::Note(RunReport::Fault::SaveFailed);
+  }
 }
 
 // Saves when the engine it belongs to is destroyed: the engine's systems go
@@ -40,6 +49,7 @@ class PrefsSaveAtShutdown final : public EngineSystem {
 void Open(FileSystem& fs) {
   auto& s = State();
   auto folder = PersistentDataPath();
+  s.lossReported = false;
   if (folder) {
     s.store = std::make_unique<PrefsStore>(folder.value() + "/" + std::string(kPrefsFileName), fs);
     s.persistent = true;
@@ -95,6 +105,7 @@ Status Preferences::Save() {
   if (!s.persistent) {
     Error e{ENOENT, "cannot save preferences: " + s.whyNotPersistent};
     Log::Error("Preferences: " + e.text);
+    RunReport::Note(RunReport::Fault::SaveFailed);
     return e;
   }
   return store.Save();

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "engine/runtime/Log.hpp"
+#include "engine/runtime/RunReport.hpp"
 #include "engine/storage/AtomicFile.hpp"
 
 namespace eng {
@@ -76,6 +77,15 @@ Status PrefsStore::SetAsideDamaged(const std::string& why) {
 }
 
 Status PrefsStore::Save() {
+  Status s = WriteAll();
+  if (!s) {
+    failedSinceChange_ = true;
+    RunReport::Note(RunReport::Fault::SaveFailed);
+  }
+  return s;
+}
+
+Status PrefsStore::WriteAll() {
   if (keepFile_) {
     Error e{EPERM, "not saving preferences over " + path_ + ": " + *keepFile_};
     Log::Error("Preferences: " + e.text);
@@ -117,6 +127,7 @@ void PrefsStore::Set(std::string_view key, PrefValue value) {
     it->second = value;
   }
   dirty_ = true;
+  failedSinceChange_ = false;
 }
 
 void PrefsStore::SetInt(std::string_view key, std::int32_t value) { Set(key, value); }
@@ -131,12 +142,14 @@ void PrefsStore::DeleteKey(std::string_view key) {
   if (it == values_.end()) return;
   values_.erase(it);
   dirty_ = true;
+  failedSinceChange_ = false;
 }
 
 void PrefsStore::DeleteAll() {
   if (values_.empty()) return;
   values_.clear();
   dirty_ = true;
+  failedSinceChange_ = false;
 }
 
 }  // namespace eng

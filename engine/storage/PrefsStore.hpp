@@ -37,10 +37,14 @@ class PrefsStore {
   void DeleteAll();
 
   bool HasUnsavedChanges() const { return dirty_; }
+  // The last Save failed and nothing changed since: trying again (at exit)
+  // would only log the same error again.
+  bool SaveFailedSinceLastChange() const { return failedSinceChange_; }
   const std::string& path() const { return path_; }
 
  private:
   void Set(std::string_view key, PrefValue value);
+  Status WriteAll();
   // Logs the damage and moves the file aside; Save is blocked if it stays.
   Status SetAsideDamaged(const std::string& why);
   // The file's new name, or nullopt when it could not be moved.
@@ -50,6 +54,7 @@ class PrefsStore {
   FileSystem& fs_;
   PrefsMap values_;
   bool dirty_ = false;
+  bool failedSinceChange_ = false;
   // Why the file on disk must not be replaced, while it must not.
   std::optional<std::string> keepFile_;
 };

@@ -28,7 +28,8 @@ class ShuffleListExtensions {
     while (n > 1) {
       int k = SorvelLibrary::Detail::NextIntBelow(rng, n);
       --n;
-      auto value = std::move(list[k]);
+      // The element type, not `auto`: a vector<bool> hands out proxies, and a proxy copy follows the slot.
+      typename L::value_type value = std::move(list[k]);
       list[k] = std::move(list[n]);
       list[n] = std::move(value);
     }
@@ -70,7 +71,7 @@ class ShuffleListExtensions {
   static auto RemoveRandom(L& list) {
     if (list.size() == 0) throw std::out_of_range("Cannot remove a random item from an empty list");
     int index = eng::Random::Range(0, SorvelLibrary::Detail::Count32(list));
-    auto item = std::move(list[index]);
+    typename L::value_type item = std::move(list[index]);  // the value, not a vector<bool> proxy
     list.erase(list.begin() + index);
     return item;
   }

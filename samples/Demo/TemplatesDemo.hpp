@@ -4,8 +4,10 @@
 #include "widgets/ProgressBar.hpp"
 #include "widgets/UIButton.hpp"
 
-// Every frame the bar and the circle fill by 0.001 and wrap to 0 at the end;
-// the left and right arrow keys step the dots back and forth.
+// Every frame the bar and the circle fill by 0.001. The bar wraps to 0 at the
+// end; the circle stays full (a completed circle ignores later values, so its
+// reset to 0 does not show). The left and right arrow keys step the dots back
+// and forth.
 class TemplatesDemo : public eng::Behaviour {
   CG_OBJECT(TemplatesDemo)
  public:

@@ -1,10 +1,15 @@
 #include "samples/Formations/FormationBase.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/math/MathUtil.hpp"
 #include "engine/math/Perlin.hpp"
 #include "engine/reflect/Reflect.hpp"
+#include "engine/runtime/Log.hpp"
+#include "engine/runtime/RunReport.hpp"
+#include "engine/scene/SceneObject.hpp"
 
 using eng::Vector3;
 using formations::PointSequence;
@@ -36,6 +41,16 @@ Vector3 FormationBase::GetNoise(Vector3 pos) const {
   return {n, 0, n};
 }
 
+bool FormationBase::WithinPointCap(long long yielded) {
+  if (yielded < kMaxPoints) return true;
+  if (!m_capLogged)
+    eng::Log::Error(std::string(type().name()) + " on '" + gameObject().name() + "' asks for more than " +
+                    std::to_string(kMaxPoints) + " points: only the first " + std::to_string(kMaxPoints) + " are used");
+  if (!m_capLogged) eng::RunReport::Note(eng::RunReport::Fault::BudgetRefused);
+  m_capLogged = true;
+  return false;
+}
+
 namespace {
 // p + GetNoise(p), in place: the walks below stay one flat loop (a returned
 // vector goes through memory on every point).
@@ -50,9 +65,13 @@ PointSequence BoxFormation::EvaluatePoints() {
   // caller is walking takes effect on the next walk.
   const int width = _unitWidth, depth = _unitDepth;
   const Vector3 middle{width * 0.5f, 0, depth * 0.5f};
+  long long yielded = 0;
   for (int x = 0; x < width; ++x) {
-    for (int z = 0; z < depth; ++z) {
-      if (_hollow && x != 0 && x != width - 1 && z != 0 && z != depth - 1) continue;
+    // A hollow box's inner columns hold only their first and last cells: the
+    // walk jumps between them, so it costs the points it yields.
+    const bool innerColumn = _hollow && x != 0 && x != width - 1;
+    for (int z = 0; z < depth; z = innerColumn && z == 0 ? std::max(depth - 1, 1) : z + 1) {
+      if (!WithinPointCap(yielded++)) co_return;
       Vector3 p = Vector3{static_cast<float>(x) + (z % 2 == 1 ? _nthOffset : 0.0f), 0, static_cast<float>(z)} - middle;
       AddNoise(p, _noise);
       co_yield p * Spread;
@@ -62,17 +81,21 @@ PointSequence BoxFormation::EvaluatePoints() {
 
 PointSequence RadialFormation::EvaluatePoints() {
   const int rings = _rings;
-  const int perRing = rings == 0 ? 0 : _amount / rings;
+  // Rings of no points are no formation (and INT_MIN / -1 is no number).
+  const int perRing = rings > 0 ? _amount / rings : 0;
+  if (perRing <= 0) co_return;
   // Point j of a ring sits at j x step (+ the odd-ring turn). The direction is
   // turned by one step per point (in double, so 10,000 turns drift by far less
   // than a float's rounding) instead of a cosine and a sine per point.
-  const double step = perRing > 0 ? 2 * 3.14159265358979323846 * _rotations / perRing : 0;
+  const double step = 2 * 3.14159265358979323846 * _rotations / perRing;
   const double cosStep = std::cos(step), sinStep = std::sin(step);
   float ringOffset = 0;
+  long long yielded = 0;
   for (int i = 0; i < rings; ++i) {
     const double start = i % 2 == 1 ? _nthOffset : 0.0;
     double c = std::cos(start), s = std::sin(start);
     for (int j = 0; j < perRing; ++j) {
+      if (!WithinPointCap(yielded++)) co_return;
       float radius = _radius + ringOffset + static_cast<float>(j) * _radiusGrowthMultiplier;
       Vector3 p{static_cast<float>(c) * radius, 0, static_cast<float>(s) * radius};
       AddNoise(p, _noise);

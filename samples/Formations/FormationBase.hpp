@@ -12,10 +12,22 @@ class FormationBase : public eng::Behaviour {
   float _noise = 0;  // designer range 0..1: scale of the Perlin jitter
   float Spread = 1;  // overall scale
 
+  // The most points one walk yields. Sizes past it are designer data no army
+  // can hold: the walk stops there and one error names the formation.
+  static constexpr long long kMaxPoints = 20000;
+
   virtual formations::PointSequence EvaluatePoints() = 0;
   // (n, 0, n) with n the Perlin noise at (pos.x, pos.z) x _noise. With _noise 0
   // every point gets the same shift, the noise at (0, 0).
   eng::Vector3 GetNoise(eng::Vector3 pos) const;
+
+ protected:
+  // Whether a walk may yield its next point after `yielded` points; past the
+  // cap it logs once per formation.
+  bool WithinPointCap(long long yielded);
+
+ private:
+  bool m_capLogged = false;
 };
 
 class BoxFormation : public FormationBase {

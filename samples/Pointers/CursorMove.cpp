@@ -19,15 +19,15 @@ void CursorMove::OnFrame() {
   transform().setPosition({pointer.x + x, pointer.y - y, 0});
   transform().setEulerAngles({0, 0, eng::Input::GetMouseButton(0) ? kHeldTilt : 0.0f});
 
-  if (c.size() < 2) {
+  if (c.empty()) {
     if (!m_bColorsErrorLogged)
-      eng::Log::Error("CursorMove on '" + gameObject().name() + "' needs two colours in c (normal, space held), has " +
-                      std::to_string(c.size()) + ": the cursor keeps its colour");
+      eng::Log::Error("CursorMove on '" + gameObject().name() + "' has no colours in c (normal, space held): the cursor keeps its colour");
     m_bColorsErrorLogged = true;
     return;
   }
   m_bColorsErrorLogged = false;
   auto* image = gameObject().GetComponent<eng::Image>();
   if (!image) return;
-  image->color = eng::Input::GetKey("space") ? c[1] : c[0];
+  // One colour is the normal one: only the space-held change is lost.
+  image->color = eng::Input::GetKey("space") && c.size() > 1 ? c[1] : c[0];
 }

@@ -3,8 +3,9 @@
 // degrees while the primary button is held and takes colour c[1] while space
 // is held (c[0] otherwise).
 //
-// c needs both colours: with fewer the image keeps whatever colour it has and
-// one error says so (logged again only after c was fixed and broken again).
+// With one colour the cursor always shows it; with none the image keeps
+// whatever colour it has and one error says so (logged again only after c was
+// fixed and emptied again).
 #include <vector>
 
 #include "engine/math/Color.hpp"

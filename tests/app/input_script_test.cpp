@@ -56,6 +56,9 @@ TEST(InputScript, BadLinesNameTheFileAndLine) {
       {"1 key\n", "s.txt:1: 'key' needs a key name"},
       {"1 keydown\n", "s.txt:1: 'keydown' needs a key name"},
       {"nan tap 1 2\n", "s.txt:1: 'nan' is not a time"},
+      {"1 move 1e300 5\n", "s.txt:1: 'move' X Y must lie within 1000000 pixels"},
+      {"1 tap 5 -2e6\n", "s.txt:1: 'tap' X Y must lie within"},
+      {"1 safe-area 0 0 1e300 10\n", "s.txt:1: 'safe-area' needs X Y W H"},
       {"1 key a\n2 key spcae\n", "s.txt:2: unknown key 'spcae'"},
   };
   for (const Case& c : cases) {
@@ -86,6 +89,12 @@ TEST(Options, CommandLineValuesAreCheckedWithAClearMessage) {
       {{"--seconds", "-1"}, 2, "--seconds must be from 0 to 1000000"},
       {{"--frames", "-3"}, 2, "--frames must be 0 or more"},
       {{"--screenshot-every", "0:dir"}, 2, "whole number"},
+      {{"--screenshot-every", "1e20:dir"}, 2, "whole number from 1 to"},
+      {{"--screenshot-every", "nan:dir"}, 2, "whole number from 1 to"},
+      // X + W and Y + H near INT_MAX overflowed an int sum.
+      {{"--device", "720x1280:2147483647,0,2147483647,10"}, 2, "the safe area must lie inside the screen"},
+      {{"--device", "720x1280:0,2147483600,10,2147483600"}, 2, "the safe area must lie inside the screen"},
+      {{"--device", "720x1280:10,0,2147483647,10"}, 2, "the safe area must lie inside the screen"},
       {{"--size", "8193x100"}, 2, "from 16 to 8192"},
       {{"--bogus"}, 2, "--bogus"},
       {{"--frames", "many"}, 2, "--frames"},

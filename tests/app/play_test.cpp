@@ -1,6 +1,7 @@
 // Plays the default scene through colorgame's own run loop, headless, with a
 // scripted input file, and checks the log and the pictures it leaves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stb/stb_image.h>
 
 #include <filesystem>
@@ -9,6 +10,10 @@
 #include <regex>
 #include <sstream>
 
+#include "app/runner/GameRunner.hpp"
+#include "app/runner/Session.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "tests/app/InProcessRun.hpp"
 
 namespace fs = std::filesystem;
@@ -138,6 +143,39 @@ TEST_F(PlayTest, TheEndingClosesTheCurtainOverTheWholeViewAndReloadsBehindIt) {
   }
 }
 
+// A quick chord lets go of its modifier within the frame that brings the key.
+TEST(SessionKeys, ChordsCountTheModifierHeldWhenTheKeyWentDown) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<bool, const char*>> events;  // down?, key: all in one frame
+    bool quit, fullscreen, restart;
+  };
+  const Case cases[] = {
+      {"Ctrl+Q, Ctrl let go first", {{true, "left ctrl"}, {true, "q"}, {false, "left ctrl"}, {false, "q"}}, true, false, false},
+      {"Alt+Enter, both let go", {{true, "right alt"}, {true, "return"}, {false, "return"}, {false, "right alt"}}, false, true, false},
+      {"Q, then Ctrl", {{true, "q"}, {true, "left ctrl"}}, false, false, false},
+      {"Ctrl+R is no restart", {{true, "left ctrl"}, {true, "r"}, {false, "left ctrl"}}, false, false, false},
+      {"R", {{true, "r"}}, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Engine e;
+    auto& in = e.System<eng::InputSystem>();
+    for (auto [down, key] : c.events) down ? in.QueueKeyDown(key) : in.QueueKeyUp(key);
+    e.Tick(0.02f);
+    const colorgame::SessionKeys k = colorgame::SessionKeys::Read(in);
+    EXPECT_EQ(k.quit, c.quit);
+    EXPECT_EQ(k.fullscreen, c.fullscreen);
+    EXPECT_EQ(k.restart, c.restart);
+  }
+  // The platform's own modifier state (Ctrl held since before the window had focus).
+  eng::Engine e;
+  auto& in = e.System<eng::InputSystem>();
+  in.QueueKeyDown("q", eng::kModCtrl);
+  e.Tick(0.02f);
+  EXPECT_TRUE(colorgame::SessionKeys::Read(in).quit);
+}
+
 TEST_F(PlayTest, SessionKeysPauseRestartShowTheFrameTimeAndQuit) {
   Write("keys.txt",
         "1 key p\n"
@@ -212,10 +250,33 @@ TEST_F(PlayTest, CommandLineWarnings) {
   bool warned = false;
   for (auto& l : Lines("nocam.log")) warned |= l.find("WARNING Scene 'Empty' has no camera") != std::string::npos;
   EXPECT_TRUE(warned);
+  // The last line sums the run up; a warning is no fault.
+  EXPECT_NE(Lines("nocam.log").back().find("INFO Run ended: 0 errors, 1 warnings, 0 refused data, 0 faults"),
+            std::string::npos)
+      << Lines("nocam.log").back();
 
-  RunResult d = Colorgame({"--headless", "--frames", "1", "--input", dir.string()});
-  EXPECT_EQ(d.code, 2);
-  EXPECT_NE(d.err.find("is a directory, not an input script"), std::string::npos) << d.err;
+  // Eleven full particle systems pass the scene's particle budget: the run
+  // plays to its end, but fails with the documented code.
+  std::string fx = R"({"name": "Sparks", "objects": [)";
+  for (int i = 0; i < 11; ++i)
+    fx += std::string(i ? "," : "") + R"({"name": "Fx", "components": [{"type": "ParticleSystem", "maxParticles": 100000}]})";
+  std::ofstream(assets / "fx.scene.json") << fx << "]}";
+  RunResult f = Colorgame({"--headless", "--size", "90x160", "--frames", "3", "--assets", assets.string(), "--scene",
+                           "fx.scene.json", "--log", Path("fx.log")});
+  EXPECT_EQ(f.code, colorgame::kFaultExitCode) << f.err;
+  EXPECT_NE(f.err.find("colorgame: the run had faults: 1 errors, 1 warnings, 1 refused data, 1 faults (1 budget refusals)"),
+            std::string::npos)
+      << f.err;
+  EXPECT_NE(Lines("fx.log").back().find("Run ended: 1 errors"), std::string::npos) << Lines("fx.log").back();
+
+  // A folder, a device that never ends and a FIFO nobody writes: refused before any read waits.
+  const std::string fifo = Path("script.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& input : {dir.string(), std::string("/dev/zero"), fifo}) {
+    RunResult d = Colorgame({"--headless", "--frames", "1", "--input", input});
+    EXPECT_EQ(d.code, 2) << input;
+    EXPECT_NE(d.err.find("not a regular file (an input script)"), std::string::npos) << d.err;
+  }
 }
 
 TEST_F(PlayTest, TheSoftEdgeOfARevealDiscHasNoSteps) {

@@ -79,6 +79,25 @@ TEST(Shuffles, ListShuffleWorksOnADequeAndAnArrayOnAStdArray) {
   EXPECT_EQ(std::vector<int>(d.begin(), d.end()), std::vector<int>(a.begin(), a.end()));
 }
 
+// vector<bool> hands out proxies: a swap through `auto` copies the proxy, not the bit.
+TEST(Shuffles, BoolVectorsKeepTheirCountAndRemoveRandomReturnsTheDrawnBit) {
+  for (int seed = 0; seed < 20; ++seed) {
+    SCOPED_TRACE(seed);
+    std::vector<bool> bits(64, false);
+    for (int i = 0; i < 64; i += 3) bits[static_cast<size_t>(i)] = true;
+    const auto trues = std::count(bits.begin(), bits.end(), true);
+    ShuffleListExtensions::Shuffle(bits);
+    EXPECT_EQ(std::count(bits.begin(), bits.end(), true), trues);
+
+    eng::Random::InitState(seed);
+    const int at = eng::Random::Range(0, 64);
+    const bool expected = bits[static_cast<size_t>(at)];
+    eng::Random::InitState(seed);
+    EXPECT_EQ(ShuffleListExtensions::RemoveRandom(bits), expected);
+    EXPECT_EQ(bits.size(), 63u);
+  }
+}
+
 TEST(Shuffles, EngineRandomShuffleDrawsNTimesFromTheWholeRange) {
   for (bool asArray : {false, true}) {
     SCOPED_TRACE(asArray ? "array" : "standard list");

@@ -14,6 +14,8 @@
 #include "helpers/Extensions/BehaviourExtensions.hpp"
 #include "helpers/Extensions/SceneObjectExtensions.hpp"
 #include "helpers/Extensions/TransformExtensions.hpp"
+#include "helpers/Tools/Lights/LightParameter.hpp"
+#include "helpers/Tools/Physics/Magnet.hpp"
 
 namespace {
 
@@ -221,6 +223,31 @@ TEST_F(Hierarchy, CopyComponentCopiesOnlyMarkedFieldsOfTheRunTimeType) {
   EXPECT_NE(SceneObjectExtensions::CopyComponent(*dst, *original), c) << "each call adds a new component";
   EXPECT_EQ(dst->GetComponents<CopyDerived>().size(), 2u);
   EXPECT_EQ(SceneObjectExtensions::CopyComponent(*dst, src->transform()), nullptr) << "a transform cannot be added";
+}
+
+// The library's own behaviours keep their designer values private: the copier must still see them.
+TEST_F(Hierarchy, CopyComponentCopiesTheLibrarysPrivateDesignerFields) {
+  using SorvelLibrary::Tools::Lights::LightParameter;
+  using SorvelLibrary::Tools::Physics::Magnet;
+  SceneObject* src = e.CreateObject("src");
+  SceneObject* dst = e.CreateObject("dst");
+  auto* magnet = src->AddComponent<Magnet>();
+  magnet->setLayerMask(0x24);
+  magnet->setEnableMagnet(true);
+  auto* magnetCopy = SceneObjectExtensions::CopyComponent(*dst, *magnet);
+  ASSERT_NE(magnetCopy, nullptr);
+  EXPECT_EQ(magnetCopy->layerMask(), 0x24);
+  EXPECT_TRUE(magnetCopy->enableMagnet());
+
+  auto* lamp = src->AddComponent<LightParameter>();
+  lamp->SetColors({eng::Color{1, 0, 0, 1}, eng::Color{0, 0, 1, 1}}, 2);
+  lamp->SetRanges({1, 4}, 3);
+  auto* lampCopy = SceneObjectExtensions::CopyComponent(*dst, *lamp);
+  ASSERT_NE(lampCopy, nullptr);
+  EXPECT_TRUE(lampCopy->colorAnimated());
+  EXPECT_TRUE(lampCopy->rangeAnimated());
+  EXPECT_FALSE(lampCopy->intensityAnimated());
+  EXPECT_EQ(lampCopy->colorList(), lamp->colorList());
 }
 
 // ---- Invoke ----

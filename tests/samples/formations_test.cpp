@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/math/Perlin.hpp"
@@ -51,6 +52,38 @@ TEST_F(Formations, BoxCountsHollowAndEmpty) {
   for (const Case& c : cases) {
     box->_unitWidth = c.w, box->_unitDepth = c.d, box->_hollow = c.hollow;
     EXPECT_EQ(Points(*box).size(), c.n) << c.w << "x" << c.d << (c.hollow ? " hollow" : "");
+  }
+}
+
+// Sizes no army can hold end each walk at the cap (one error per formation);
+// the quotient INT_MIN / -1 is no formation at all.
+TEST_F(Formations, HostileSizesStopAtThePointCapWithOneError) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    const char* name;
+    FormationBase* (*make)(Formations&);
+    size_t points;
+  };
+  const size_t cap = static_cast<size_t>(FormationBase::kMaxPoints);
+  const Case cases[] = {
+      {"box 100000 x 100000", [](Formations& t) -> FormationBase* {
+         auto* b = t.Make<BoxFormation>(); b->_unitWidth = 100000, b->_unitDepth = 100000; return b; }, cap},
+      {"hollow box INT_MAX x INT_MAX", [](Formations& t) -> FormationBase* {
+         auto* b = t.Make<BoxFormation>(); b->_unitWidth = kMax, b->_unitDepth = kMax, b->_hollow = true; return b; }, cap},
+      {"radial INT_MAX points in one ring", [](Formations& t) -> FormationBase* {
+         auto* r = t.Make<RadialFormation>(); r->_amount = kMax, r->_rings = 1; return r; }, cap},
+      {"radial INT_MIN / -1", [](Formations& t) -> FormationBase* {
+         auto* r = t.Make<RadialFormation>(); r->_amount = kMin, r->_rings = -1; return r; }, 0},
+      {"radial INT_MAX empty rings", [](Formations& t) -> FormationBase* {
+         auto* r = t.Make<RadialFormation>(); r->_amount = 1, r->_rings = kMax; return r; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    FormationBase* f = c.make(*this);
+    EXPECT_EQ(Points(*f).size(), c.points);
+    EXPECT_EQ(Points(*f).size(), c.points);
+    EXPECT_EQ(log.count(eng::LogLevel::Error, "points: only the first"), c.points == cap ? 1 : 0);
   }
 }
 

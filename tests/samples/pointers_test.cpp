@@ -262,15 +262,20 @@ TEST_F(Cursor, SitsAtThePointerTiltsWhileHeldAndTakesColourOneWhileSpaceIsHeld) 
   EXPECT_EQ(image->color, normal);
 }
 
-TEST_F(Cursor, FewerThanTwoColoursKeepTheImagesColourWithOneError) {
+TEST_F(Cursor, OneColourShowsEvenWithSpaceHeldAndNoColourKeepsTheImagesColourWithOneError) {
   image->color = {0.3f, 0.3f, 0.3f, 1};
-  cursor->c = {normal};
+  cursor->c = {spaced};
   in.QueueKeyDown("space");
   MoveTo(50, 60);
+  EXPECT_EQ(image->color, spaced);
+  EXPECT_EQ(log.count(eng::LogLevel::Error, ""), 0);
+
+  image->color = {0.3f, 0.3f, 0.3f, 1};
+  cursor->c.clear();
   Frames(3);
   EXPECT_EQ(image->color, (eng::Color{0.3f, 0.3f, 0.3f, 1}));
   ExpectNear(obj->transform().position(), {50, 60, 0});  // it still follows
-  EXPECT_EQ(log.count(eng::LogLevel::Error, "needs two colours"), 1);
+  EXPECT_EQ(log.count(eng::LogLevel::Error, "has no colours"), 1);
   cursor->c = {normal, spaced};
   Frames();
   EXPECT_EQ(image->color, spaced);

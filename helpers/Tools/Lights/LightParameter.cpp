@@ -10,16 +10,16 @@
 namespace SorvelLibrary::Tools::Lights {
 
 CG_DEFINE_TYPE(LightParameter, eng::Behaviour, "LightParameter") {
-  b.field("selectedIsFirst", &LightParameter::selectedIsFirst);
-  b.field("modifyColor", &LightParameter::modifyColor);
-  b.field("colors", &LightParameter::colors);
-  b.field("timeColor", &LightParameter::timeColor);
-  b.field("modifyIntensity", &LightParameter::modifyIntensity);
-  b.field("intensities", &LightParameter::intensities);
-  b.field("timeIntensity", &LightParameter::timeIntensity);
-  b.field("modifyRange", &LightParameter::modifyRange);
-  b.field("ranges", &LightParameter::ranges);
-  b.field("timeRange", &LightParameter::timeRange);
+  b.field("selectedIsFirst", &LightParameter::selectedIsFirst, eng::kSerializeField);
+  b.field("modifyColor", &LightParameter::modifyColor, eng::kSerializeField);
+  b.field("colors", &LightParameter::colors, eng::kSerializeField);
+  b.field("timeColor", &LightParameter::timeColor, eng::kSerializeField);
+  b.field("modifyIntensity", &LightParameter::modifyIntensity, eng::kSerializeField);
+  b.field("intensities", &LightParameter::intensities, eng::kSerializeField);
+  b.field("timeIntensity", &LightParameter::timeIntensity, eng::kSerializeField);
+  b.field("modifyRange", &LightParameter::modifyRange, eng::kSerializeField);
+  b.field("ranges", &LightParameter::ranges, eng::kSerializeField);
+  b.field("timeRange", &LightParameter::timeRange, eng::kSerializeField);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Log.hpp"
+#include "engine/runtime/RunReport.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/Transform.hpp"
 
@@ -35,6 +36,8 @@ Vector3 CubicD2(const Vector3* c, float t) {
 }
 // Segment index and local parameter of a global parameter u in [0, n].
 int Split(float u, int n, float& t) {
+  // Clamped as a float first: a NaN or huge parameter has no int.
+  u = u > 0 ? std::min(u, static_cast<float>(n)) : 0.0f;
   int s = std::clamp(static_cast<int>(std::floor(u)), 0, n - 1);
   t = std::clamp(u - static_cast<float>(s), 0.0f, 1.0f);
   return s;
@@ -50,7 +53,11 @@ int BezierPath::segmentCount() const {
 void BezierPath::Refresh() const {
   eng::Matrix4x4 m = transform().localToWorldMatrix();
   int rows = std::clamp(samplesPerSegment, 2, 1024);
-  if (built_ && builtClosed_ == isClosed && builtRows_ == rows && builtFrom_ == controlPoints &&
+  // Bits, not values: a NaN point equals itself here, so a refused path is not rebuilt (and reported) per query.
+  const bool samePoints = builtFrom_.size() == controlPoints.size() &&
+                          (controlPoints.empty() || std::memcmp(builtFrom_.data(), controlPoints.data(),
+                                                                controlPoints.size() * sizeof(Vector3)) == 0);
+  if (built_ && builtClosed_ == isClosed && builtRows_ == rows && samePoints &&
       std::memcmp(builtMatrix_.m, m.m, sizeof m.m) == 0)
     return;
   built_ = true;
@@ -62,18 +69,43 @@ void BezierPath::Refresh() const {
   world_.clear();
   samples_.clear();
   cum_.clear();
-  int n = segmentCount();
+  const int n = segmentCount();
   valid_ = n > 0;
+  const std::string where = "BezierPath on '" + gameObject().name() + "': ";
   if (!valid_) {
-    eng::Log::Error("BezierPath on '" + gameObject().name() + "': controlPoints needs " +
+    eng::Log::Error(where + "controlPoints needs " +
                     (isClosed ? "3n points for a closed path (n >= 1)" : "3n + 1 points for an open path (n >= 1)") +
                     ", got " + std::to_string(controlPoints.size()));
     return;
   }
+  if (n > kMaxSamples / 2) {
+    valid_ = false;
+    eng::Log::Error(where + "controlPoints holds " + std::to_string(n) + " segments, more than the " +
+                    std::to_string(kMaxSamples / 2) + " a path may have");
+    eng::RunReport::Note(eng::RunReport::Fault::BudgetRefused);
+    return;
+  }
+  if (static_cast<long long>(n) * rows_ > kMaxSamples) {
+    rows_ = static_cast<int>(kMaxSamples / n);
+    eng::Log::Warning(where + std::to_string(n) + " segments of " + std::to_string(rows) +
+                      " samples pass the table's " + std::to_string(kMaxSamples) + " rows: " + std::to_string(rows_) +
+                      " samples per segment are used");
+  }
   world_.reserve(controlPoints.size() + 1);
-  for (const Vector3& p : controlPoints) world_.push_back(m.MultiplyPoint(p));
+  for (const Vector3& p : controlPoints) {
+    const Vector3 w = m.MultiplyPoint(p);
+    if (!std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z)) {
+      valid_ = false;
+      world_.clear();
+      eng::Log::Error(where + "controlPoints[" + std::to_string(&p - controlPoints.data()) +
+                      "] is not a finite point in world space");
+      eng::RunReport::NoteRefused();
+      return;
+    }
+    world_.push_back(w);
+  }
   if (isClosed) world_.push_back(world_.front());
-  samples_.reserve(static_cast<size_t>(n * rows_ + 1));
+  samples_.reserve(static_cast<size_t>(n) * static_cast<size_t>(rows_) + 1);
   cum_.reserve(samples_.capacity());
   for (int s = 0; s < n; ++s)
     for (int r = 0; r < rows_; ++r) samples_.push_back(Cubic(&world_[3 * s], static_cast<float>(r) / rows_));
@@ -186,8 +218,8 @@ BezierPath::Closest BezierPath::ClosestWorld(Vector3 p) const {
 }
 
 float BezierPath::DistanceAtU(float u) const {
-  float x = u * static_cast<float>(rows_);
-  size_t k = std::min(static_cast<size_t>(std::max(0.0f, std::floor(x))), cum_.size() - 2);
+  const float x = u > 0 ? std::min(u * static_cast<float>(rows_), static_cast<float>(cum_.size() - 2)) : 0.0f;
+  size_t k = static_cast<size_t>(std::floor(x));
   float f = std::clamp(x - static_cast<float>(k), 0.0f, 1.0f);
   return cum_[k] + (cum_[k + 1] - cum_[k]) * f;
 }

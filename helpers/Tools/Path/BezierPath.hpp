@@ -29,6 +29,12 @@ class BezierPath : public eng::Behaviour {
   // Table rows per segment; more rows make the coarse pass finer and slower.
   int samplesPerSegment = 32;
 
+  // The most table rows of one path (16 MB of table). A long path gets fewer
+  // rows per segment (a warning says so); one of more than kMaxSamples / 2
+  // segments, or with a point that is not finite in world space, is refused
+  // with an error.
+  static constexpr long long kMaxSamples = 1 << 20;
+
   int segmentCount() const;
   // False (and an error logged once per change) when the points do not form a path.
   bool valid() const;

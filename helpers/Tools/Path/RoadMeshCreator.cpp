@@ -32,9 +32,10 @@ bool SameMatrix(const eng::Matrix4x4& a, const eng::Matrix4x4& b) { return std::
 // fewer than two per Bezier segment (the curves need them), and bounded so
 // a huge path or a silly density cannot exhaust memory.
 int SectionCount(const BezierPath& path, float segmentsPerUnit) {
-  double want = static_cast<double>(path.length()) * std::max(0.0f, segmentsPerUnit);
-  int least = 2 * path.segmentCount();
-  return static_cast<int>(std::clamp<double>(std::ceil(want), least, 200000.0));
+  constexpr double kMost = 200000;
+  double want = std::ceil(static_cast<double>(path.length()) * std::max(0.0f, segmentsPerUnit));
+  want = std::max(want, 2.0 * path.segmentCount());
+  return static_cast<int>(want < kMost ? want : kMost);  // an infinite length is no int either
 }
 }  // namespace
 

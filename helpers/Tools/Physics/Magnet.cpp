@@ -12,8 +12,8 @@ namespace SorvelLibrary::Tools::Physics {
 using eng::Vector3;
 
 CG_DEFINE_TYPE(Magnet, eng::Behaviour, "Magnet") {
-  b.field("m_LayerMask", &Magnet::m_LayerMask);
-  b.field("m_enableMagnet", &Magnet::m_enableMagnet);
+  b.field("m_LayerMask", &Magnet::m_LayerMask, eng::kSerializeField);
+  b.field("m_enableMagnet", &Magnet::m_enableMagnet, eng::kSerializeField);
   b.field("distanceToMagnet", &Magnet::distanceToMagnet);
   b.field("distanceToDestroy", &Magnet::distanceToDestroy);
   b.field("speedMagnet", &Magnet::speedMagnet);

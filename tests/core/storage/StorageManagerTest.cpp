@@ -8,6 +8,7 @@
 
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
+#include "engine/runtime/RunReport.hpp"
 #include "engine/storage/FaultyFileSystem.hpp"
 #include "engine/storage/Preferences.hpp"
 #include "tests/core/storage/DataFolder.hpp"
@@ -164,6 +165,32 @@ TEST_F(StorageManagerTest, FailingSaveReportsAndKeepsThePreviousFile) {
   EXPECT_EQ(core_test::DataFolder::Read(file), before);
   faulty.SetFreeSpace(std::nullopt);
   Preferences::Reopen();  // the engine's shutdown save must not use `faulty` after this test
+}
+
+// A save that fails at the engine's end must not be tried (and logged) again
+// by the next engine's end or at exit when nothing changed; it is a fault of the run.
+TEST_F(StorageManagerTest, AFailedShutdownSaveIsLoggedOnceAndCountedAsAFault) {
+  eng::FaultyFileSystem faulty(data.path());
+  Preferences::Reopen(faulty);
+  faulty.SetFreeSpace(0);
+  const int faults = eng::RunReport::faults(eng::RunReport::Fault::SaveFailed);
+  log.clear();
+  {
+    eng::Engine inner;
+    StorageManager::Instance()->SetCurrentLevel(7);
+  }
+  { eng::Engine next; }
+  EXPECT_EQ(log.count(eng::LogLevel::Error, "Preferences"), 1);
+  EXPECT_EQ(eng::RunReport::faults(eng::RunReport::Fault::SaveFailed), faults + 1);
+  faulty.SetFreeSpace(std::nullopt);
+  {
+    eng::Engine later;
+    StorageManager::Instance()->SetCurrentLevel(8);  // a change: worth another try
+  }
+  EXPECT_EQ(log.count(eng::LogLevel::Error, "Preferences"), 1);
+  EXPECT_EQ(eng::RunReport::faults(eng::RunReport::Fault::SaveFailed), faults + 1);
+  Preferences::Reopen();
+  EXPECT_EQ(Preferences::GetInt("CurrentLevel"), 8);
 }
 
 TEST_F(StorageManagerTest, DamagedStoreIsReportedSetAsideAndReplacedOnSave) {

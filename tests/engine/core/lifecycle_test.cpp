@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/runtime/Routine.hpp"
+#include "engine/runtime/RunReport.hpp"
 
 using namespace eng;
 
@@ -308,4 +312,34 @@ TEST(Routines, ScaledAndRealWaitsAndErrorIsolation) {
   for (int i = 0; i < 25; ++i) e.Tick(0.1f);
   ASSERT_EQ(at.size(), 2u);
   EXPECT_NEAR(at[0], 1.0, 1e-4);
+}
+
+namespace {
+// Throws from its frame hook: an ordinary error, or running out of memory.
+class Failer : public Behaviour {
+  CG_OBJECT(Failer)
+ public:
+  bool outOfMemory = false;
+  void OnFrame() override {
+    if (outOfMemory) throw std::bad_alloc();
+    throw std::runtime_error("designer mistake");
+  }
+};
+CG_DEFINE_TYPE(Failer, Behaviour, "LifecycleFailer") {}
+}  // namespace
+
+// A behaviour's own error is logged and the run goes on; out of memory in a
+// hook is a fault of the run as well (a headless run then fails).
+TEST(Lifecycle, OutOfMemoryInAHookIsAFaultOfTheRunAnOrdinaryErrorIsNot) {
+  Engine e;
+  LogCapture log;
+  RunReport::Reset();
+  e.CreateObject("plain")->AddComponent<Failer>();
+  e.CreateObject("greedy")->AddComponent<Failer>()->outOfMemory = true;
+  for (int i = 0; i < 3; ++i) e.Tick(0.1f);
+  EXPECT_EQ(log.count(LogLevel::Error, "designer mistake (in OnFrame of LifecycleFailer on 'plain')"), 3);
+  EXPECT_EQ(log.count(LogLevel::Error, "in OnFrame of LifecycleFailer on 'greedy'"), 3);
+  EXPECT_EQ(RunReport::faults(RunReport::Fault::FrameLoopException), 3);
+  EXPECT_EQ(RunReport::faults(), 3);
+  EXPECT_EQ(RunReport::errors(), 6);
 }

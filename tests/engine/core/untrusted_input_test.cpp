@@ -13,6 +13,7 @@
 #include "engine/assets/JsonText.hpp"
 #include "engine/assets/SceneFile.hpp"
 #include "engine/audio/AudioClip.hpp"
+#include "engine/reflect/ErrorText.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/runtime/Engine.hpp"
@@ -95,10 +96,71 @@ TEST(UntrustedScenes, NestingDeeperThanTheLimitIsOneErrorNotACrash) {
     LogCapture log;
     EXPECT_FALSE(e.LoadSceneFileNow(f, 0));
     ASSERT_EQ(log.count(LogLevel::Error, "nested more than 1000 levels deep"), 1) << f;
-    std::string path = "objects[0]";
-    for (int i = 1; i <= kMaxObjectDepth; ++i) path += ".children[0]";
-    EXPECT_TRUE(log.contains(path + ": objects nested")) << f;
+    // The repeated step is written once with its count, not 12 KB of it.
+    EXPECT_TRUE(log.contains("objects[0].(children[0] x 1000): objects nested")) << log.lines()[0].text;
+    EXPECT_LT(log.lines()[0].text.size(), 300u);
   }
+}
+
+TEST(ErrorText, QuotedDataAndJsonPathsAreCutToOneReadableLine) {
+  EXPECT_EQ(QuoteForError("sprites/a.png"), "'sprites/a.png'");
+  const std::string uri = "data:image/png;base64," + std::string(1 << 20, 'A');
+  const std::string quoted = QuoteForError(uri);
+  EXPECT_EQ(quoted.rfind("'data:image/png;base64,AAAA", 0), 0u);
+  EXPECT_NE(quoted.find("...' (" + std::to_string(uri.size()) + " bytes)"), std::string::npos) << quoted;
+  EXPECT_LT(quoted.size(), kMaxQuotedBytes + 40);
+  // A cut never splits a character: 'é' is two bytes, straddling the cut.
+  const std::string accents = std::string(kMaxQuotedBytes - 1, 'x') + "\xC3\xA9" + std::string(10, 'y');
+  EXPECT_EQ(QuoteForError(accents).substr(0, kMaxQuotedBytes), "'" + std::string(kMaxQuotedBytes - 1, 'x'));
+
+  struct Case {
+    std::vector<std::string> segments;
+    const char* path;
+  };
+  const Case cases[] = {
+      {{}, "$"},
+      {{"objects", "[2]", "components", "[0]", "speed"}, "objects[2].components[0].speed"},
+      {{"a", "[0]", "a", "[0]", "a", "[0]", "b"}, "a[0].a[0].a[0].b"},  // three: as they are
+      {{"objects", "[0]", "children", "[0]", "children", "[0]", "children", "[0]", "children", "[0]", "name"},
+       "objects[0].(children[0] x 4).name"},
+      {{"m", "[1]", "[1]", "[1]", "[1]"}, "m[1][1][1][1]"},  // indices of one field are one step
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatJsonPath(c.segments), c.path);
+  // Varied steps do not repeat: the path keeps its two ends.
+  std::vector<std::string> varied;
+  for (int i = 0; i < 3000; ++i) varied.insert(varied.end(), {"children", "[" + std::to_string(i % 2) + "]"});
+  varied.push_back("speed");
+  const std::string cut = FormatJsonPath(varied);
+  EXPECT_LE(cut.size(), kMaxJsonPathBytes + 5);
+  EXPECT_EQ(cut.rfind("children[0].children[1]", 0), 0u);
+  EXPECT_NE(cut.find(" ... "), std::string::npos);
+  EXPECT_TRUE(cut.ends_with(".speed")) << cut;
+}
+
+TEST(UntrustedScenes, AHugeStringIsNamedButNotCopiedIntoTheError) {
+  Engine e;
+  InstallSceneFileLoader(e);
+  Assets a(e);
+  const std::string uri = "data:image/png;base64," + std::string(4 << 20, 'A');
+  a.write("uri.json", OneRef("texture", uri));
+  LogCapture log;
+  EXPECT_FALSE(e.LoadSceneFileNow("uri.json", 0));
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_LT(log.lines()[0].text.size(), 600u);
+  EXPECT_NE(log.lines()[0].text.find("objects[1].components[1].texture: "), std::string::npos) << log.lines()[0].text;
+}
+
+// Parsed, a value costs far more than its text: "[[],[],...]" would grow a
+// few megabytes into gigabytes. The count stops the parse on the way.
+TEST(UntrustedScenes, ADocumentOfTooManyValuesIsRefusedWhileParsing) {
+  // Lists, objects and numbers all count; keys do not.
+  const char* atTen = R"([[], {"a": 1, "b": [2, 3]}, "s", null, true])";  // 10 values
+  std::string why;
+  EXPECT_TRUE(ParseJsonText(atTen, &why, 10)) << why;
+  EXPECT_FALSE(ParseJsonText(atTen, &why, 9));
+  EXPECT_EQ(why, "the document holds more than 9 values, the most one file may hold (parsed, it would take gigabytes)");
+  EXPECT_FALSE(ParseJsonText("[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, x", &why, 9)) << "refused before the bad byte is reached";
+  EXPECT_NE(why.find("more than 9 values"), std::string::npos) << why;
 }
 
 TEST(UntrustedScenes, TemplateCyclesAreRefusedWithTheChain) {

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/SceneFile.hpp"
 #include "engine/math/MathUtil.hpp"
 #include "engine/physics3d/CharacterController.hpp"
 #include "engine/physics3d/ConstantForce.hpp"
+#include "engine/physics3d/PhysicsLimits.hpp"
 #include "engine/physics3d/PhysicsWorld.hpp"
 #include "engine/physics3d/WheelCollider.hpp"
 #include "engine/reflect/Reflect.hpp"
@@ -14,6 +20,7 @@
 #include "engine/scene/LayerMask.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
+#include "engine/runtime/RunReport.hpp"
 #include "engine/scene/SceneObject.hpp"
 
 using namespace eng;
@@ -517,3 +524,90 @@ TEST_F(Car, WheelsLiftOffWithTheBody) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- values no sane scene holds
+namespace {
+std::string PhysicsScene(const std::string& object) {
+  auto p = std::filesystem::temp_directory_path() / ("cg_physics_values_" + std::to_string(::getpid()) + ".scene.json");
+  std::ofstream(p) << R"({"objects": [)" << object << "]}";
+  return p.string();
+}
+}  // namespace
+
+TEST_F(World, SceneFilesWithNumbersBulletCannotTakeAreRefusedNamingTheField) {
+  InstallSceneFileLoader(e);
+  // Kept as it always was: a zero or negative box size is a 1e-4 box.
+  ASSERT_TRUE(e.LoadSceneFileNow(PhysicsScene(R"({"name": "Flat", "components": [{"type": "BoxCollider", "size": [0, -2, 1]}]})"), 0));
+  struct Case {
+    const char* object;
+    const char* where;
+  };
+  const Case cases[] = {
+      {R"({"name": "B", "components": [{"type": "Rigidbody", "mass": "NaN"}]})", "components[0].mass: must be between 0 and"},
+      {R"({"name": "B", "components": [{"type": "Rigidbody", "mass": "Infinity"}]})", "components[0].mass: must be between"},
+      {R"({"name": "B", "components": [{"type": "Rigidbody", "mass": -1}]})", "components[0].mass: must be between"},
+      {R"({"name": "B", "components": [{"type": "Rigidbody", "drag": "NaN"}]})", "components[0].drag: must be between"},
+      {R"({"name": "B", "components": [{"type": "BoxCollider", "size": [1, "NaN", 1]}]})", "components[0].size: must be between"},
+      {R"({"name": "B", "components": [{"type": "SphereCollider", "radius": "Infinity"}]})", "components[0].radius: must be between"},
+      {R"({"name": "B", "components": [{"type": "CapsuleCollider", "height": "-Infinity"}]})", "components[0].height: must be between"},
+      {R"({"name": "B", "components": [{"type": "BoxCollider", "center": [0, 1e30, 0]}]})", "components[0].center: must be between"},
+      {R"({"name": "B", "components": [{"type": "WheelCollider", "radius": "NaN"}]})", "components[0].radius: must be between"},
+      {R"({"name": "B", "components": [{"type": "WheelCollider", "suspensionSpring": {"spring": "NaN"}}]})",
+       "components[0].suspensionSpring.spring: must be between"},
+      {R"({"name": "B", "components": [{"type": "CharacterController", "stepOffset": "NaN"}]})", "components[0].stepOffset: must be between"},
+      {R"({"name": "B", "components": [{"type": "CharacterController", "radius": "Infinity"}]})", "components[0].radius: must be between"},
+      {R"({"name": "B", "position": ["NaN", 0, 0]})", "objects[0].position: must be between -1e+09 and 1e+09"},
+      {R"({"name": "B", "scale": [3e38, 1, 1]})", "objects[0].scale: must be between -1e+06 and 1e+06"},
+      {R"({"name": "B", "rotation": [0, 0, 0, "NaN"]})", "objects[0].rotation: must be between"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object);
+    LogCapture caught;
+    EXPECT_FALSE(e.LoadSceneFileNow(PhysicsScene(c.object), 0));
+    ASSERT_EQ(caught.lines().size(), 1u);
+    EXPECT_NE(caught.lines()[0].text.find(c.where), std::string::npos) << caught.lines()[0].text;
+  }
+}
+
+// What code sets at run time never reaches Bullet either: the world stays finite.
+TEST_F(World, CodeSetNonFiniteValuesStayOutOfTheWorld) {
+  Ground();
+  Rigidbody* nanMass = Ball({0, 2, 0});
+  nanMass->mass = std::nanf("");
+  Rigidbody* huge = Ball({3, 2, 0});
+  huge->transform().setLocalScale({3e38f, 3e38f, 3e38f});
+  Rigidbody* lost = Ball({-3, 2, 0});
+  Run(0.1f);
+  lost->transform().setPosition({std::nanf(""), 0, 0});
+  Rigidbody* neighbour = Ball({-3, 0.5f, 1.2f});
+  Run(1);
+  for (Rigidbody* rb : {nanMass, huge, neighbour}) {
+    const Vector3 p = rb->position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << rb->gameObject().name();
+  }
+  EXPECT_NEAR(nanMass->position().y, 0.5f, 0.05f) << "a NaN mass falls like any body";
+  EXPECT_EQ(log.count(LogLevel::Error, "its size at the object's scale is not a finite number of at most 1e9"), 1);
+}
+
+TEST_F(World, AWheelWithoutABodyAndAHullOverTooManyVerticesAreReported) {
+  e.CreateObject("loose wheel")->AddComponent<WheelCollider>();
+  Run(0.1f);
+  EXPECT_EQ(log.count(LogLevel::Warning, "WheelCollider on 'loose wheel' has no Rigidbody"), 1);
+
+  std::vector<Vector3> cloud(physics::kMaxConvexHullVertices + 1);
+  for (size_t i = 0; i < cloud.size(); ++i)
+    cloud[i] = {std::sin(static_cast<float>(i)), std::cos(static_cast<float>(i) * 1.3f), std::sin(static_cast<float>(i) * 0.7f)};
+  SceneObject* rock = e.CreateObject("rock");
+  auto* hull = rock->AddComponent<MeshCollider>();
+  hull->convex = true;
+  hull->SetMesh(cloud, {});
+  const int faults = RunReport::faults(RunReport::Fault::BudgetRefused);
+  Run(0.1f);
+  EXPECT_EQ(log.count(LogLevel::Error, "MeshCollider on 'rock': convex: the mesh has 100001 vertices"), 1);
+  EXPECT_EQ(RunReport::faults(RunReport::Fault::BudgetRefused), faults + 1);
+  cloud.pop_back();
+  hull->SetMesh(cloud, {});
+  Run(0.1f);
+  EXPECT_EQ(log.count(LogLevel::Error, "convex: the mesh has"), 1) << "at the cap the hull is made";
+  EXPECT_GT(hull->bounds().size().x, 1.5f);
+}

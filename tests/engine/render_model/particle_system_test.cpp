@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/assets/SceneFile.hpp"
@@ -10,6 +12,7 @@
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/runtime/Random.hpp"
+#include "engine/runtime/RunReport.hpp"
 #include "engine/runtime/Time.hpp"
 #include "engine/scene/SceneObject.hpp"
 
@@ -70,6 +73,73 @@ TEST_F(Particles, EmissionCountsFollowRateBurstsAndCapacity) {
     EXPECT_NEAR(ps->particleCount(), c.want, 1) << c.what;
   }
 }
+
+// Thousands of large systems must share one budget, not take 4 MB each.
+TEST_F(Particles, AllSystemsShareOneParticleBudgetGivenBackWhenTheyGo) {
+  LogCapture log;
+  ASSERT_EQ(ParticleSystem::ParticlesReserved(), 0) << "no system outlives its test";
+  const int faults = RunReport::faults(RunReport::Fault::BudgetRefused);
+  const int n = static_cast<int>(ParticleSystem::kParticleBudget / ParticleSystem::kMaxCapacity) + 3;
+  std::vector<ParticleSystem*> systems;
+  for (int i = 0; i < n; ++i) {
+    ParticleSystem* ps = Make(true);
+    ps->maxParticles = ParticleSystem::kMaxCapacity;
+    ps->Emit(ParticleSystem::kMaxCapacity);
+    systems.push_back(ps);
+  }
+  long long live = 0;
+  for (ParticleSystem* ps : systems) live += ps->particleCount();
+  EXPECT_EQ(live, ParticleSystem::kParticleBudget);
+  EXPECT_EQ(ParticleSystem::ParticlesReserved(), ParticleSystem::kParticleBudget);
+  EXPECT_EQ(systems.back()->particleCount(), 0);
+  Run(systems.back(), 3);  // refused once, not every frame
+  EXPECT_EQ(log.count(LogLevel::Error, "past the budget of"), 1) << "one line while the budget stays spent";
+  EXPECT_EQ(RunReport::faults(RunReport::Fault::BudgetRefused) - faults, 3) << "each refused system counts";
+
+  e.DestroyImmediate(&systems.front()->gameObject());
+  EXPECT_EQ(ParticleSystem::ParticlesReserved(), ParticleSystem::kParticleBudget - ParticleSystem::kMaxCapacity);
+  systems.back()->maxParticles = 10;
+  systems.back()->Emit(10);
+  EXPECT_EQ(systems.back()->particleCount(), 10) << "a smaller capacity fits again";
+}
+
+// Address-space caps break the sanitizer build's shadow memory: default preset only.
+#if defined(__SANITIZE_ADDRESS__)
+#define CG_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CG_SANITIZED 1
+#endif
+#endif
+#ifndef CG_SANITIZED
+// 5,000 full systems in one small scene once asked for 20 GB. Under a 1 GiB
+// cap the scene loads and plays.
+TEST(ParticleBudget, FiveThousandFullSystemsPlayUnderAGibibyteCap) {
+  std::string scene = R"({"objects": [)";
+  for (int i = 0; i < 5000; ++i) scene += std::string(i ? "," : "") + R"({"name": "Fx", "components": [{"type": "ParticleSystem", "maxParticles": 100000, "rateOverTime": 100000}]})";
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("cg_particles_many_" + std::to_string(::getpid()) + ".scene.json")).string();
+  std::ofstream(path) << scene << "]}";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit cap{rlim_t{1} << 30, rlim_t{1} << 30};
+    ::setrlimit(RLIMIT_AS, &cap);
+    LogCapture quiet;
+    Engine e;
+    InstallSceneFileLoader(e);
+    bool ok = static_cast<bool>(e.LoadSceneFileNow(path, 1));
+    for (int i = 0; ok && i < 5; ++i) e.Tick(kDt);
+    ok = ok && ParticleSystem::ParticlesReserved() == ParticleSystem::kParticleBudget;
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  std::filesystem::remove(path);
+  EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 TEST_F(Particles, ParticlesDieAtTheEndOfTheirLifeAndANonLoopingPlayThenEnds) {
   ParticleSystem* ps = Make();

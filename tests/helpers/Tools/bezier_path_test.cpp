@@ -146,4 +146,44 @@ TEST_F(PathTest, TheTableFollowsChangedPointsAndBadCountsLogAnError) {
   EXPECT_NEAR(p->length(), 6, 1e-4f);
 }
 
+// Hostile data: non-finite points are refused, a huge path keeps its table in
+// bounds, and a NaN distance still answers a point on the path.
+TEST_F(PathTest, NonFinitePointsAreRefusedAndLongPathsKeepTheTableInBounds) {
+  eng::LogCapture log;
+  const float nan = std::nanf(""), inf = INFINITY;
+  for (Vector3 bad : {Vector3{nan, 0, 0}, Vector3{0, inf, 0}}) {
+    log.clear();
+    BezierPath* p = Make({{0, 0, 0}, {1, 0, 0}, bad, {3, 0, 0}}, false);
+    EXPECT_FALSE(p->valid());
+    EXPECT_EQ(p->GetPointAtDistance(1), p->transform().position());
+    EXPECT_EQ(log.count(eng::LogLevel::Error, "controlPoints[2] is not a finite point"), 1);
+  }
+  log.clear();
+  BezierPath* scaled = Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, false);
+  scaled->transform().setLocalScale({3e38f, 3e38f, 3e38f});
+  EXPECT_FALSE(scaled->valid()) << "a finite point scaled past float range";
+
+  // 200,000 segments of 1024 rows would be 800 MB of table.
+  log.clear();
+  std::vector<Vector3> pts;
+  const int segments = 200000;
+  for (int i = 0; i <= 3 * segments; ++i) pts.push_back({static_cast<float>(i), 0, 0});
+  BezierPath* longPath = Make(pts, false);
+  longPath->samplesPerSegment = 1024;
+  ASSERT_TRUE(longPath->valid());
+  EXPECT_EQ(log.count(eng::LogLevel::Warning, "samples per segment are used"), 1);
+  EXPECT_NEAR(longPath->length(), 3.0f * segments, 3.0f * segments * 1e-3f);
+  const Vector3 q = longPath->GetPointAtDistance(nan);
+  EXPECT_TRUE(std::isfinite(q.x) && q.y == 0) << q.x;
+  EXPECT_TRUE(std::isfinite(longPath->GetClosestDistanceAlongPath({nan, 0, 0})));
+
+  // More segments than the table can hold two rows of: refused.
+  log.clear();
+  pts.resize(3 * static_cast<size_t>(BezierPath::kMaxSamples / 2 + 1) + 1, Vector3{});
+  for (size_t i = 0; i < pts.size(); ++i) pts[i] = {static_cast<float>(i), 0, 0};
+  BezierPath* tooLong = Make(std::move(pts), false);
+  EXPECT_FALSE(tooLong->valid());
+  EXPECT_EQ(log.count(eng::LogLevel::Error, "segments, more than the"), 1);
+}
+
 }  // namespace
