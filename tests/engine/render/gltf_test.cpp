@@ -125,6 +125,26 @@ TEST_F(Gltf, ModelWithTwoMeshesAndATextureLoadsIntoATemplateAndDraws) {
   EXPECT_TRUE(Near(At(cam, {0, 1.15f, -2}), {0, 0, 255, 255}, 12));
 }
 
+// A node matrix that mirrors keeps its mirror, and the mirrored quad still
+// shows its front (the renderer turns the winding by the determinant).
+TEST_F(Gltf, AMirroringNodeMatrixDrawsMirroredAndStillFacesTheViewer) {
+  ModelFiles files;
+  files.doc["nodes"][0]["matrix"] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  files.write();
+  engine->assets().setRoot(files.root.string());
+  SceneObject* tpl = engine->assets().LoadTemplate("models/board.gltf");
+  ASSERT_TRUE(tpl);
+  RenderSettings::Get().ambientLight = Color::white();
+  Camera* cam = MakePerspective({0, 0, -4}, {0, 0, 0});
+  ASSERT_TRUE(engine->Clone(*tpl));
+  Draw();
+  Rgba left = At(cam, {-0.6f, -0.6f, 0}), right = At(cam, {0.6f, -0.6f, 0});
+  EXPECT_GT(left.g, 200);
+  EXPECT_LT(left.r, 60);
+  EXPECT_GT(right.r, 200);
+  EXPECT_LT(right.g, 60);
+}
+
 // A refused buffer or mesh fails the model; a refused image only its material.
 TEST_F(Gltf, UntrustedFilesAreRefusedWithTheReason) {
   ModelFiles files;
