@@ -123,6 +123,9 @@ TEST_F(Gltf, ModelWithTwoMeshesAndATextureLoadsIntoATemplateAndDraws) {
   EXPECT_GT(right.g, 200);
   EXPECT_LT(right.r, 60);
   EXPECT_TRUE(Near(At(cam, {0, 1.15f, -2}), {0, 0, 255, 255}, 12));
+  // Uploaded: the decoded pixels are given up, and come back when asked for.
+  EXPECT_TRUE(painted->GetTexture("_MainTex")->pixelsReleased());
+  EXPECT_EQ(painted->GetTexture("_MainTex")->GetPixel(1, 0), Color::green());
 }
 
 // A node matrix that mirrors keeps its mirror, and the mirrored quad still
