@@ -145,7 +145,9 @@ struct Builder {
       assets.NoteModelFailure(e.what());
       *failed = true;
       takeObjects(1);
-      auto* so = new SceneObject(name ? *name : file.substr(file.find_last_of('/') + 1));
+      // Named as the model's root would be: its file name without the extension.
+      std::string stem = file.substr(file.find_last_of('/') + 1);
+      auto* so = new SceneObject(name ? *name : stem.substr(0, stem.find_last_of('.')));
       scene.adopt(so);
       if (parent)
         so->transform().SetParent(parent, false);

@@ -199,8 +199,9 @@ TEST_F(SceneInstance, AModelThatCannotBeReadLeavesAnEmptyObjectAndTheRestLoads) 
   SceneLoadResult r = Load(R"({"objects": [
     {"template": "models/broken.gltf", "name": "Statue", "position": [1, 2, 3],
      "overrides": {"MeshRenderer.enabled": false}, "children": [{"name": "Plinth"}]},
-    {"template": "models/cart.gltf", "name": "Cart"}]})");
+    {"template": "models/cart.gltf", "name": "Cart"}, {"template": "models/broken.gltf"}]})");
   ASSERT_TRUE(r) << r.error;
+  EXPECT_NE(e.Find("broken"), nullptr) << "an entry without a name: the model's own";
   SceneObject* statue = e.Find("Statue");
   ASSERT_NE(statue, nullptr);
   EXPECT_EQ(statue->components().size(), 1u) << "only its transform";
@@ -209,9 +210,9 @@ TEST_F(SceneInstance, AModelThatCannotBeReadLeavesAnEmptyObjectAndTheRestLoads) 
   EXPECT_NE(e.Find("Cart"), nullptr);
   const std::string why = "'models/broken.gltf': the model requires extension 'EXT_mystery', which is not supported";
   std::vector<std::string> failures = e.assets().TakeModelFailures();
-  ASSERT_EQ(failures.size(), 1u);
+  ASSERT_EQ(failures.size(), 2u);
   EXPECT_EQ(failures[0], why);
-  EXPECT_EQ(log.count(LogLevel::Error, why), 1);
+  EXPECT_EQ(log.count(LogLevel::Error, why), 2);
   EXPECT_TRUE(e.assets().TakeModelFailures().empty()) << "taken once";
 }
 
