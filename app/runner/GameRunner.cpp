@@ -424,6 +424,7 @@ class Session {
       result = 1;
     }
     if (reload_ && reload_->Poll()) ShowReloadFailures();
+    ShowModelFailures();
     auto& in = e_.System<eng::InputSystem>();
     SessionKeys keys = SessionKeys::Read(in);
     if (keys.quit) {
@@ -472,6 +473,17 @@ class Session {
     reloadError_.ShowBanner(e_, text);
   }
 
+  // Models a scene placed as empty objects (already in the log): on screen
+  // too, over the rest of the scene, which still runs.
+  void ShowModelFailures() {
+    std::vector<std::string> failures = e_.assets().TakeModelFailures();
+    if (failures.empty() || o_.headless) return;
+    std::string text = "A model could not be read; its object is empty";
+    const size_t width = static_cast<size_t>(std::max(20, eng::Screen::width() / 9));
+    for (const auto& why : failures) text += "\n" + WrapText(why, width);
+    modelError_.ShowBanner(e_, text);
+  }
+
   // Writes the recording, if one was asked for; false (and the message) when it cannot be.
   bool FinishRecording() {
     if (!recorder) return true;
@@ -487,7 +499,7 @@ class Session {
   std::ostream& err_;
   eng::Window* window_;
   Pause pause_;
-  Overlay counter_, message_, reloadError_;
+  Overlay counter_, message_, reloadError_, modelError_;
   std::unique_ptr<eng::HotReload> reload_;
   double frameMs_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/Asset.hpp"
@@ -103,6 +104,11 @@ class AssetDatabase final : public AssetStore {
   // Object templates: the root of a template tree that lives outside the scenes
   // (a JSON template file, or a file of a registered template format).
   SceneObject* LoadTemplate(const std::string& path);
+  // Models a scene load placed as empty objects because they could not be
+  // read (each error names the model and why), until whoever shows errors
+  // takes them.
+  void NoteModelFailure(const std::string& error) { modelFailures_.push_back(error); }
+  std::vector<std::string> TakeModelFailures() { return std::exchange(modelFailures_, {}); }
 
   // The file at `path` changed: every loaded asset of it whose type has a
   // reloader is loaded again and updated in place; on an error (logged, as
@@ -132,6 +138,7 @@ class AssetDatabase final : public AssetStore {
   std::size_t loadObjects_ = 0;
   std::vector<std::string> templatesAskedFor_;  // every template path loaded or tried, sorted
   std::vector<std::unique_ptr<Scene>> retiredTemplates_;  // replaced by a reload, still used by objects
+  std::vector<std::string> modelFailures_;
 };
 
 }  // namespace eng

@@ -22,4 +22,10 @@ inline constexpr std::size_t kMaxJsonValues = 4000000;
 std::optional<Json> ParseJsonText(std::string_view text, std::string* why = nullptr,
                                   std::size_t maxValues = kMaxJsonValues);
 
+// Readers that walk a document recursively (a model library's) overflow the
+// stack on a file of nested brackets; this finds one cheaply, before any
+// parse: the byte offset where arrays and objects (outside strings) first
+// nest deeper than `maxDepth`, or npos.
+std::size_t FindJsonNestingPast(std::string_view text, int maxDepth);
+
 }  // namespace eng

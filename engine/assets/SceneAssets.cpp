@@ -14,7 +14,7 @@ void CollectStrings(const Json& v, std::set<std::string>& textures, std::set<std
                     std::set<std::string>& models) {
   if (v.is_string()) {
     const std::string& s = v.get_ref<const std::string&>();
-    if (s.ends_with(".png"))
+    if (s.ends_with(".png") || s.ends_with(".jpg") || s.ends_with(".jpeg"))
       textures.insert(s);
     else if (s.ends_with(".gltf") || s.ends_with(".glb"))
       models.insert(s);

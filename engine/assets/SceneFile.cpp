@@ -133,8 +133,10 @@ struct Builder {
   }
 
   // A copy of the template (or model) the entry names, its root named after
-  // the entry; its own transform stays unless the entry gives one.
-  SceneObject* placeTemplate(const Json& path, Transform* parent, const std::string* name) {
+  // the entry; its own transform stays unless the entry gives one. A model
+  // that cannot be read is an error on screen and in the log, not a failed
+  // scene: its entry becomes an empty object (`*failed`), the rest loads.
+  SceneObject* placeTemplate(const Json& path, Transform* parent, const std::string* name, bool* failed) {
     PathScope p(ctx, "template");
     std::string file;
     Codec<std::string>::read(file, path, ctx);
@@ -142,7 +144,20 @@ struct Builder {
     try {
       tpl = assets.LoadTemplate(file);
     } catch (const std::exception& e) {
-      ctx.fail(e.what());
+      if (!file.ends_with(".gltf") && !file.ends_with(".glb")) ctx.fail(e.what());
+      Log::Error("Scene '" + scene.name() + "': the model cannot be read, so its entry is empty: " + e.what());
+      assets.NoteModelFailure(e.what());
+      *failed = true;
+      takeObjects(1);
+      // Named as the model's root would be: its file name without the extension.
+      std::string stem = file.substr(file.find_last_of('/') + 1);
+      auto* so = new SceneObject(name ? *name : stem.substr(0, stem.find_last_of('.')));
+      scene.adopt(so);
+      if (parent)
+        so->transform().SetParent(parent, false);
+      else
+        scene.addRoot(so);
+      return so;
     }
     if (!tpl) ctx.fail("template " + QuoteForError(file) + " has no objects");
     takeObjects(SubtreeSize(*tpl));
@@ -209,8 +224,9 @@ struct Builder {
     }
     SceneObject* so = nullptr;
     const auto templateIt = o.find("template");
+    bool modelFailed = false;
     if (templateIt != o.end()) {
-      so = placeTemplate(*templateIt, parent, nameIt != o.end() ? &name : nullptr);
+      so = placeTemplate(*templateIt, parent, nameIt != o.end() ? &name : nullptr, &modelFailed);
     } else {
       takeObjects(1);
       so = new SceneObject(name);
@@ -279,7 +295,7 @@ struct Builder {
       }
     }
     // After the added components and children, which overrides may address too.
-    if (auto it = o.find("overrides"); it != o.end()) {
+    if (auto it = o.find("overrides"); it != o.end() && !modelFailed) {  // a failed model has nothing to override
       PathScope p(ctx, "overrides");
       if (templateIt == o.end()) ctx.fail("only an entry with a \"template\" takes overrides");
       if (!it->is_object()) ctx.fail("expected an object");

@@ -29,7 +29,7 @@ inline constexpr double kMaxSceneScale = 1e6;
 // and keeps the entries rebuilt before the error; the rest still loads.
 void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, const std::string& file = "");
 // The asset paths a scene document names, each list sorted and without
-// repeats: string values ending in ".png" (textures), ".gltf"/".glb"
+// repeats: string values ending in ".png", ".jpg" or ".jpeg" (textures), ".gltf"/".glb"
 // (models), and "templates/....json" (object templates). Only the scene's own
 // document: what its templates name is not included.
 struct SceneAssetRefs {

@@ -1,5 +1,7 @@
 #pragma once
 // Colours of four 32-bit floats, nominally in [0, 1].
+#include <cmath>
+
 #include "engine/math/MathUtil.hpp"
 
 namespace eng {
@@ -26,5 +28,17 @@ struct Color {
   static constexpr Color yellow() { return {1, 0.92156863f, 0.015686275f, 1}; }
   static constexpr Color gray() { return {0.5f, 0.5f, 0.5f, 1}; }
 };
+
+// The sRGB transfer curve (IEC 61966-2-1) per colour channel; alpha is linear
+// in both and stays.
+// In double, so that 0 and 1 come back exactly.
+inline float SrgbToLinear(float c) {
+  return c <= 0.04045f ? c / 12.92f : static_cast<float>(std::pow((c + 0.055) / 1.055, 2.4));
+}
+inline float LinearToSrgb(float c) {
+  return c <= 0.0031308f ? c * 12.92f : static_cast<float>(1.055 * std::pow(double(c), 1 / 2.4) - 0.055);
+}
+inline Color SrgbToLinear(Color c) { return {SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b), c.a}; }
+inline Color LinearToSrgb(Color c) { return {LinearToSrgb(c.r), LinearToSrgb(c.g), LinearToSrgb(c.b), c.a}; }
 
 }  // namespace eng

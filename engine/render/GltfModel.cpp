@@ -6,6 +6,7 @@
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
 #define TINYGLTF_NO_FS
+#define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <fstream>  // tinygltf's writers use it even without its file system
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -20,16 +21,22 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/JsonText.hpp"
+#include "engine/assets/SceneFile.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Light.hpp"
 #include "engine/render/ImageDecode.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/MeshFilter.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/runtime/Log.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneObject.hpp"
 
@@ -45,6 +52,15 @@ GltfModelData& GltfModelData::operator=(GltfModelData&&) noexcept = default;
 namespace {
 
 [[noreturn]] void Fail(const std::string& why) { throw std::runtime_error(why); }
+
+// A name from the file as an error shows it: a refused data URI can be tens
+// of megabytes, and an error line carries only its start. (One function, to
+// give way to a shared quoting helper once there is one.)
+std::string QuoteShort(std::string_view s) {
+  constexpr size_t kShown = 60;
+  if (s.size() <= kShown + 20) return "'" + std::string(s) + "'";
+  return "'" + std::string(s.substr(0, kShown)) + "...' (" + std::to_string(s.size()) + " bytes)";
+}
 
 struct ReadState {
   const GltfFileReader* read;
@@ -68,7 +84,7 @@ bool ReadCb(std::vector<unsigned char>* out, std::string* err, const std::string
     return true;
   }
   out->clear();
-  std::string msg = "'" + path + "': " + why;
+  std::string msg = QuoteShort(path) + ": " + why;
   if (st->error.empty()) st->error = msg;
   if (err) *err += msg;
   return false;
@@ -78,49 +94,26 @@ bool WriteCb(std::string* err, const std::string&, const std::vector<unsigned ch
   return false;
 }
 
-// PNG only (signature checked), within this model's side and pixel caps by
-// its header; the pixels are decoded later by the textures' own decoder, with
-// its caps and budget. Kept as the file's bytes until then.
-bool KeepPng(tinygltf::Image* image, int index, std::string* err, const unsigned char* bytes, size_t size,
-             ReadState* st) {
-  auto fail = [&](const std::string& why) {
-    std::string msg = "image " + std::to_string(index) + ": " + why;
-    if (st->error.empty()) st->error = msg;
-    if (err) *err += msg;
-    return false;
-  };
-  std::string_view view(reinterpret_cast<const char*>(bytes), bytes ? size : 0);
-  if (!HasPngSignature(view)) return fail("only PNG images are read");
-  if (size > st->limits->maxFileBytes) return fail("the image is too large");
-  // IHDR: width and height, big-endian, at bytes 16 and 20.
-  if (size < 24) return fail("not a readable PNG");
-  auto be32 = [&](size_t at) {
-    return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) | bytes[at + 3];
-  };
-  uint64_t w = be32(16), h = be32(20);
-  const GltfLimits& lim = *st->limits;
-  if (w == 0 || h == 0 || w > uint64_t(lim.maxImageSide) || h > uint64_t(lim.maxImageSide) || w * h > lim.maxImagePixels)
-    return fail(std::to_string(w) + " x " + std::to_string(h) + " is beyond the texture size limit");
-  image->as_is = true;
-  image->image.assign(bytes, bytes + size);
+// Images are only kept here (as their file's bytes); which ones are decoded
+// is decided once the nodes are known. External images are not read by
+// tinygltf at all (TINYGLTF_NO_EXTERNAL_IMAGE), nor are those in buffer views.
+bool ImageCb(tinygltf::Image* image, const int, std::string*, std::string*, int, int, const unsigned char* bytes,
+             int size, void*) {
+  if (image->bufferView < 0 && bytes && size > 0) {
+    image->as_is = true;
+    image->image.assign(bytes, bytes + size);
+  }
   return true;
 }
 
-// Images in a buffer view are taken after loading, once the view is checked
-// against its buffer: tinygltf hands them over unchecked. The others come from
-// a file or a data URI, in memory tinygltf owns.
-bool ImageCb(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
-             const unsigned char* bytes, int size, void* user) {
-  if (image->bufferView >= 0) return true;
-  return KeepPng(image, index, err, bytes, size > 0 ? static_cast<size_t>(size) : 0, static_cast<ReadState*>(user));
-}
-
-// The bytes of element i of an accessor, checked against its buffer.
+// The bytes of element i of an accessor, checked against its buffer. Sparse
+// accessors and those without a buffer view are made into `owned`.
 struct View {
   const unsigned char* base = nullptr;
   size_t stride = 0, count = 0, elem = 0;
   int components = 0, componentType = 0;
   bool normalized = false;
+  std::shared_ptr<std::vector<unsigned char>> owned;
   const unsigned char* at(size_t i) const { return base + i * stride; }
 };
 
@@ -145,10 +138,23 @@ size_t SizeOf(int componentType) {
   }
 }
 
+// `length` bytes at `offset` into buffer view `index`, checked.
+const unsigned char* ViewBytes(const tinygltf::Model& m, int index, uint64_t offset, uint64_t length,
+                               const std::string& what) {
+  if (index < 0 || static_cast<size_t>(index) >= m.bufferViews.size()) Fail(what + ": no buffer view " + std::to_string(index));
+  const tinygltf::BufferView& bv = m.bufferViews[static_cast<size_t>(index)];
+  if (bv.buffer < 0 || static_cast<size_t>(bv.buffer) >= m.buffers.size()) Fail(what + ": no buffer");
+  const auto& data = m.buffers[static_cast<size_t>(bv.buffer)].data;
+  if (uint64_t(bv.byteOffset) + uint64_t(bv.byteLength) > data.size()) Fail(what + ": the buffer view runs past its buffer");
+  if (offset > bv.byteLength || length > bv.byteLength - offset) Fail(what + ": the accessor runs past its buffer view");
+  return data.data() + bv.byteOffset + offset;
+}
+
+uint32_t Index(const View& v, size_t i);
+
 View AccessorView(const tinygltf::Model& m, int index, const std::string& what, size_t maxCount) {
   if (index < 0 || static_cast<size_t>(index) >= m.accessors.size()) Fail(what + ": no accessor " + std::to_string(index));
   const tinygltf::Accessor& a = m.accessors[static_cast<size_t>(index)];
-  if (a.sparse.isSparse) Fail(what + ": sparse accessors are not supported");
   View v;
   v.components = ComponentsOf(a.type);
   v.componentType = a.componentType;
@@ -158,22 +164,45 @@ View AccessorView(const tinygltf::Model& m, int index, const std::string& what, 
   v.elem = cs * static_cast<size_t>(v.components);
   v.count = a.count;
   if (v.count > maxCount) Fail(what + ": " + std::to_string(v.count) + " elements is beyond the limit");
-  if (a.bufferView < 0 || static_cast<size_t>(a.bufferView) >= m.bufferViews.size())
-    Fail(what + ": the accessor has no buffer view");
-  const tinygltf::BufferView& bv = m.bufferViews[static_cast<size_t>(a.bufferView)];
-  if (bv.buffer < 0 || static_cast<size_t>(bv.buffer) >= m.buffers.size()) Fail(what + ": no buffer");
-  const auto& data = m.buffers[static_cast<size_t>(bv.buffer)].data;
-  v.stride = bv.byteStride ? bv.byteStride : v.elem;
-  if (v.stride < v.elem) Fail(what + ": the byte stride is smaller than an element");
-  // Everything in 64 bits: offsets and counts come from the file.
-  uint64_t viewEnd = uint64_t(bv.byteOffset) + uint64_t(bv.byteLength);
-  if (viewEnd > data.size()) Fail(what + ": the buffer view runs past its buffer");
-  uint64_t start = uint64_t(bv.byteOffset) + uint64_t(a.byteOffset);
-  if (v.count > 0) {
-    uint64_t last = start + uint64_t(v.stride) * (uint64_t(v.count) - 1) + v.elem;
-    if (start > viewEnd || last > viewEnd) Fail(what + ": the accessor runs past its buffer view");
+  if (a.bufferView >= 0) {
+    if (static_cast<size_t>(a.bufferView) >= m.bufferViews.size()) Fail(what + ": no buffer view " + std::to_string(a.bufferView));
+    const tinygltf::BufferView& bv = m.bufferViews[static_cast<size_t>(a.bufferView)];
+    v.stride = bv.byteStride ? bv.byteStride : v.elem;
+    if (v.stride < v.elem) Fail(what + ": the byte stride is smaller than an element");
+    // Everything in 64 bits: offsets and counts come from the file.
+    uint64_t span = v.count ? uint64_t(v.stride) * (uint64_t(v.count) - 1) + v.elem : 0;
+    v.base = ViewBytes(m, a.bufferView, a.byteOffset, span, what);
   }
-  v.base = data.data() + start;
+  if (a.bufferView >= 0 && !a.sparse.isSparse) return v;
+  // Zeros where there is no buffer view, then the sparse substitution; packed.
+  auto owned = std::make_shared<std::vector<unsigned char>>(v.count * v.elem, 0);
+  if (v.base)
+    for (size_t i = 0; i < v.count; ++i) std::memcpy(owned->data() + i * v.elem, v.at(i), v.elem);
+  if (a.sparse.isSparse) {
+    const auto& sp = a.sparse;
+    if (sp.count < 0 || static_cast<size_t>(sp.count) > v.count) Fail(what + ": the sparse count is out of range");
+    View idx;
+    idx.componentType = sp.indices.componentType;
+    idx.elem = idx.stride = SizeOf(idx.componentType);
+    idx.count = static_cast<size_t>(sp.count);
+    if (idx.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+        idx.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+        idx.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
+      Fail(what + ": sparse indices are not unsigned integers");
+    if (sp.indices.byteOffset < 0 || sp.values.byteOffset < 0) Fail(what + ": a negative sparse offset");
+    idx.base = ViewBytes(m, sp.indices.bufferView, uint64_t(sp.indices.byteOffset), uint64_t(idx.elem) * idx.count,
+                         what + " sparse indices");
+    const unsigned char* values = ViewBytes(m, sp.values.bufferView, uint64_t(sp.values.byteOffset),
+                                            uint64_t(v.elem) * idx.count, what + " sparse values");
+    for (size_t k = 0; k < idx.count; ++k) {
+      uint32_t at = Index(idx, k);
+      if (at >= v.count) Fail(what + ": sparse index " + std::to_string(at) + " is out of range");
+      std::memcpy(owned->data() + size_t{at} * v.elem, values + k * v.elem, v.elem);
+    }
+  }
+  v.owned = std::move(owned);
+  v.base = v.owned->data();
+  v.stride = v.elem;
   return v;
 }
 
@@ -221,131 +250,322 @@ uint32_t Index(const View& v, size_t i) {
   }
 }
 
-void ReadMesh(const tinygltf::Model& m, size_t mi, const GltfLimits& lim, GltfModelData& out) {
+// Triangle lists from the index (or vertex) order of a primitive; strips and
+// fans become lists, in glTF's counter-clockwise order.
+std::vector<uint32_t> TriangleList(std::vector<uint32_t> order, int mode, const std::string& what) {
+  if (mode == TINYGLTF_MODE_TRIANGLES || mode == -1) {
+    if (order.size() % 3 != 0) Fail(what + ": the index count is not a multiple of 3");
+    return order;
+  }
+  std::vector<uint32_t> list;
+  const size_t n = order.size();
+  if (n >= 3) list.reserve((n - 2) * 3);
+  for (size_t i = 0; i + 2 < n; ++i) {
+    if (mode == TINYGLTF_MODE_TRIANGLE_STRIP)
+      list.insert(list.end(), {order[i], order[i + 1 + i % 2], order[i + 2 - i % 2]});
+    else
+      list.insert(list.end(), {order[i + 1], order[i + 2], order[0]});
+  }
+  return list;
+}
+
+// One primitive's streams in our axes, before they join the mesh.
+struct Streams {
+  std::vector<Vector3> pos, nrm;
+  std::vector<Vector4> tan;
+  std::vector<Vector2> uv, uv2;
+  std::vector<Color> col;
+  std::vector<uint32_t> tri;  // triangle list in our (clockwise) order
+};
+
+// Each triangle gets its own corners and its face's normal: what a model
+// without normals is meant to look like (flat shaded).
+void Unweld(Streams& s) {
+  Streams f;
+  auto copy = [&](auto& from, auto& to) {
+    if (from.empty()) return;
+    to.reserve(s.tri.size());
+    for (uint32_t i : s.tri) to.push_back(from[i]);
+  };
+  copy(s.pos, f.pos);
+  copy(s.tan, f.tan);
+  copy(s.uv, f.uv);
+  copy(s.uv2, f.uv2);
+  copy(s.col, f.col);
+  f.nrm.reserve(f.pos.size());
+  for (size_t i = 0; i + 2 < f.pos.size(); i += 3) {
+    Vector3 n = Vector3::Cross(f.pos[i + 1] - f.pos[i], f.pos[i + 2] - f.pos[i]);
+    n = n.magnitude() > 0 ? n.normalized() : Vector3{0, 1, 0};
+    f.nrm.insert(f.nrm.end(), {n, n, n});
+  }
+  f.tri.resize(f.pos.size());
+  for (size_t i = 0; i < f.tri.size(); ++i) f.tri[i] = static_cast<uint32_t>(i);
+  s = std::move(f);
+}
+
+struct MeshBudget {
+  const GltfLimits* lim;
+  size_t used = 0;
+  // Bytes of the streams a primitive will hold, taken before any is read.
+  void take(size_t vertices, size_t vertexBytes, size_t indices, const std::string& what) {
+    uint64_t bytes = uint64_t(vertices) * vertexBytes + uint64_t(indices) * 4;
+    if (bytes > lim->maxDecodedBytes || used > lim->maxDecodedBytes - bytes)
+      Fail(what + ": the model's meshes would decode to more than " + std::to_string(lim->maxDecodedBytes >> 20) +
+           " MiB (" + std::to_string((used + bytes) >> 20) + " MiB asked for)");
+    used += static_cast<size_t>(bytes);
+  }
+};
+
+void ReadMesh(const tinygltf::Model& m, size_t mi, const GltfLimits& lim, MeshBudget& budget, GltfModelData& out,
+              size_t* skippedPrimitives) {
   const tinygltf::Mesh& gm = m.meshes[mi];
   auto mesh = std::make_unique<Mesh>();
-  mesh->setName(gm.name.empty() ? "mesh" + std::to_string(mi) : gm.name);
+  const std::string meshName = gm.name.empty() ? "mesh" + std::to_string(mi) : gm.name;
+  mesh->setName(meshName);
   std::vector<int> mats;
-  bool allNormals = true, anyUV = false, anyColor = false, allTangents = true;
+  std::vector<Streams> prims;
   for (size_t pi = 0; pi < gm.primitives.size(); ++pi) {
     const tinygltf::Primitive& p = gm.primitives[pi];
-    std::string what = "mesh " + std::to_string(mi) + " primitive " + std::to_string(pi);
-    if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) Fail(what + ": only triangle lists are read");
+    std::string what = "mesh " + std::to_string(mi) + " (" + QuoteShort(meshName) + ") primitive " + std::to_string(pi);
+    if (p.mode == TINYGLTF_MODE_POINTS || p.mode == TINYGLTF_MODE_LINE || p.mode == TINYGLTF_MODE_LINE_LOOP ||
+        p.mode == TINYGLTF_MODE_LINE_STRIP) {
+      ++*skippedPrimitives;
+      continue;
+    }
+    if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
+        p.mode != TINYGLTF_MODE_TRIANGLE_FAN && p.mode != -1)
+      Fail(what + ": unknown primitive mode " + std::to_string(p.mode));
     auto pos = p.attributes.find("POSITION");
-    if (pos == p.attributes.end()) Fail(what + ": no POSITION");
+    if (pos == p.attributes.end())
+      Fail(what + (p.extensions.count("KHR_draco_mesh_compression") ? ": Draco-compressed meshes are not supported"
+                                                                     : ": no POSITION"));
     View vp = AccessorView(m, pos->second, what + " POSITION", lim.maxVertices);
-    if (vp.components != 3 || vp.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) Fail(what + ": POSITION is not float VEC3");
-    const size_t base = mesh->vertices.size();
-    if (base + vp.count > lim.maxVertices) Fail(what + ": too many vertices");
-    for (size_t i = 0; i < vp.count; ++i)
-      mesh->vertices.push_back({Component(vp, i, 0), Component(vp, i, 1), -Component(vp, i, 2)});
+    // Floats, or (quantized) integers of any size but 32 bits.
+    auto checkType = [&](const View& v, const char* name) {
+      if (v.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) Fail(what + ": " + name + " has 32-bit integer components");
+    };
+    checkType(vp, "POSITION");
+    if (vp.components != 3) Fail(what + ": POSITION is not VEC3");
     auto stream = [&](const char* name, int minC, int maxC) -> std::optional<View> {
       auto it = p.attributes.find(name);
       if (it == p.attributes.end()) return std::nullopt;
       View v = AccessorView(m, it->second, what + " " + name, lim.maxVertices);
       if (v.count != vp.count) Fail(what + ": " + name + " and POSITION differ in count");
       if (v.components < minC || v.components > maxC) Fail(what + ": " + name + " has the wrong type");
+      checkType(v, name);
       return v;
     };
-    mesh->normals.resize(base);
-    if (auto n = stream("NORMAL", 3, 3)) {
-      for (size_t i = 0; i < vp.count; ++i)
-        mesh->normals.push_back({Component(*n, i, 0), Component(*n, i, 1), -Component(*n, i, 2)});
-    } else {
-      allNormals = false;
-      mesh->normals.resize(base + vp.count);
-    }
-    mesh->uv.resize(base);
-    if (auto t = stream("TEXCOORD_0", 2, 2)) {
-      anyUV = true;
-      for (size_t i = 0; i < vp.count; ++i) mesh->uv.push_back({Component(*t, i, 0), 1 - Component(*t, i, 1)});
-    } else {
-      mesh->uv.resize(base + vp.count);
-    }
-    mesh->colors.resize(base, Color::white());
-    if (auto c = stream("COLOR_0", 3, 4)) {
-      anyColor = true;
-      for (size_t i = 0; i < vp.count; ++i)
-        mesh->colors.push_back({Component(*c, i, 0), Component(*c, i, 1), Component(*c, i, 2),
-                                c->components == 4 ? Component(*c, i, 3) : 1.0f});
-    } else {
-      mesh->colors.resize(base + vp.count, Color::white());
-    }
-    mesh->tangents.resize(base);
-    if (auto t = stream("TANGENT", 4, 4)) {
-      for (size_t i = 0; i < vp.count; ++i)
-        mesh->tangents.push_back({Component(*t, i, 0), Component(*t, i, 1), -Component(*t, i, 2), -Component(*t, i, 3)});
-    } else {
-      allTangents = false;
-      mesh->tangents.resize(base + vp.count);
-    }
-    SubMesh sm;
-    sm.indexStart = static_cast<uint32_t>(mesh->indices.size());
-    std::vector<uint32_t> idx;
+    auto n = stream("NORMAL", 3, 3);
+    auto t0 = stream("TEXCOORD_0", 2, 2);
+    auto t1 = stream("TEXCOORD_1", 2, 2);
+    auto c = stream("COLOR_0", 3, 4);
+    auto tg = stream("TANGENT", 4, 4);
+
+    std::vector<uint32_t> order;
+    size_t indexCount = vp.count;
+    std::optional<View> vi;
     if (p.indices >= 0) {
-      View vi = AccessorView(m, p.indices, what + " indices", lim.maxIndices);
-      if (vi.components != 1 || vi.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT ||
-          vi.componentType == TINYGLTF_COMPONENT_TYPE_BYTE || vi.componentType == TINYGLTF_COMPONENT_TYPE_SHORT)
+      vi = AccessorView(m, p.indices, what + " indices", lim.maxIndices);
+      if (vi->components != 1 || vi->componentType == TINYGLTF_COMPONENT_TYPE_FLOAT ||
+          vi->componentType == TINYGLTF_COMPONENT_TYPE_BYTE || vi->componentType == TINYGLTF_COMPONENT_TYPE_SHORT)
         Fail(what + ": indices are not unsigned integers");
-      idx.reserve(vi.count);
-      for (size_t i = 0; i < vi.count; ++i) idx.push_back(Index(vi, i));
-    } else {
-      for (size_t i = 0; i < vp.count; ++i) idx.push_back(static_cast<uint32_t>(i));
+      indexCount = vi->count;
     }
-    if (idx.size() % 3 != 0) Fail(what + ": the index count is not a multiple of 3");
-    if (mesh->indices.size() + idx.size() > lim.maxIndices) Fail(what + ": too many indices");
-    for (size_t i = 0; i < idx.size(); i += 3) {
+    // Unwelding makes a vertex of every index: it is counted as such.
+    const size_t vertexBytes = 12 + 12 + (t0 ? 8 : 0) + (t1 ? 8 : 0) + (c ? 16 : 0) + (tg ? 16 : 0);
+    const bool listed = p.mode == TINYGLTF_MODE_TRIANGLES || p.mode == -1;
+    budget.take(n ? vp.count : std::max(vp.count, indexCount * (listed ? 1 : 3)), vertexBytes,
+                indexCount * (listed ? 1 : 3), what);
+
+    Streams s;
+    s.pos.reserve(vp.count);
+    for (size_t i = 0; i < vp.count; ++i) s.pos.push_back({Component(vp, i, 0), Component(vp, i, 1), -Component(vp, i, 2)});
+    if (n)
+      for (size_t i = 0; i < vp.count; ++i) {
+        Vector3 v{Component(*n, i, 0), Component(*n, i, 1), -Component(*n, i, 2)};
+        s.nrm.push_back(v.magnitude() > 0 ? v.normalized() : Vector3{0, 1, 0});  // quantized ones are near unit
+      }
+    if (t0)
+      for (size_t i = 0; i < vp.count; ++i) s.uv.push_back({Component(*t0, i, 0), 1 - Component(*t0, i, 1)});
+    if (t1)
+      for (size_t i = 0; i < vp.count; ++i) s.uv2.push_back({Component(*t1, i, 0), 1 - Component(*t1, i, 1)});
+    if (c)  // linear in the file; the engine stores colours sRGB-encoded
+      for (size_t i = 0; i < vp.count; ++i)
+        s.col.push_back(LinearToSrgb(Color{Component(*c, i, 0), Component(*c, i, 1), Component(*c, i, 2),
+                                           c->components == 4 ? Component(*c, i, 3) : 1.0f}));
+    if (tg)
+      for (size_t i = 0; i < vp.count; ++i)
+        s.tan.push_back({Component(*tg, i, 0), Component(*tg, i, 1), -Component(*tg, i, 2), -Component(*tg, i, 3)});
+    order.reserve(indexCount);
+    if (vi)
+      for (size_t i = 0; i < vi->count; ++i) order.push_back(Index(*vi, i));
+    else
+      for (size_t i = 0; i < vp.count; ++i) order.push_back(static_cast<uint32_t>(i));
+    std::vector<uint32_t> tri = TriangleList(std::move(order), p.mode, what);
+    s.tri.reserve(tri.size());
+    for (size_t i = 0; i < tri.size(); i += 3) {
       for (size_t k = 0; k < 3; ++k)
-        if (idx[i + k] >= vp.count) Fail(what + ": index " + std::to_string(idx[i + k]) + " is out of range");
+        if (tri[i + k] >= vp.count) Fail(what + ": index " + std::to_string(tri[i + k]) + " is out of range");
       // Mirroring z turns the winding; ours is clockwise seen from the front.
-      for (size_t k : {size_t{0}, size_t{2}, size_t{1}}) mesh->indices.push_back(static_cast<uint32_t>(base) + idx[i + k]);
+      s.tri.insert(s.tri.end(), {tri[i], tri[i + 2], tri[i + 1]});
     }
-    sm.indexCount = static_cast<uint32_t>(idx.size());
-    mesh->subMeshes.push_back(sm);
+    if (!n) Unweld(s);
     if (p.material >= static_cast<int>(m.materials.size())) Fail(what + ": no material " + std::to_string(p.material));
     mats.push_back(p.material);
+    prims.push_back(std::move(s));
   }
-  if (!allNormals) mesh->RecalculateNormals();
-  if (!anyUV) mesh->uv.clear();
-  if (!anyColor) mesh->colors.clear();
-  if (!allTangents) mesh->tangents.clear();
+  // A stream some primitives lack is filled in for them (default values).
+  bool anyTan = false, allTan = true, anyUv = false, anyUv2 = false, anyCol = false;
+  size_t vertices = 0, indices = 0;
+  for (const Streams& s : prims) {
+    anyTan |= !s.tan.empty(), allTan &= !s.tan.empty() || s.pos.empty();
+    anyUv |= !s.uv.empty(), anyUv2 |= !s.uv2.empty(), anyCol |= !s.col.empty();
+    vertices += s.pos.size(), indices += s.tri.size();
+  }
+  if (vertices > lim.maxVertices) Fail("mesh " + std::to_string(mi) + " (" + QuoteShort(meshName) + "): too many vertices");
+  if (indices > lim.maxIndices) Fail("mesh " + std::to_string(mi) + " (" + QuoteShort(meshName) + "): too many indices");
+  for (Streams& s : prims) {
+    const uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
+    const size_t count = s.pos.size();
+    auto append = [count](auto& to, auto& from, auto fill, bool wanted) {
+      if (!wanted) return;
+      if (from.empty()) to.resize(to.size() + count, fill);
+      else to.insert(to.end(), from.begin(), from.end());
+    };
+    append(mesh->vertices, s.pos, Vector3{}, true);
+    append(mesh->normals, s.nrm, Vector3{0, 1, 0}, true);
+    append(mesh->tangents, s.tan, Vector4{}, anyTan && allTan);
+    append(mesh->uv, s.uv, Vector2{}, anyUv);
+    append(mesh->uv2, s.uv2, Vector2{}, anyUv2);
+    append(mesh->colors, s.col, Color::white(), anyCol);
+    SubMesh sm;
+    sm.indexStart = static_cast<uint32_t>(mesh->indices.size());
+    sm.indexCount = static_cast<uint32_t>(s.tri.size());
+    for (uint32_t i : s.tri) mesh->indices.push_back(base + i);
+    mesh->subMeshes.push_back(sm);
+    s = Streams();  // freed as soon as copied: the largest models hold hundreds of megabytes
+  }
   if (std::string why = mesh->Validate(); !why.empty()) Fail("mesh " + std::to_string(mi) + ": " + why);
   mesh->Apply();
-  out.meshes.push_back(std::move(mesh));
-  out.meshMaterials.push_back(std::move(mats));
+  out.meshes[mi] = std::move(mesh);
+  out.meshMaterials[mi] = std::move(mats);
 }
 
-void ReadNodeTransform(const tinygltf::Node& n, GltfModelData::NodeData& d) {
+// A float the file gives for a transform, or a refusal naming the node: a
+// value beyond float range (1e39) or NaN would make every child's matrix NaN.
+float TransformValue(double v, const std::string& node, const char* field) {
+  if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max()))
+    Fail(node + ": its " + field + " holds " + std::to_string(v) + ", which is not a finite number");
+  return static_cast<float>(v);
+}
+
+void ReadNodeTransform(const tinygltf::Node& n, const std::string& node, GltfModelData::NodeData& d) {
   if (n.matrix.size() == 16) {
     // Column-major; mirrored in z on both sides.
     float c[16];
     const float s[4] = {1, 1, -1, 1};
     for (int col = 0; col < 4; ++col)
-      for (int row = 0; row < 4; ++row) {
-        double v = n.matrix[static_cast<size_t>(col * 4 + row)];
-        c[col * 4 + row] = std::isfinite(v) ? static_cast<float>(v) * s[row] * s[col] : 0.0f;
-      }
+      for (int row = 0; row < 4; ++row)
+        c[col * 4 + row] = TransformValue(n.matrix[static_cast<size_t>(col * 4 + row)], node, "matrix") * s[row] * s[col];
     d.position = {c[12], c[13], c[14]};
     Vector3 x{c[0], c[1], c[2]}, y{c[4], c[5], c[6]}, z{c[8], c[9], c[10]};
     d.scale = {x.magnitude(), y.magnitude(), z.magnitude()};
+    // A mirroring matrix keeps its mirror as a negative x scale (the renderer
+    // turns the winding of objects whose matrix has a negative determinant).
+    if (Vector3::Dot(Vector3::Cross(x, y), z) < 0) d.scale.x = -d.scale.x;
     if (d.scale.y > 0 && d.scale.z > 0) d.rotation = Quaternion::LookRotation(z * (1 / d.scale.z), y * (1 / d.scale.y));
     return;
   }
-  auto f = [](double v) { return std::isfinite(v) ? static_cast<float>(v) : 0.0f; };
-  if (n.translation.size() == 3) d.position = {f(n.translation[0]), f(n.translation[1]), -f(n.translation[2])};
+  if (n.translation.size() == 3)
+    d.position = {TransformValue(n.translation[0], node, "translation"), TransformValue(n.translation[1], node, "translation"),
+                  -TransformValue(n.translation[2], node, "translation")};
   if (n.rotation.size() == 4) {
-    Quaternion q{-f(n.rotation[0]), -f(n.rotation[1]), f(n.rotation[2]), f(n.rotation[3])};
+    Quaternion q{-TransformValue(n.rotation[0], node, "rotation"), -TransformValue(n.rotation[1], node, "rotation"),
+                 TransformValue(n.rotation[2], node, "rotation"), TransformValue(n.rotation[3], node, "rotation")};
     float len = std::sqrt(Quaternion::Dot(q, q));
-    d.rotation = len > 1e-6f ? Quaternion{q.x / len, q.y / len, q.z / len, q.w / len} : Quaternion::identity();
+    d.rotation = len > 1e-6f && std::isfinite(len) ? Quaternion{q.x / len, q.y / len, q.z / len, q.w / len}
+                                                   : Quaternion::identity();
   }
-  if (n.scale.size() == 3) d.scale = {f(n.scale[0]), f(n.scale[1]), f(n.scale[2])};
+  if (n.scale.size() == 3)
+    d.scale = {TransformValue(n.scale[0], node, "scale"), TransformValue(n.scale[1], node, "scale"),
+               TransformValue(n.scale[2], node, "scale")};
+}
+
+bool Supported(const std::string& ext) {
+  for (const char* s : kGltfSupportedExtensions)
+    if (ext == s) return true;
+  return false;
+}
+
+// The encoded bytes of image i, or a reason it has none.
+std::shared_ptr<const std::vector<uint8_t>> ImageBytes(tinygltf::Model& m, size_t i, ReadState& st, std::string* why) {
+  tinygltf::Image& img = m.images[i];
+  if (img.bufferView >= 0) {
+    if (static_cast<size_t>(img.bufferView) >= m.bufferViews.size()) return *why = "no buffer view", nullptr;
+    const tinygltf::BufferView& bv = m.bufferViews[static_cast<size_t>(img.bufferView)];
+    if (bv.buffer < 0 || static_cast<size_t>(bv.buffer) >= m.buffers.size()) return *why = "no buffer", nullptr;
+    const auto& data = m.buffers[static_cast<size_t>(bv.buffer)].data;
+    if (uint64_t(bv.byteOffset) + uint64_t(bv.byteLength) > data.size())
+      return *why = "the buffer view runs past its buffer", nullptr;
+    return std::make_shared<const std::vector<uint8_t>>(data.begin() + static_cast<long>(bv.byteOffset),
+                                                        data.begin() + static_cast<long>(bv.byteOffset + bv.byteLength));
+  }
+  if (!img.image.empty()) return std::make_shared<const std::vector<uint8_t>>(std::move(img.image));
+  if (img.uri.empty()) return *why = "no data", nullptr;
+  std::vector<unsigned char> bytes;
+  std::string err;
+  st.error.clear();
+  if (!ReadCb(&bytes, &err, tinygltf::dlib::urldecode(img.uri), &st)) return *why = st.error, nullptr;
+  return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+}
+
+// Decodes image i for a material, within this model's caps; null (and the
+// reason) when refused.
+std::unique_ptr<Texture> DecodeModelImage(tinygltf::Model& m, size_t i, ReadState& st, std::string* why) {
+  auto bytes = ImageBytes(m, i, st, why);
+  if (!bytes) return nullptr;
+  std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  const GltfLimits& lim = *st.limits;
+  if (!HasImageSignature(view)) return *why = "only PNG and JPEG images are read", nullptr;
+  if (bytes->size() > lim.maxFileBytes) return *why = "the image is too large", nullptr;
+  int w = 0, h = 0;
+  if (!ReadImageSize(view, &w, &h)) return *why = "not a readable image", nullptr;
+  if (w <= 0 || h <= 0 || w > lim.maxImageSide || h > lim.maxImageSide ||
+      uint64_t(w) * uint64_t(h) > lim.maxImagePixels)
+    return *why = std::to_string(w) + " x " + std::to_string(h) + " is beyond the texture size limit", nullptr;
+  try {
+    const std::string& name = m.images[i].name;
+    auto t = Texture::FromEncoded(std::move(bytes), name.empty() ? "image" + std::to_string(i) : name);
+    t->wrapMode = TextureWrapMode::Repeat;
+    t->setName(name);
+    return t;
+  } catch (const std::exception& e) {
+    *why = e.what();
+    return nullptr;
+  }
 }
 
 }  // namespace
 
+const char* const kGltfSupportedExtensions[5] = {"KHR_materials_unlit", "KHR_texture_transform",
+                                                 "KHR_materials_emissive_strength", "KHR_lights_punctual",
+                                                 "KHR_mesh_quantization"};
+
 GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileReader& read, const GltfLimits& lim) {
   if (!bytes || size == 0) Fail("the model is empty");
   if (size > lim.maxFileBytes) Fail("the model is larger than " + std::to_string(lim.maxFileBytes) + " bytes");
+  // The JSON (a .glb's first chunk) is walked recursively by tinygltf:
+  // nesting is bounded before it parses.
+  std::string_view json(reinterpret_cast<const char*>(bytes), size);
+  const bool binary = size >= 4 && std::memcmp(bytes, "glTF", 4) == 0;
+  if (binary) {
+    uint32_t chunkLength = 0;
+    if (size >= 20) std::memcpy(&chunkLength, bytes + 12, 4);
+    json = json.substr(std::min<size_t>(20, size), chunkLength);
+  }
+  if (size_t at = FindJsonNestingPast(json, lim.maxJsonDepth); at != std::string_view::npos)
+    Fail("the model's JSON nests more than " + std::to_string(lim.maxJsonDepth) + " levels deep (at byte " +
+         std::to_string(at + (binary ? 20 : 0)) + ")");
   ReadState st{&read, &lim, 0, {}};
   tinygltf::TinyGLTF loader;
   loader.SetFsCallbacks({&FileExistsCb, &ExpandCb, &ReadCb, &WriteCb, &st});
@@ -353,7 +573,7 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
   tinygltf::Model m;
   std::string err, warn;
   bool ok;
-  if (size >= 4 && std::memcmp(bytes, "glTF", 4) == 0) {
+  if (binary) {
     if (size > 0xffffffffu) Fail("the model is too large");
     ok = loader.LoadBinaryFromMemory(&m, &err, &warn, bytes, static_cast<unsigned>(size), "");
   } else {
@@ -361,67 +581,42 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
                                     static_cast<unsigned>(std::min<size_t>(size, 0xffffffffu)), "");
   }
   if (!st.error.empty()) Fail(st.error);
-  if (!ok) Fail(err.empty() ? "not a glTF 2.0 model" : err);
-  if (m.nodes.size() > lim.maxNodes) Fail(std::to_string(m.nodes.size()) + " nodes is beyond the limit");
-  for (size_t i = 0; i < m.images.size(); ++i) {
-    tinygltf::Image& img = m.images[i];
-    if (img.bufferView < 0) continue;
-    std::string what = "image " + std::to_string(i);
-    if (static_cast<size_t>(img.bufferView) >= m.bufferViews.size()) Fail(what + ": no buffer view");
-    const tinygltf::BufferView& bv = m.bufferViews[static_cast<size_t>(img.bufferView)];
-    if (bv.buffer < 0 || static_cast<size_t>(bv.buffer) >= m.buffers.size()) Fail(what + ": no buffer");
-    const auto& data = m.buffers[static_cast<size_t>(bv.buffer)].data;
-    if (uint64_t(bv.byteOffset) + uint64_t(bv.byteLength) > data.size()) Fail(what + ": the buffer view runs past its buffer");
-    std::string e;
-    if (!KeepPng(&img, static_cast<int>(i), &e, data.data() + bv.byteOffset, bv.byteLength, &st)) Fail(st.error);
-  }
-
+  // tinygltf's messages quote what they refuse, a data URI included.
+  if (!ok) Fail(err.empty() ? "not a glTF 2.0 model" : err.size() > 300 ? QuoteShort(err) : err);
   GltfModelData out;
-  for (size_t i = 0; i < m.images.size(); ++i) {
-    const tinygltf::Image& img = m.images[i];
-    if (img.image.empty()) Fail("image " + std::to_string(i) + " has no data");
-    std::unique_ptr<Texture> t =
-        Texture::FromPng(std::string_view(reinterpret_cast<const char*>(img.image.data()), img.image.size()),
-                         img.name.empty() ? "image" + std::to_string(i) : img.name);
-    t->wrapMode = TextureWrapMode::Repeat;
-    t->setName(img.name);
-    out.textures.push_back(std::move(t));
+  for (const std::string& e : m.extensionsRequired) {
+    if (Supported(e)) continue;
+    if (e == "KHR_draco_mesh_compression") Fail("the model's meshes are Draco-compressed (KHR_draco_mesh_compression), which is not supported");
+    Fail("the model requires extension " + QuoteShort(e) + ", which is not supported");
   }
-  for (const tinygltf::Material& gm : m.materials) {
-    GltfModelData::MaterialData md;
-    md.name = gm.name;
-    const auto& f = gm.pbrMetallicRoughness.baseColorFactor;
-    if (f.size() == 4) {
-      auto c = [](double v) { return std::isfinite(v) ? static_cast<float>(std::clamp(v, 0.0, 1.0)) : 1.0f; };
-      md.baseColor = {c(f[0]), c(f[1]), c(f[2]), c(f[3])};
-    }
-    int ti = gm.pbrMetallicRoughness.baseColorTexture.index;
-    if (ti >= 0) {
-      if (static_cast<size_t>(ti) >= m.textures.size()) Fail("material '" + gm.name + "': no texture " + std::to_string(ti));
-      int src = m.textures[static_cast<size_t>(ti)].source;
-      if (src < 0 || static_cast<size_t>(src) >= out.textures.size()) Fail("texture " + std::to_string(ti) + ": no image");
-      md.texture = src;
-    }
-    md.blend = gm.alphaMode == "BLEND";
-    md.unlit = gm.extensions.count("KHR_materials_unlit") > 0;
-    out.materials.push_back(md);
-  }
-  for (size_t i = 0; i < m.meshes.size(); ++i) ReadMesh(m, i, lim, out);
+  for (const std::string& e : m.extensionsUsed)
+    if (!Supported(e)) out.warnings.push_back("extension " + QuoteShort(e) + " is not supported; skipped");
+  if (m.nodes.size() > lim.maxNodes) Fail(std::to_string(m.nodes.size()) + " nodes is beyond the limit");
 
   // Nodes: a forest; a node reached twice or a cycle is refused.
+  auto nodeName = [&](size_t i) { return "node " + std::to_string(i) + " (" + QuoteShort(m.nodes[i].name) + ")"; };
   std::vector<int> parentOf(m.nodes.size(), -1);
   for (size_t i = 0; i < m.nodes.size(); ++i) {
     const tinygltf::Node& n = m.nodes[i];
     GltfModelData::NodeData d;
     d.name = n.name.empty() ? "Node " + std::to_string(i) : n.name;  // a scene file's overrides address it so
-    ReadNodeTransform(n, d);
+    ReadNodeTransform(n, nodeName(i), d);
     if (n.mesh >= 0) {
-      if (static_cast<size_t>(n.mesh) >= out.meshes.size()) Fail("node " + std::to_string(i) + ": no mesh " + std::to_string(n.mesh));
+      if (static_cast<size_t>(n.mesh) >= m.meshes.size()) Fail(nodeName(i) + ": no mesh " + std::to_string(n.mesh));
       d.mesh = n.mesh;
+    }
+    if (n.camera >= 0) {
+      if (static_cast<size_t>(n.camera) >= m.cameras.size()) Fail(nodeName(i) + ": no camera " + std::to_string(n.camera));
+      d.camera = n.camera;
+    }
+    if (auto it = n.extensions.find("KHR_lights_punctual"); it != n.extensions.end() && it->second.Has("light")) {
+      int l = it->second.Get("light").GetNumberAsInt();
+      if (l < 0 || static_cast<size_t>(l) >= m.lights.size()) Fail(nodeName(i) + ": no light " + std::to_string(l));
+      d.light = l;
     }
     for (int c : n.children) {
       if (c < 0 || static_cast<size_t>(c) >= m.nodes.size() || static_cast<size_t>(c) == i)
-        Fail("node " + std::to_string(i) + ": no child node " + std::to_string(c));
+        Fail(nodeName(i) + ": no child node " + std::to_string(c));
       if (parentOf[static_cast<size_t>(c)] >= 0) Fail("node " + std::to_string(c) + " has two parents");
       parentOf[static_cast<size_t>(c)] = static_cast<int>(i);
       d.children.push_back(c);
@@ -429,15 +624,19 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
     out.nodes.push_back(std::move(d));
   }
   // With one parent each, nodes on a cycle are exactly those no root reaches.
+  // The walk also measures depth: the model's top object is level 1, as in a
+  // scene file, whose limit models share.
   size_t reached = 0;
-  std::vector<int> stack;
+  std::vector<std::pair<int, int>> stack;
   for (size_t i = 0; i < parentOf.size(); ++i)
-    if (parentOf[i] < 0) stack.push_back(static_cast<int>(i));
+    if (parentOf[i] < 0) stack.push_back({static_cast<int>(i), 2});
   while (!stack.empty()) {
-    int at = stack.back();
+    auto [at, depth] = stack.back();
     stack.pop_back();
     ++reached;
-    for (int c : out.nodes[static_cast<size_t>(at)].children) stack.push_back(c);
+    if (depth > kMaxObjectDepth)
+      Fail(nodeName(static_cast<size_t>(at)) + " is nested more than " + std::to_string(kMaxObjectDepth) + " levels deep");
+    for (int c : out.nodes[static_cast<size_t>(at)].children) stack.push_back({c, depth + 1});
   }
   if (reached != parentOf.size()) Fail("the nodes form a cycle");
   int sceneIndex = m.defaultScene >= 0 ? m.defaultScene : (m.scenes.empty() ? -1 : 0);
@@ -452,6 +651,97 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
   } else {
     for (size_t i = 0; i < parentOf.size(); ++i)
       if (parentOf[i] < 0) out.roots.push_back(static_cast<int>(i));
+  }
+
+  // What the instantiated nodes use: only those meshes are read and only
+  // their materials' images decoded.
+  std::vector<bool> meshUsed(m.meshes.size());
+  {
+    std::vector<int> todo(out.roots.begin(), out.roots.end());
+    while (!todo.empty()) {
+      const auto& nd = out.nodes[static_cast<size_t>(todo.back())];
+      todo.pop_back();
+      if (nd.mesh >= 0) meshUsed[static_cast<size_t>(nd.mesh)] = true;
+      todo.insert(todo.end(), nd.children.begin(), nd.children.end());
+    }
+  }
+  out.meshes.resize(m.meshes.size());
+  out.meshMaterials.resize(m.meshes.size());
+  MeshBudget budget{&lim};
+  size_t skipped = 0;
+  for (size_t i = 0; i < m.meshes.size(); ++i)
+    if (meshUsed[i]) ReadMesh(m, i, lim, budget, out, &skipped);
+  if (skipped)
+    out.warnings.push_back(std::to_string(skipped) + " point or line primitive" + (skipped == 1 ? " is" : "s are") +
+                           " not drawn");
+  std::vector<bool> materialUsed(m.materials.size());
+  for (const auto& mats : out.meshMaterials)
+    for (int mat : mats)
+      if (mat >= 0) materialUsed[static_cast<size_t>(mat)] = true;
+
+  out.textures.resize(m.images.size());
+  std::vector<std::string> imageRefusal(m.images.size());
+  for (size_t mi = 0; mi < m.materials.size(); ++mi) {
+    const tinygltf::Material& gm = m.materials[mi];
+    GltfModelData::MaterialData md;
+    md.name = gm.name;
+    const auto& f = gm.pbrMetallicRoughness.baseColorFactor;
+    if (f.size() == 4) {
+      auto c = [](double v) { return std::isfinite(v) ? static_cast<float>(std::clamp(v, 0.0, 1.0)) : 1.0f; };
+      md.baseColor = {c(f[0]), c(f[1]), c(f[2]), c(f[3])};
+    }
+    int ti = gm.pbrMetallicRoughness.baseColorTexture.index;
+    if (ti >= 0 && materialUsed[mi]) {
+      if (static_cast<size_t>(ti) >= m.textures.size()) Fail("material " + QuoteShort(gm.name) + ": no texture " + std::to_string(ti));
+      int src = m.textures[static_cast<size_t>(ti)].source;
+      if (src < 0 || static_cast<size_t>(src) >= m.images.size()) Fail("texture " + std::to_string(ti) + ": no image");
+      auto img = static_cast<size_t>(src);
+      if (!out.textures[img] && imageRefusal[img].empty()) {
+        out.textures[img] = DecodeModelImage(m, img, st, &imageRefusal[img]);
+        if (!out.textures[img] && imageRefusal[img].empty()) imageRefusal[img] = "not decoded";
+      }
+      if (out.textures[img])
+        md.texture = src;
+      else
+        out.warnings.push_back("image " + std::to_string(img) + " (" + QuoteShort(m.images[img].name) +
+                               "): " + imageRefusal[img] + "; material " + QuoteShort(gm.name) +
+                               " draws untextured");
+    }
+    md.blend = gm.alphaMode == "BLEND";
+    md.unlit = gm.extensions.count("KHR_materials_unlit") > 0;
+    out.materials.push_back(md);
+  }
+
+  for (const tinygltf::Camera& c : m.cameras) {
+    GltfModelData::CameraData cd;
+    auto positive = [](double v, float fallback) {
+      return std::isfinite(v) && v > 0 && v < 1e30 ? static_cast<float>(v) : fallback;
+    };
+    if (c.type == "orthographic") {
+      cd.orthographic = true;
+      cd.orthographicSize = positive(c.orthographic.ymag, 5);
+      cd.nearClip = std::isfinite(c.orthographic.znear) && c.orthographic.znear >= 0 ? static_cast<float>(c.orthographic.znear) : 0.3f;
+      cd.farClip = positive(c.orthographic.zfar, 1000);
+    } else {
+      cd.fieldOfView = std::clamp(positive(c.perspective.yfov, 1.0472f) * 57.29578f, 1.0f, 179.0f);
+      cd.nearClip = positive(c.perspective.znear, 0.3f);
+      cd.farClip = positive(c.perspective.zfar, 1000);  // none: infinite, as far as ours go
+    }
+    if (cd.farClip <= cd.nearClip) cd.farClip = cd.nearClip * 1000;
+    out.cameras.push_back(cd);
+  }
+  for (const tinygltf::Light& l : m.lights) {
+    GltfModelData::LightData ld;
+    ld.type = l.type == "directional" ? 0 : l.type == "spot" ? 2 : 1;
+    if (l.color.size() == 3) {
+      auto c = [](double v) { return std::isfinite(v) ? static_cast<float>(std::clamp(v, 0.0, 1.0)) : 1.0f; };
+      ld.color = LinearToSrgb(Color{c(l.color[0]), c(l.color[1]), c(l.color[2]), 1});
+    }
+    ld.intensity = std::isfinite(l.intensity) && l.intensity >= 0 ? static_cast<float>(std::min(l.intensity, 1e6)) : 1;
+    if (std::isfinite(l.range) && l.range > 0) ld.range = static_cast<float>(std::min(l.range, 1e6));
+    if (ld.type == 2 && std::isfinite(l.spot.outerConeAngle) && l.spot.outerConeAngle > 0)
+      ld.spotAngle = static_cast<float>(std::min(l.spot.outerConeAngle, 1.5707963) * 2 * 57.29578);
+    out.lights.push_back(ld);
   }
   return out;
 }
@@ -497,10 +787,11 @@ void BuildGltfTemplate(AssetDatabase& db, const std::string& path, Scene& into, 
     return ReadInsideRoot(root, folder, uri, lim.maxFileBytes, out, w);
   };
   GltfModelData data = ParseGltf(bytes.data(), bytes.size(), reader, lim);
+  for (const std::string& w : data.warnings) Log::Warning("model '" + path + "': " + w);
 
   std::vector<Texture*> textures;
   for (size_t i = 0; i < data.textures.size(); ++i)
-    textures.push_back(db.Add(std::move(data.textures[i]), path + "#texture" + std::to_string(i)));
+    textures.push_back(data.textures[i] ? db.Add(std::move(data.textures[i]), path + "#texture" + std::to_string(i)) : nullptr);
   std::vector<Material*> materials;
   for (size_t i = 0; i < data.materials.size(); ++i) {
     const auto& md = data.materials[i];
@@ -513,7 +804,7 @@ void BuildGltfTemplate(AssetDatabase& db, const std::string& path, Scene& into, 
   }
   std::vector<Mesh*> meshes;
   for (size_t i = 0; i < data.meshes.size(); ++i)
-    meshes.push_back(db.Add(std::move(data.meshes[i]), path + "#mesh" + std::to_string(i)));
+    meshes.push_back(data.meshes[i] ? db.Add(std::move(data.meshes[i]), path + "#mesh" + std::to_string(i)) : nullptr);
 
   auto* top = new SceneObject(fs::path(path).stem().string());
   into.adopt(top);
@@ -531,13 +822,36 @@ void BuildGltfTemplate(AssetDatabase& db, const std::string& path, Scene& into, 
     so->transform().setLocalPosition(nd.position);
     so->transform().setLocalRotation(nd.rotation);
     so->transform().setLocalScale(nd.scale);
-    if (nd.mesh >= 0) {
-      so->AddComponent<MeshFilter>()->setMesh(meshes[static_cast<size_t>(nd.mesh)]);
+    Mesh* mesh = nd.mesh >= 0 ? meshes[static_cast<size_t>(nd.mesh)] : nullptr;
+    if (mesh && !mesh->subMeshes.empty()) {  // none: points or lines only
+      so->AddComponent<MeshFilter>()->setMesh(mesh);
       auto* r = so->AddComponent<MeshRenderer>();
       std::vector<Material*> ms;
       for (int m : data.meshMaterials[static_cast<size_t>(nd.mesh)])
         ms.push_back(m >= 0 ? materials[static_cast<size_t>(m)] : nullptr);
       r->setSharedMaterials(ms);
+    }
+    // Disabled: an imported camera must not take over the view, nor a light
+    // change a scene's look, until an override says so.
+    if (nd.camera >= 0) {
+      const auto& cd = data.cameras[static_cast<size_t>(nd.camera)];
+      auto* cam = so->AddComponent<Camera>();
+      cam->orthographic = cd.orthographic;
+      cam->fieldOfView = cd.fieldOfView;
+      cam->orthographicSize = cd.orthographicSize;
+      cam->nearClipPlane = cd.nearClip;
+      cam->farClipPlane = cd.farClip;
+      cam->setEnabled(false);
+    }
+    if (nd.light >= 0) {
+      const auto& ld = data.lights[static_cast<size_t>(nd.light)];
+      auto* light = so->AddComponent<Light>();
+      light->lightType = static_cast<LightType>(ld.type);
+      light->color = ld.color;
+      light->intensity = ld.intensity;
+      light->range = ld.range;
+      light->spotAngle = ld.spotAngle;
+      light->setEnabled(false);
     }
     for (auto it = nd.children.rbegin(); it != nd.children.rend(); ++it) todo.push_back({*it, &so->transform()});
   }

@@ -2,14 +2,18 @@
 // glTF 2.0 models (.gltf text with external or embedded buffers, .glb binary)
 // read with tinygltf into an object template: one object per node (name,
 // transform, children), a MeshFilter + MeshRenderer on nodes with a mesh
-// (each primitive a sub-mesh with its material), materials with the base
-// colour and base colour texture.
+// (each triangle primitive a sub-mesh with its material), materials with the
+// base colour and base colour texture, and the file's cameras and lights as
+// disabled Camera and Light components (an override enables them).
 //
-// Model files are untrusted: sizes are capped, images must be PNG within the
-// texture caps, and every URI is resolved inside the assets root (anything
-// outside, or a symbolic link out of it, is refused). Positions, normals and
-// rotations turn from glTF's right-handed axes into ours by mirroring z; UVs
-// turn from top-left to bottom-left origin.
+// Model files are untrusted: sizes, JSON nesting, node depth and the decoded
+// size of the meshes are capped; images must be PNG or JPEG within the
+// texture caps; every URI is resolved inside the assets root (anything
+// outside, or a symbolic link out of it, is refused). Only the images that an
+// instantiated node's material reads are decoded, and an image refused fails
+// only its material (a warning: the mesh draws untextured). Positions, normals
+// and rotations turn from glTF's right-handed axes into ours by mirroring z;
+// UVs turn from top-left to bottom-left origin.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,7 +41,15 @@ struct GltfLimits {
   size_t maxNodes = 10000;
   size_t maxVertices = 4u << 20;        // per mesh
   size_t maxIndices = 12u << 20;        // per mesh
+  // Decoded vertex and index bytes of the whole model: an accessor that many
+  // meshes share counts once per use (1 GiB, as the image budget).
+  size_t maxDecodedBytes = size_t{1} << 30;
+  int maxJsonDepth = 64;                // arrays and objects, checked before parsing
 };
+
+// The extensions a model may require (any other required one refuses it; an
+// optional one is skipped with a warning).
+extern const char* const kGltfSupportedExtensions[5];
 
 // What a model holds, before it becomes assets and objects.
 struct GltfModelData {
@@ -48,21 +60,36 @@ struct GltfModelData {
     bool blend = false;
     bool unlit = false;
   };
+  struct CameraData {
+    bool orthographic = false;
+    float fieldOfView = 60;      // vertical, degrees
+    float orthographicSize = 5;  // half the view's height
+    float nearClip = 0.3f, farClip = 1000;
+  };
+  struct LightData {
+    int type = 1;  // LightType: 0 directional, 1 point, 2 spot
+    Color color = Color::white();  // sRGB-encoded, as the engine stores colours
+    float intensity = 1, range = 10, spotAngle = 30;
+  };
   struct NodeData {
     std::string name;
     Vector3 position;
     Quaternion rotation;
     Vector3 scale{1, 1, 1};
-    int mesh = -1;  // into meshes
-    std::vector<int> materials;  // one per sub-mesh (-1: default)
+    int mesh = -1;    // into meshes
+    int camera = -1;  // into cameras
+    int light = -1;   // into lights
     std::vector<int> children;
   };
-  std::vector<std::unique_ptr<Mesh>> meshes;
+  std::vector<std::unique_ptr<Mesh>> meshes;    // null: not used by any instantiated node
   std::vector<std::vector<int>> meshMaterials;  // per mesh, per sub-mesh
-  std::vector<std::unique_ptr<Texture>> textures;
+  std::vector<std::unique_ptr<Texture>> textures;  // per image; null: not used, or refused
   std::vector<MaterialData> materials;
+  std::vector<CameraData> cameras;
+  std::vector<LightData> lights;
   std::vector<NodeData> nodes;
   std::vector<int> roots;
+  std::vector<std::string> warnings;  // what was skipped or refused without failing the model
   GltfModelData();
   ~GltfModelData();
   GltfModelData(GltfModelData&&) noexcept;

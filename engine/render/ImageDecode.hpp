@@ -1,9 +1,9 @@
 #pragma once
 // The one way image files become pixels: textures now, model images later.
-// Image files are untrusted (level packs, mods), so decoding accepts PNG only
-// (its signature checked), reads the header first and refuses, before any
-// pixel memory is taken: 0 x 0, a side over kMaxImageSide, and anything that
-// would take the decoded pixels of all live images past kImageBudgetBytes.
+// Image files are untrusted (level packs, mods), so decoding accepts PNG and
+// JPEG only (by their signatures), reads the header first and refuses, before
+// any pixel memory is taken: 0 x 0, a side over kMaxImageSide, and anything
+// that would take the decoded pixels of all live images past kImageBudgetBytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,8 +44,15 @@ struct DecodedImage {
 
 // True when `bytes` start with the PNG signature.
 bool HasPngSignature(std::string_view bytes);
-// Decodes a PNG file's bytes to RGBA8; throws std::runtime_error starting with
-// "cannot read image 'NAME': " and saying what is wrong.
+// True when `bytes` start with a JPEG start-of-image marker.
+bool HasJpegSignature(std::string_view bytes);
+// Either of the two: a file DecodeImage may read.
+inline bool HasImageSignature(std::string_view bytes) { return HasPngSignature(bytes) || HasJpegSignature(bytes); }
+// The width and height in a PNG or JPEG header, without decoding; false when
+// the header cannot be read.
+bool ReadImageSize(std::string_view bytes, int* width, int* height);
+// Decodes a PNG or JPEG file's bytes to RGBA8; throws std::runtime_error
+// starting with "cannot read image 'NAME': " and saying what is wrong.
 DecodedImage DecodeImage(std::string_view bytes, const std::string& name);
 
 }  // namespace eng

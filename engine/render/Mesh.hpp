@@ -34,6 +34,7 @@ class Mesh : public Asset {
   std::vector<Vector3> normals;
   std::vector<Vector4> tangents;  // xyz direction, w handedness (+1 / -1)
   std::vector<Vector2> uv;
+  std::vector<Vector2> uv2;  // a second UV set (a model's TEXCOORD_1)
   std::vector<Color> colors;
   std::vector<uint32_t> indices;
   // Ranges of `indices`; empty means one sub-mesh of every index.

@@ -67,6 +67,7 @@ void Texture::SetPixels(int w, int h, std::vector<uint8_t> rgba) {
   baked_.reset();
   share_ = ImageBudgetShare();  // pixels made in code are not a decoded file's
   sourceFile_.clear();
+  encoded_.reset();
   released_ = false;
   Apply();
 }
@@ -80,6 +81,15 @@ std::unique_ptr<Texture> Texture::FromPng(std::string_view bytes, const std::str
   t->pixels_ = std::move(img.rgba);
   t->share_ = std::move(img.share);
   t->sourceFile_ = sourceFile;
+  return t;
+}
+
+std::unique_ptr<Texture> Texture::FromEncoded(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                              const std::string& name) {
+  if (!bytes) throw std::runtime_error("cannot read image '" + name + "': no data");
+  auto t = FromPng(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), name);
+  t->encoded_ = std::move(bytes);
+  t->setName(name);
   return t;
 }
 
@@ -144,6 +154,7 @@ void Texture::TakeContentOf(Texture&& other) {
   pixels_ = std::move(other.pixels_);
   share_ = std::move(other.share_);
   sourceFile_ = std::move(other.sourceFile_);
+  encoded_ = std::move(other.encoded_);
   released_ = other.released_;
   // The baked form serves first uploads only; a baked-only read decodes its PNG on upload.
   baked_.reset();
@@ -155,7 +166,7 @@ bool Texture::ReleasePixels() { return !TakeReleasedPixels().rgba.empty(); }
 
 DecodedImage Texture::TakeReleasedPixels() {
   DecodedImage out;
-  if (released_ || sourceFile_.empty() || revision_ != fileRevision_ || pixels_.empty()) return out;
+  if (released_ || (sourceFile_.empty() && !encoded_) || revision_ != fileRevision_ || pixels_.empty()) return out;
   out.width = width_;
   out.height = height_;
   out.rgba.swap(pixels_);
@@ -168,10 +179,15 @@ const std::vector<uint8_t>& Texture::pixels() const {
   if (released_) {
     released_ = false;
     try {
-      FileReadFailure why;
-      auto bytes = ReadRegularFile(sourceFile_, std::size_t{256} << 20, &why);
-      if (!bytes) throw std::runtime_error(why.text);
-      DecodedImage img = DecodeImage(*bytes, sourceFile_);
+      DecodedImage img;
+      if (encoded_) {
+        img = DecodeImage(std::string_view(reinterpret_cast<const char*>(encoded_->data()), encoded_->size()), name());
+      } else {
+        FileReadFailure why;
+        auto bytes = ReadRegularFile(sourceFile_, std::size_t{256} << 20, &why);
+        if (!bytes) throw std::runtime_error(why.text);
+        img = DecodeImage(*bytes, sourceFile_);
+      }
       if (img.width != width_ || img.height != height_) throw std::runtime_error("the file has changed size");
       pixels_ = std::move(img.rgba);
       share_ = std::move(img.share);
@@ -186,6 +202,7 @@ std::vector<uint8_t>& Texture::mutablePixels() {
   (void)pixels();
   baked_.reset();
   sourceFile_.clear();  // changed in code: no longer the file's pixels, never released
+  encoded_.reset();
   return pixels_;
 }
 

@@ -65,6 +65,9 @@ class Texture : public Asset {
   // given, is the file to decode again after ReleasePixels.
   static std::unique_ptr<Texture> FromPng(std::string_view bytes, const std::string& name,
                                           const std::string& sourceFile = {});
+  // Decodes an image file held in memory (a model's image, PNG or JPEG); the
+  // file's bytes are kept to decode again after ReleasePixels.
+  static std::unique_ptr<Texture> FromEncoded(std::shared_ptr<const std::vector<uint8_t>> bytes, const std::string& name);
   // A texture file: its baked form when one matches these PNG bytes (then no
   // pixels are decoded until someone asks for them), else the PNG. A baked
   // file that is damaged or out of date is reported (to `note` when given,
@@ -86,6 +89,7 @@ class Texture : public Asset {
   mutable std::vector<uint8_t> pixels_;
   mutable ImageBudgetShare share_;  // decoded pixels count against the image budget
   std::string sourceFile_;          // the PNG read, for decoding it again
+  std::shared_ptr<const std::vector<uint8_t>> encoded_;  // or the image file itself, in memory
   std::shared_ptr<const BakedTexture> baked_;
   mutable bool released_ = false;
 };

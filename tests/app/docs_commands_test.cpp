@@ -141,6 +141,36 @@ TEST(Window, AFailedHandOverShowsTheErrorOnScreen) {
   fs::remove_all(dir);
 }
 
+// A scene whose model cannot be read still plays (the model's entry empty),
+// with the error on a dark strip across the top of the window.
+TEST(Window, ABrokenModelIsAnErrorBannerOverTheScene) {
+  const fs::path dir = fs::temp_directory_path() / ("cg_window_model_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::copy(fs::path(CG_SOURCE_DIR) / "assets", dir / "assets", fs::copy_options::recursive);
+  // Dark pixels in the top 24 rows of a screenshot of the playground.
+  auto topDark = [&](const char* shot, int* status, std::string* out) -> long {
+    if (!InWindow(dir, std::string("--size 360x640 --seconds 1 --assets assets --scene playground --screenshot 0.6:") + shot,
+                  status, out))
+      return -1;
+    int w = 0, h = 0;
+    auto px = Rgba(dir / shot, &w, &h);
+    long dark = 0;
+    for (size_t i = 0; i < std::min(px.size(), size_t(w) * 24 * 4); i += 4) dark += std::max({px[i], px[i + 1], px[i + 2]}) < 60;
+    return dark;
+  };
+  int status = 0;
+  std::string out;
+  const long plain = topDark("plain.png", &status, &out);
+  if (plain < 0) GTEST_SKIP() << out;
+  std::ofstream(dir / "assets/models/cart.gltf") << R"({"asset": {"version": "2.0"}, "extensionsRequired": ["EXT_mystery"]})";
+  const long broken = topDark("broken.png", &status, &out);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("'models/cart.gltf': the model requires extension 'EXT_mystery'"), std::string::npos) << out;
+  EXPECT_GT(broken, 360 * 24 * 7 / 10) << "the banner's strip; without it " << plain;
+  EXPECT_LT(plain, 360 * 24 * 5 / 10);
+  fs::remove_all(dir);
+}
+
 // A landscape window shows the game at 9:16 in its middle: the screenshot is
 // the game's view, the window's height and 9/16 of it wide.
 TEST(Window, ALandscapeWindowShowsThePortraitViewBetweenBars) {

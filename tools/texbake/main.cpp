@@ -1,5 +1,5 @@
-// texbake IN.png OUT: writes the baked form of a PNG (see
-// engine/render/BakedTexture.hpp). The build runs it for every PNG under assets/.
+// texbake IN.png OUT: writes the baked form of a PNG or JPEG (see
+// engine/render/BakedTexture.hpp). The build runs it for every such image under assets/.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: texbake IN.png OUT\n";
+    std::cerr << "usage: texbake IN.png|IN.jpg OUT\n";
     return 2;
   }
   const std::string in = argv[1], out = argv[2];

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/render/GltfModel.hpp"
+#include "engine/render/Material.hpp"
 #include "tests/engine/render/MeshFixture.hpp"
 
 using namespace eng;
@@ -122,8 +123,32 @@ TEST_F(Gltf, ModelWithTwoMeshesAndATextureLoadsIntoATemplateAndDraws) {
   EXPECT_GT(right.g, 200);
   EXPECT_LT(right.r, 60);
   EXPECT_TRUE(Near(At(cam, {0, 1.15f, -2}), {0, 0, 255, 255}, 12));
+  // Uploaded: the decoded pixels are given up, and come back when asked for.
+  EXPECT_TRUE(painted->GetTexture("_MainTex")->pixelsReleased());
+  EXPECT_EQ(painted->GetTexture("_MainTex")->GetPixel(1, 0), Color::green());
 }
 
+// A node matrix that mirrors keeps its mirror, and the mirrored quad still
+// shows its front (the renderer turns the winding by the determinant).
+TEST_F(Gltf, AMirroringNodeMatrixDrawsMirroredAndStillFacesTheViewer) {
+  ModelFiles files;
+  files.doc["nodes"][0]["matrix"] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  files.write();
+  engine->assets().setRoot(files.root.string());
+  SceneObject* tpl = engine->assets().LoadTemplate("models/board.gltf");
+  ASSERT_TRUE(tpl);
+  RenderSettings::Get().ambientLight = Color::white();
+  Camera* cam = MakePerspective({0, 0, -4}, {0, 0, 0});
+  ASSERT_TRUE(engine->Clone(*tpl));
+  Draw();
+  Rgba left = At(cam, {-0.6f, -0.6f, 0}), right = At(cam, {0.6f, -0.6f, 0});
+  EXPECT_GT(left.g, 200);
+  EXPECT_LT(left.r, 60);
+  EXPECT_GT(right.r, 200);
+  EXPECT_LT(right.g, 60);
+}
+
+// A refused buffer or mesh fails the model; a refused image only its material.
 TEST_F(Gltf, UntrustedFilesAreRefusedWithTheReason) {
   ModelFiles files;
   engine->assets().setRoot(files.root.string());
@@ -132,13 +157,16 @@ TEST_F(Gltf, UntrustedFilesAreRefusedWithTheReason) {
     const char* name;
     std::function<void(nlohmann::json&)> change;
     const char* error;
+    bool imageOnly = false;  // the model loads; its material draws untextured
   };
   const std::string outside = "../../cg_gltf_outside_" + std::to_string(::getpid()) + ".bin";
   std::vector<Case> cases = {
       {"buffer outside the assets folder", [&](nlohmann::json& d) { d["buffers"][0]["uri"] = outside; },
        "leaves the assets folder"},
-      {"absolute path", [](nlohmann::json& d) { d["images"][0]["uri"] = "/etc/passwd"; }, "absolute"},
-      {"not a PNG", [](nlohmann::json& d) { d["images"][0]["uri"] = "board.bin"; }, "only PNG"},
+      {"absolute path", [](nlohmann::json& d) { d["images"][0]["uri"] = "/etc/passwd"; }, "absolute", true},
+      {"image outside the assets folder", [&](nlohmann::json& d) { d["images"][0]["uri"] = outside; },
+       "leaves the assets folder", true},
+      {"not an image", [](nlohmann::json& d) { d["images"][0]["uri"] = "board.bin"; }, "only PNG and JPEG", true},
       {"accessor past its view",
        [](nlohmann::json& d) { d["accessors"][0]["count"] = 400; }, "runs past"},
       {"index out of range",
@@ -152,7 +180,7 @@ TEST_F(Gltf, UntrustedFilesAreRefusedWithTheReason) {
          d["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 100}, {"byteLength", 1000}});
          d["images"][0] = {{"bufferView", 3}, {"mimeType", "image/png"}};
        },
-       "runs past its buffer"},
+       "runs past its buffer", true},
       {"node cycle", [](nlohmann::json& d) { d["nodes"][1]["children"] = {0}; d["scenes"][0]["nodes"] = nlohmann::json::array(); },
        "cycle"},
   };
@@ -164,8 +192,17 @@ TEST_F(Gltf, UntrustedFilesAreRefusedWithTheReason) {
     f2.write(name);
     engine->assets().setRoot(f2.root.string());
     LogCapture log;
-    EXPECT_EQ(engine->assets().Load<SceneObject>("models/" + name), nullptr);
-    EXPECT_EQ(log.count(LogLevel::Error, cases[i].error), 1);
+    auto* model = engine->assets().Load<SceneObject>("models/" + name);
+    if (!cases[i].imageOnly) {
+      EXPECT_EQ(model, nullptr);
+      EXPECT_EQ(log.count(LogLevel::Error, cases[i].error), 1);
+      continue;
+    }
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(log.count(LogLevel::Warning, cases[i].error), 1);
+    EXPECT_EQ(log.count(LogLevel::Warning, "material 'Painted' draws untextured"), 1);
+    Material* painted = model->transform().GetChild(0)->gameObject().GetComponent<MeshRenderer>()->sharedMaterial();
+    EXPECT_EQ(painted->GetTexture("_MainTex"), nullptr);
   }
   fs::remove(files.root.parent_path() / ("cg_gltf_outside_" + std::to_string(::getpid()) + ".bin"));
 }
@@ -185,12 +222,10 @@ TEST_F(Gltf, SizeCapsApplyToImagesAndFiles) {
   EXPECT_EQ(parse({}).meshes.size(), 2u);
   GltfLimits small;
   small.maxImageSide = 1;
-  EXPECT_THROW(
-      try { parse(small); } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("texture size limit"), std::string::npos) << e.what();
-        throw;
-      },
-      std::runtime_error);
+  GltfModelData refused = parse(small);
+  EXPECT_FALSE(refused.textures[0]);
+  ASSERT_EQ(refused.warnings.size(), 1u);
+  EXPECT_NE(refused.warnings[0].find("2 x 1 is beyond the texture size limit"), std::string::npos) << refused.warnings[0];
   GltfLimits tinyFiles;
   tinyFiles.maxFileBytes = 100;  // the buffer is 176 bytes
   EXPECT_THROW(parse(tinyFiles), std::runtime_error);
@@ -214,7 +249,7 @@ TEST(GltfSeeds, BinaryAndEmbeddedModelsParseWithoutAnyFile) {
     EXPECT_TRUE(m.materials[1].blend);
     EXPECT_TRUE(m.materials[1].unlit);
     EXPECT_EQ(m.meshes[1]->colors.size(), 3u);
-    EXPECT_EQ(m.meshes[1]->colors[2], Color::blue());
+    EXPECT_EQ(m.meshes[1]->colors[1], Color::blue()) << "no normals: unwelded, the corners stored (0, 2, 1)";
     EXPECT_EQ(m.roots, (std::vector<int>{0}));
   }
 }

@@ -182,3 +182,18 @@ TEST_F(BakedTextureFile, StaleOrDamagedBakedFilesFallBackToThePng) {
     EXPECT_EQ(logged[0].first, c.damaged ? LogLevel::Error : LogLevel::Warning) << c.what;
   }
 }
+
+TEST_F(BakedTextureFile, AJpegIsBakedAndReadLikeAPng) {
+  std::vector<unsigned char> px(24 * 16 * 3);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i * 5);
+  std::string jpg;
+  stbi_write_jpg_to_func(
+      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), static_cast<size_t>(size)); },
+      &jpg, 24, 16, 3, px.data(), 90);
+  Write(root / "assets/sprites/b.jpg", jpg);
+  Write(root / "baked/sprites/b.jpg.gputex", Baked(jpg));
+  auto t = Texture::LoadFromFile(fs::canonical(root / "assets/sprites/b.jpg").string());
+  ASSERT_TRUE(t->baked());
+  EXPECT_EQ(t->width(), 24);
+  EXPECT_EQ(t->pixels(), DecodeImage(jpg, "b.jpg").rgba);
+}

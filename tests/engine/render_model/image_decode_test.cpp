@@ -1,4 +1,4 @@
-// Image files are untrusted: only PNG, checked header first, within limits.
+// Image files are untrusted: only PNG and JPEG, checked header first, within limits.
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
@@ -33,6 +33,23 @@ std::string RealPng(int w, int h) {
   return out;
 }
 
+std::string RealJpeg(int w, int h, int comp) {
+  std::vector<unsigned char> px(static_cast<size_t>(w * h * comp));
+  for (size_t i = 0; i < px.size(); ++i) px[i] = comp == 1 ? 90 : static_cast<unsigned char>(200 - 75 * (i % 3));
+  std::string out;
+  stbi_write_jpg_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), static_cast<size_t>(size)); },
+                         &out, w, h, comp, px.data(), 95);
+  return out;
+}
+// A JPEG whose frame header claims w x h.
+std::string ClaimingJpeg(uint16_t w, uint16_t h) {
+  std::string j = RealJpeg(8, 8, 3);
+  size_t sof = j.find("\xFF\xC0");
+  j[sof + 5] = static_cast<char>(h >> 8), j[sof + 6] = static_cast<char>(h);
+  j[sof + 7] = static_cast<char>(w >> 8), j[sof + 8] = static_cast<char>(w);
+  return j;
+}
+
 void ExpectRefused(const std::string& bytes, const std::string& why) {
   const std::size_t before = ImageBytesInUse();
   try {
@@ -47,7 +64,7 @@ void ExpectRefused(const std::string& bytes, const std::string& why) {
 
 }  // namespace
 
-TEST(ImageDecode, OnlyPngsWithinTheLimitsAreDecoded) {
+TEST(ImageDecode, OnlyPngsAndJpegsWithinTheLimitsAreDecoded) {
   DecodedImage ok = DecodeImage(RealPng(3, 2), "ok.png");
   EXPECT_EQ(ok.width, 3);
   EXPECT_EQ(ok.height, 2);
@@ -59,15 +76,35 @@ TEST(ImageDecode, OnlyPngsWithinTheLimitsAreDecoded) {
   ExpectRefused(ClaimingPng(8193, 1), "larger than 8192 x 8192");
   ExpectRefused(ClaimingPng(0, 0), "side of 0");
   // Other formats the old decoder took, some without any magic bytes.
-  ExpectRefused("BM" + std::string(60, '\0'), "not a PNG file");
-  ExpectRefused("\xFF\xD8\xFF\xE0" + std::string(60, '\0'), "not a PNG file");
-  ExpectRefused("GIF89a" + std::string(60, '\0'), "not a PNG file");
-  ExpectRefused("P6\n4 4\n255\n" + std::string(48, '\0'), "not a PNG file");
-  ExpectRefused(std::string(18, '\0') + std::string(60, '\1'), "not a PNG file");  // headerless TGA
+  ExpectRefused("BM" + std::string(60, '\0'), "not a PNG or JPEG file");
+  ExpectRefused("GIF89a" + std::string(60, '\0'), "not a PNG or JPEG file");
+  ExpectRefused("P6\n4 4\n255\n" + std::string(48, '\0'), "not a PNG or JPEG file");
+  ExpectRefused(std::string(18, '\0') + std::string(60, '\1'), "not a PNG or JPEG file");  // headerless TGA
   ExpectRefused(kSig, "");
   std::string damaged = RealPng(3, 2);
   damaged[20] ^= 0x40;  // inside the header chunk: its checksum no longer matches
   ExpectRefused(damaged, "");
+
+  // JPEG: colour and grey, through the same header-first caps.
+  DecodedImage jpg = DecodeImage(RealJpeg(5, 3, 3), "ok.jpg");
+  ASSERT_EQ(jpg.width, 5);
+  ASSERT_EQ(jpg.height, 3);
+  ASSERT_EQ(jpg.rgba.size(), 60u);
+  EXPECT_EQ(jpg.share.bytes(), 60u);
+  EXPECT_NEAR(jpg.rgba[0], 200, 6);
+  EXPECT_NEAR(jpg.rgba[1], 125, 6);
+  EXPECT_NEAR(jpg.rgba[2], 50, 6);
+  EXPECT_EQ(jpg.rgba[3], 255);
+  DecodedImage grey = DecodeImage(RealJpeg(4, 4, 1), "grey.jpg");
+  EXPECT_EQ(grey.rgba[0], grey.rgba[2]);
+  EXPECT_NEAR(grey.rgba[0], 90, 4);
+  int w = 0, h = 0;
+  ASSERT_TRUE(ReadImageSize(ClaimingJpeg(40000, 20000), &w, &h));
+  EXPECT_EQ(w, 40000);
+  ExpectRefused(ClaimingJpeg(40000, 20000), "40000 x 20000 pixels is more than the limit of 8192 x 8192");
+  ExpectRefused(ClaimingJpeg(8193, 1), "more than the limit");
+  ExpectRefused("\xFF\xD8\xFF\xE0" + std::string(60, '\0'), "");
+  ExpectRefused(RealJpeg(8, 8, 3).substr(0, 40), "");
 }
 
 TEST(ImageDecode, DecodedImagesShareOneBudget) {
@@ -75,6 +112,7 @@ TEST(ImageDecode, DecodedImagesShareOneBudget) {
   ImageBudgetShare big;
   ASSERT_TRUE(big.TryTake(kImageBudgetBytes - base - 10));
   ExpectRefused(RealPng(3, 2), "past the budget");
+  ExpectRefused(RealJpeg(3, 2, 3), "past the budget");
   {
     auto t = Texture::FromPng(RealPng(1, 2), "small.png");  // 8 bytes still fit
     EXPECT_EQ(ImageBytesInUse(), kImageBudgetBytes - 2);

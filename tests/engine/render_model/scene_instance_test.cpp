@@ -11,9 +11,12 @@
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/SceneFile.hpp"
 #include "engine/reflect/Reflect.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Light.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/runtime/Engine.hpp"
+#include "engine/runtime/Log.hpp"
 
 namespace fs = std::filesystem;
 using namespace eng;
@@ -188,6 +191,54 @@ TEST_F(SceneInstance, ABadEntryFailsTheLoadAtItsJsonPath) {
   // The budget is the load's: the next load starts afresh, with the built templates cached.
   ASSERT_TRUE(Load(R"({"objects": [{"template": "templates/bomb2.json"}, {"template": "templates/bomb2.json"}]})"));
   EXPECT_EQ(e.activeScene().objects().size(), 2u * (1 + 20 + 400 + 8000));
+}
+
+TEST_F(SceneInstance, AModelThatCannotBeReadLeavesAnEmptyObjectAndTheRestLoads) {
+  Write("models/broken.gltf", R"({"asset": {"version": "2.0"}, "extensionsRequired": ["EXT_mystery"]})");
+  LogCapture log;
+  SceneLoadResult r = Load(R"({"objects": [
+    {"template": "models/broken.gltf", "name": "Statue", "position": [1, 2, 3],
+     "overrides": {"MeshRenderer.enabled": false}, "children": [{"name": "Plinth"}]},
+    {"template": "models/cart.gltf", "name": "Cart"}, {"template": "models/broken.gltf"}]})");
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_NE(e.Find("broken"), nullptr) << "an entry without a name: the model's own";
+  SceneObject* statue = e.Find("Statue");
+  ASSERT_NE(statue, nullptr);
+  EXPECT_EQ(statue->components().size(), 1u) << "only its transform";
+  EXPECT_EQ(statue->transform().localPosition(), Vector3(1, 2, 3));
+  ASSERT_EQ(statue->transform().childCount(), 1);
+  EXPECT_NE(e.Find("Cart"), nullptr);
+  const std::string why = "'models/broken.gltf': the model requires extension 'EXT_mystery', which is not supported";
+  std::vector<std::string> failures = e.assets().TakeModelFailures();
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0], why);
+  EXPECT_EQ(log.count(LogLevel::Error, why), 2);
+  EXPECT_TRUE(e.assets().TakeModelFailures().empty()) << "taken once";
+}
+
+TEST_F(SceneInstance, AModelsCamerasAndLightsArriveDisabledUntilAnOverride) {
+  Write("models/set.gltf", R"({"asset": {"version": "2.0"},
+    "cameras": [{"type": "perspective", "perspective": {"yfov": 1.0, "znear": 0.5}}],
+    "extensions": {"KHR_lights_punctual": {"lights": [{"type": "point", "intensity": 3}]}},
+    "nodes": [{"name": "Eye", "camera": 0}, {"name": "Lamp", "extensions": {"KHR_lights_punctual": {"light": 0}}}]})");
+  ASSERT_TRUE(Load(R"({"objects": [{"template": "models/set.gltf", "name": "Plain"},
+    {"template": "models/set.gltf", "name": "Lit", "overrides": {"Eye/Camera.enabled": true, "Lamp/Light.enabled": true}}]})"));
+  auto parts = [&](const char* name) {
+    SceneObject& root = *e.Find(name);
+    return std::pair{Child(root, 0).GetComponent<Camera>(), Child(root, 1).GetComponent<Light>()};
+  };
+  auto [camera, light] = parts("Plain");
+  ASSERT_TRUE(camera && light);
+  EXPECT_FALSE(camera->enabled());
+  EXPECT_FALSE(light->enabled());
+  EXPECT_FALSE(camera->orthographic);
+  EXPECT_NEAR(camera->fieldOfView, 57.2958f, 1e-3f);
+  EXPECT_FLOAT_EQ(camera->nearClipPlane, 0.5f);
+  EXPECT_FLOAT_EQ(light->intensity, 3);
+  EXPECT_EQ(light->lightType, LightType::Point);
+  auto [litCamera, litLight] = parts("Lit");
+  EXPECT_TRUE(litCamera->enabled());
+  EXPECT_TRUE(litLight->enabled());
 }
 
 }  // namespace
