@@ -29,8 +29,9 @@
 #include "engine/assets/JsonText.hpp"
 #include "engine/assets/SceneFile.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/render/Light.hpp"
+#include "engine/reflect/ErrorText.hpp"
 #include "engine/render/ImageDecode.hpp"
+#include "engine/render/Light.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/MeshFilter.hpp"
@@ -52,15 +53,6 @@ GltfModelData& GltfModelData::operator=(GltfModelData&&) noexcept = default;
 namespace {
 
 [[noreturn]] void Fail(const std::string& why) { throw std::runtime_error(why); }
-
-// A name from the file as an error shows it: a refused data URI can be tens
-// of megabytes, and an error line carries only its start. (One function, to
-// give way to a shared quoting helper once there is one.)
-std::string QuoteShort(std::string_view s) {
-  constexpr size_t kShown = 60;
-  if (s.size() <= kShown + 20) return "'" + std::string(s) + "'";
-  return "'" + std::string(s.substr(0, kShown)) + "...' (" + std::to_string(s.size()) + " bytes)";
-}
 
 struct ReadState {
   const GltfFileReader* read;
@@ -84,7 +76,7 @@ bool ReadCb(std::vector<unsigned char>* out, std::string* err, const std::string
     return true;
   }
   out->clear();
-  std::string msg = QuoteShort(path) + ": " + why;
+  std::string msg = QuoteForError(path) + ": " + why;
   if (st->error.empty()) st->error = msg;
   if (err) *err += msg;
   return false;
@@ -326,7 +318,7 @@ void ReadMesh(const tinygltf::Model& m, size_t mi, const GltfLimits& lim, MeshBu
   std::vector<Streams> prims;
   for (size_t pi = 0; pi < gm.primitives.size(); ++pi) {
     const tinygltf::Primitive& p = gm.primitives[pi];
-    std::string what = "mesh " + std::to_string(mi) + " (" + QuoteShort(meshName) + ") primitive " + std::to_string(pi);
+    std::string what = "mesh " + std::to_string(mi) + " (" + QuoteForError(meshName) + ") primitive " + std::to_string(pi);
     if (p.mode == TINYGLTF_MODE_POINTS || p.mode == TINYGLTF_MODE_LINE || p.mode == TINYGLTF_MODE_LINE_LOOP ||
         p.mode == TINYGLTF_MODE_LINE_STRIP) {
       ++*skippedPrimitives;
@@ -422,8 +414,8 @@ void ReadMesh(const tinygltf::Model& m, size_t mi, const GltfLimits& lim, MeshBu
     anyUv |= !s.uv.empty(), anyUv2 |= !s.uv2.empty(), anyCol |= !s.col.empty();
     vertices += s.pos.size(), indices += s.tri.size();
   }
-  if (vertices > lim.maxVertices) Fail("mesh " + std::to_string(mi) + " (" + QuoteShort(meshName) + "): too many vertices");
-  if (indices > lim.maxIndices) Fail("mesh " + std::to_string(mi) + " (" + QuoteShort(meshName) + "): too many indices");
+  if (vertices > lim.maxVertices) Fail("mesh " + std::to_string(mi) + " (" + QuoteForError(meshName) + "): too many vertices");
+  if (indices > lim.maxIndices) Fail("mesh " + std::to_string(mi) + " (" + QuoteForError(meshName) + "): too many indices");
   for (Streams& s : prims) {
     const uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
     const size_t count = s.pos.size();
@@ -582,19 +574,19 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
   }
   if (!st.error.empty()) Fail(st.error);
   // tinygltf's messages quote what they refuse, a data URI included.
-  if (!ok) Fail(err.empty() ? "not a glTF 2.0 model" : err.size() > 300 ? QuoteShort(err) : err);
+  if (!ok) Fail(err.empty() ? "not a glTF 2.0 model" : err.size() > 300 ? QuoteForError(err) : err);
   GltfModelData out;
   for (const std::string& e : m.extensionsRequired) {
     if (Supported(e)) continue;
     if (e == "KHR_draco_mesh_compression") Fail("the model's meshes are Draco-compressed (KHR_draco_mesh_compression), which is not supported");
-    Fail("the model requires extension " + QuoteShort(e) + ", which is not supported");
+    Fail("the model requires extension " + QuoteForError(e) + ", which is not supported");
   }
   for (const std::string& e : m.extensionsUsed)
-    if (!Supported(e)) out.warnings.push_back("extension " + QuoteShort(e) + " is not supported; skipped");
+    if (!Supported(e)) out.warnings.push_back("extension " + QuoteForError(e) + " is not supported; skipped");
   if (m.nodes.size() > lim.maxNodes) Fail(std::to_string(m.nodes.size()) + " nodes is beyond the limit");
 
   // Nodes: a forest; a node reached twice or a cycle is refused.
-  auto nodeName = [&](size_t i) { return "node " + std::to_string(i) + " (" + QuoteShort(m.nodes[i].name) + ")"; };
+  auto nodeName = [&](size_t i) { return "node " + std::to_string(i) + " (" + QuoteForError(m.nodes[i].name) + ")"; };
   std::vector<int> parentOf(m.nodes.size(), -1);
   for (size_t i = 0; i < m.nodes.size(); ++i) {
     const tinygltf::Node& n = m.nodes[i];
@@ -692,7 +684,7 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
     }
     int ti = gm.pbrMetallicRoughness.baseColorTexture.index;
     if (ti >= 0 && materialUsed[mi]) {
-      if (static_cast<size_t>(ti) >= m.textures.size()) Fail("material " + QuoteShort(gm.name) + ": no texture " + std::to_string(ti));
+      if (static_cast<size_t>(ti) >= m.textures.size()) Fail("material " + QuoteForError(gm.name) + ": no texture " + std::to_string(ti));
       int src = m.textures[static_cast<size_t>(ti)].source;
       if (src < 0 || static_cast<size_t>(src) >= m.images.size()) Fail("texture " + std::to_string(ti) + ": no image");
       auto img = static_cast<size_t>(src);
@@ -703,8 +695,8 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
       if (out.textures[img])
         md.texture = src;
       else
-        out.warnings.push_back("image " + std::to_string(img) + " (" + QuoteShort(m.images[img].name) +
-                               "): " + imageRefusal[img] + "; material " + QuoteShort(gm.name) +
+        out.warnings.push_back("image " + std::to_string(img) + " (" + QuoteForError(m.images[img].name) +
+                               "): " + imageRefusal[img] + "; material " + QuoteForError(gm.name) +
                                " draws untextured");
     }
     md.blend = gm.alphaMode == "BLEND";
