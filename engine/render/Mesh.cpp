@@ -181,7 +181,7 @@ std::string Mesh::Validate() const {
                                        std::to_string(n) + " vertices";
   };
   for (auto e : {same(normals.size(), "normals"), same(tangents.size(), "tangents"), same(uv.size(), "uv"),
-                 same(colors.size(), "colors")})
+                 same(uv2.size(), "uv2"), same(colors.size(), "colors")})
     if (!e.empty()) return e;
   if (indices.size() % 3 != 0) return "the index count is not a multiple of 3";
   for (uint32_t i : indices)

@@ -29,11 +29,13 @@ class Mesh : public Asset {
   Mesh() = default;
 
   // Every stream but `vertices` may be empty: missing normals draw as +y,
-  // missing UVs as 0, missing colours as white.
+  // missing UVs as 0, missing colours as white; missing tangents are made
+  // from screen-space derivatives where a normal map needs them.
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;
   std::vector<Vector4> tangents;  // xyz direction, w handedness (+1 / -1)
   std::vector<Vector2> uv;
+  std::vector<Vector2> uv2;  // a second set (glTF TEXCOORD_1), for textures that ask for it
   std::vector<Color> colors;
   std::vector<uint32_t> indices;
   // Ranges of `indices`; empty means one sub-mesh of every index.

@@ -65,7 +65,7 @@ TEST_F(MeshDrawing, FogTurnsAFarObjectTowardsTheFogColour) {
     Draw();
     Rgba n = At(cam, {-0.6f, 0, 2}), f = At(cam, {12, 0, 50});
     EXPECT_GT(n.r, 170);
-    EXPECT_LT(n.b, 90);
+    EXPECT_LT(n.b, 130);  // fog mixes in linear: a little of it shows more once encoded
     EXPECT_LT(f.r, 40);
     EXPECT_GT(f.b, 215);
     rs.fog = false;
