@@ -167,13 +167,15 @@ uint32_t MeshPass::stateOf(const Material* m) {
   st.alphaMode = namesMode ? std::clamp(m->GetInt("_AlphaMode"), 0, 2) : queued >= kTransparentQueue ? 2 : 0;
   st.queue = namesMode && st.alphaMode == 2 && !(m->renderQueue >= 0) ? 3000 : queued;
   st.cull = !(m && m->HasProperty("_Cull") && m->GetInt("_Cull") == 0);
+  const Texture* maps[kMaps];
   for (int i = 0; i < kMaps; ++i) {
-    const Texture* t = m ? m->GetTexture(i == 0 ? "_MainTex" : kMeshMaps[i - 1]) : nullptr;
-    st.textures[i] = t ? textures_.Get(*t) : textures_.White();
-    if (i == 0) st.decode[0] = t && !t->sRGB;
-    if (i == kMaps - 1) st.decode[1] = t && !t->sRGB;
-    if (i == 2) st.bump = t != nullptr;
+    maps[i] = m ? m->GetTexture(i == 0 ? "_MainTex" : kMeshMaps[i - 1]) : nullptr;
+    st.textures[i] = maps[i] ? textures_.Get(*maps[i]) : textures_.White();
   }
+  const Texture* emission = maps[kMaps - 1];
+  st.decode[0] = maps[0] && !maps[0]->sRGB;
+  st.decode[1] = emission && !emission->sRGB;
+  st.bump = maps[2] != nullptr;  // kMeshMaps[1], the normal map
   states_.push_back(st);
   return at->second;
 }
@@ -203,14 +205,12 @@ void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const Rende
   const char* envNames[3] = {"_ZenithColor", "_HorizonColor", "_GroundColor"};
   for (int k = 0; k < 3; ++k) {
     Color c = s.ambientLight;
-    bool found = false;
     if (sky_ && sky_->HasProperty(envNames[k])) {
-      c = sky_->GetColor(envNames[k]), found = true;
+      c = sky_->GetColor(envNames[k]);
     } else if (skyShader) {
       for (const ShaderProperty& p : skyShader->properties())
-        if (p.name == envNames[k]) c = p.value, found = true;
+        if (p.name == envNames[k]) c = p.value;
     }
-    if (!found) c = s.ambientLight;
     c = SrgbToLinear(c);
     env_[k][0] = c.r, env_[k][1] = c.g, env_[k][2] = c.b;
   }
