@@ -66,6 +66,8 @@ void Build(eng::Engine& e, int materials) {
   for (int i = 0; i < materials; ++i) {
     auto* m = e.assets().Add(std::make_unique<eng::Material>("Standard"));
     m->setColor({0.3f + 0.7f * static_cast<float>(i % 7) / 7, 0.5f, 0.8f, 1});
+    m->SetFloat("_Metallic", static_cast<float>(i % 2));
+    m->SetFloat("_Roughness", 0.3f + 0.1f * static_cast<float>(i % 5));
     mats.push_back(m);
   }
   const int n = 2000;
@@ -116,6 +118,7 @@ void BM_LitMeshesFrame(benchmark::State& state) {
   const auto& st = rs.stats();
   state.counters["meshes"] = st.meshes;
   state.counters["draw_calls"] = st.meshDrawCalls;
+  state.counters["draw_calls_per_mesh"] = st.meshes ? static_cast<double>(st.meshDrawCalls) / st.meshes : 0;
   state.counters["submit_us_per_mesh"] = frames && st.meshes ? submitted / frames / st.meshes : 0;
   engine.reset();
   ctx.reset();

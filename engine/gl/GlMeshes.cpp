@@ -7,8 +7,11 @@
 namespace eng::gl {
 
 namespace {
-// position 3, normal 3, uv 2, colour 4, tangent 4
-constexpr int kFloats = 16;
+// position 3, normal 3, uv 2, colour 4, tangent 4, uv2 2 (attributes 0-4 and 9;
+// 5-8 are the instance matrices)
+constexpr int kFloats = 18;
+constexpr GLuint kAttribs[6] = {0, 1, 2, 3, 4, 9};
+constexpr int kSizes[6] = {3, 3, 2, 4, 4, 2};
 constexpr GLsizei kStride = kFloats * sizeof(float);
 constexpr GLsizei kInstanceStride = 16 * sizeof(float);
 
@@ -16,15 +19,18 @@ void Interleave(const Mesh& m, std::vector<float>& out) {
   const size_t n = m.vertices.size();
   out.resize(n * kFloats);
   const bool hasN = m.normals.size() == n, hasT = m.tangents.size() == n, hasUV = m.uv.size() == n,
-             hasC = m.colors.size() == n;
+             hasC = m.colors.size() == n, hasUV2 = m.uv2.size() == n;
   for (size_t i = 0; i < n; ++i) {
     float* v = &out[i * kFloats];
     const Vector3 p = m.vertices[i];
     const Vector3 nn = hasN ? m.normals[i] : Vector3{0, 1, 0};
     const Vector2 t = hasUV ? m.uv[i] : Vector2{};
     const Color c = hasC ? m.colors[i] : Color::white();
-    const Vector4 tg = hasT ? m.tangents[i] : Vector4{1, 0, 0, 1};
-    const float vals[kFloats] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, t.x, t.y, c.r, c.g, c.b, c.a, tg.x, tg.y, tg.z, tg.w};
+    // A zero tangent tells the shader to derive one.
+    const Vector4 tg = hasT ? m.tangents[i] : Vector4{0, 0, 0, 0};
+    const Vector2 t2 = hasUV2 ? m.uv2[i] : t;
+    const float vals[kFloats] = {p.x,  p.y,  p.z,  nn.x, nn.y, nn.z, t.x,  t.y,  c.r,
+                                 c.g,  c.b,  c.a,  tg.x, tg.y, tg.z, tg.w, t2.x, t2.y};
     std::copy(vals, vals + kFloats, v);
   }
 }
@@ -67,12 +73,12 @@ const GpuMesh* GlMeshes::Get(const Mesh& m) {
     glGenBuffers(1, &e.ibo);
     glBindVertexArray(e.vao);
     glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
-    const int sizes[5] = {3, 3, 2, 4, 4};
     size_t off = 0;
-    for (GLuint a = 0; a < 5; ++a) {
-      glEnableVertexAttribArray(a);
-      glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(off * sizeof(float)));
-      off += static_cast<size_t>(sizes[a]);
+    for (int k = 0; k < 6; ++k) {
+      glEnableVertexAttribArray(kAttribs[k]);
+      glVertexAttribPointer(kAttribs[k], kSizes[k], GL_FLOAT, GL_FALSE, kStride,
+                            reinterpret_cast<void*>(off * sizeof(float)));
+      off += static_cast<size_t>(kSizes[k]);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
     for (GLuint c = 0; c < 4; ++c) {

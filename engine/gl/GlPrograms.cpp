@@ -96,6 +96,9 @@ std::unique_ptr<Program> GlPrograms::Link(const std::string& n, const std::strin
   glUseProgram(prog);
   if (auto* u = p->find("_MainTex")) glUniform1i(u->location, 0);
   if (auto* u = p->find("uMaskTex")) glUniform1i(u->location, 1);
+  // The mesh shaders' other maps, on the units after the mask's.
+  for (int i = 0; i < kMeshMapCount; ++i)
+    if (auto* u = p->find(kMeshMaps[i])) glUniform1i(u->location, 2 + i);
   return p;
 }
 

@@ -17,6 +17,11 @@ class Material;
 
 namespace eng::gl {
 
+// The maps a mesh shader samples besides _MainTex (unit 0), bound to units 2, 3, ...
+inline constexpr int kMeshMapCount = 4;
+inline constexpr const char* kMeshMaps[kMeshMapCount] = {"_MetallicRoughnessMap", "_BumpMap", "_OcclusionMap",
+                                                         "_EmissionMap"};
+
 struct Uniform {
   int location = -1;
   unsigned type = 0;  // GL type enum

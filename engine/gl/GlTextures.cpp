@@ -63,6 +63,10 @@ unsigned Solid(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 
 }  // namespace
 
+int GlTextures::SamplingOf(const Texture& t) {
+  return static_cast<int>(t.filterMode) | static_cast<int>(t.wrapModeU) << 4 | static_cast<int>(t.wrapModeV) << 8;
+}
+
 GlTextures::~GlTextures() {
   for (auto& [k, e] : entries_) glDeleteTextures(1, &e.id);
   if (white_) glDeleteTextures(1, &white_);
@@ -81,10 +85,18 @@ unsigned GlTextures::Black() {
 
 namespace {
 
+GLint GlWrap(TextureWrapMode m) {
+  switch (m) {
+    case TextureWrapMode::Repeat: return GL_REPEAT;
+    case TextureWrapMode::Mirror: return GL_MIRRORED_REPEAT;
+    case TextureWrapMode::Clamp: break;
+  }
+  return GL_CLAMP_TO_EDGE;
+}
+
 void SetSampling(const Texture& t) {
-  GLint wrap = t.wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GlWrap(t.wrapModeU));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GlWrap(t.wrapModeV));
   if (t.filterMode == FilterMode::Point) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -100,8 +112,16 @@ void SetSampling(const Texture& t) {
 unsigned GlTextures::Get(const Texture& t) {
   if (t.width() <= 0 || t.height() <= 0) return White();
   if (auto it = entries_.find(&t);
-      it != entries_.end() && it->second.id && it->second.ref.get() == &t && it->second.revision == t.revision())
-    return it->second.id;
+      it != entries_.end() && it->second.id && it->second.ref.get() == &t && it->second.revision == t.revision()) {
+    // Sampling settings are plain fields: changed in code or by a loader, they take effect without a re-upload.
+    Entry& e = it->second;
+    if (e.sampling != SamplingOf(t)) {
+      glBindTexture(GL_TEXTURE_2D, e.id);
+      SetSampling(t);
+      e.sampling = SamplingOf(t);
+    }
+    if (e.srgb == t.sRGB) return e.id;
+  }
   // A baked texture goes up without its pixels ever being decoded; a damaged
   // block falls back to the PNG below.
   if (auto baked = t.baked(); baked && t.revision() == 0) {
@@ -109,6 +129,7 @@ unsigned GlTextures::Get(const Texture& t) {
     Entry& e = Upload(t);
     if (UploadBaked(*baked, e.levels, strip_)) {
       SetSampling(t);
+      e.sampling = SamplingOf(t);
       const_cast<Texture&>(t).ReleasePixels();  // in case someone had them decoded
       return e.id;
     }
@@ -128,6 +149,7 @@ unsigned GlTextures::Get(const Texture& t) {
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
   if (e.levels > 1) UploadMipChain(buf, t.width(), t.height(), mipScratch_);
   SetSampling(t);
+  e.sampling = SamplingOf(t);
   return e.id;
 }
 
@@ -136,7 +158,7 @@ GlTextures::Entry& GlTextures::Upload(const Texture& t) {
   // outlines break up without them); point filtering needs level 0 only.
   const int levels = t.filterMode == FilterMode::Point ? 1 : MipLevelCount(t.width(), t.height());
   Entry& e = entries_[&t];
-  if (e.id && (e.width != t.width() || e.height != t.height() || e.levels != levels)) {
+  if (e.id && (e.width != t.width() || e.height != t.height() || e.levels != levels || e.srgb != t.sRGB)) {
     glDeleteTextures(1, &e.id);
     e.id = 0;
   }
@@ -152,8 +174,9 @@ GlTextures::Entry& GlTextures::Upload(const Texture& t) {
     // driver rebuilds the mip tree when later levels arrive, copying every
     // level a second time (tens of megabytes at start-up). Re-uploads of the
     // same size write into it again.
-    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, t.width(), t.height());
-    e.width = t.width(), e.height = t.height(), e.levels = levels;
+    // Colour data is stored sRGB-encoded, so sampling (and filtering) returns linear values.
+    glTexStorage2D(GL_TEXTURE_2D, levels, t.sRGB ? GL_SRGB8_ALPHA8 : GL_RGBA8, t.width(), t.height());
+    e.width = t.width(), e.height = t.height(), e.levels = levels, e.srgb = t.sRGB;
   }
   return e;
 }

@@ -35,7 +35,10 @@ class GlTextures {
     unsigned id = 0;
     uint32_t revision = 0;
     int width = 0, height = 0, levels = 0;  // of the GL storage
+    bool srgb = false;                      // SRGB8_ALPHA8 storage
+    int sampling = -1;                      // SamplingOf when last set
   };
+  static int SamplingOf(const Texture& t);
   // Binds the entry's GL texture, with storage for `t`, for a new upload.
   Entry& Upload(const Texture& t);
   std::unordered_map<const Texture*, Entry> entries_;

@@ -54,7 +54,7 @@ float Determinant3(const Matrix4x4& m) {
          m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
 }
 
-size_t HashOf(const void* a, const void* b, const void* c, uint32_t first, unsigned tex, bool flip,
+size_t HashOf(const void* a, const void* b, const void* c, uint32_t first, uint32_t tex, bool flip,
               const uint16_t* lights, int n) {
   // 64-bit FNV-1a on every target (size_t is 32 bits in the web build).
   uint64_t h = 1469598103934665603ull;
@@ -86,7 +86,7 @@ MeshPass::~MeshPass() {
 
 bool MeshPass::SameState(const Item& a, const Item& b) {
   return a.program == b.program && a.material == b.material && a.mesh == b.mesh && a.first == b.first &&
-         a.count == b.count && a.texture == b.texture && a.flip == b.flip && a.lightCount == b.lightCount &&
+         a.count == b.count && a.state == b.state && a.flip == b.flip && a.lightCount == b.lightCount &&
          std::equal(a.lights.begin(), a.lights.begin() + a.lightCount, b.lights.begin());
 }
 
@@ -107,8 +107,9 @@ void MeshPass::gatherLights(const Camera&) {
       f.pos[0] = p.x, f.pos[1] = p.y, f.pos[2] = p.z;
     }
     f.pos[3] = type;
-    f.color[0] = l->color.r * l->intensity, f.color[1] = l->color.g * l->intensity;
-    f.color[2] = l->color.b * l->intensity, f.color[3] = std::max(l->range, 0.0f);
+    const Color lc = SrgbToLinear(l->color);
+    f.color[0] = lc.r * l->intensity, f.color[1] = lc.g * l->intensity;
+    f.color[2] = lc.b * l->intensity, f.color[3] = std::max(l->range, 0.0f);
     f.spot[0] = fwd.x, f.spot[1] = fwd.y, f.spot[2] = fwd.z;
     f.spot[3] = std::cos(std::clamp(l->spotAngle, 0.0f, 179.0f) * 0.5f * math::Deg2Rad);
     f.strength = l->intensity * std::max({l->color.r, l->color.g, l->color.b});
@@ -152,29 +153,67 @@ void MeshPass::chooseLights(const Vector3& c, float radius, Item& it) const {
   std::sort(it.lights.begin(), it.lights.begin() + n);
 }
 
-const Shader* MeshPass::shaderOf(const Material* m) {
-  if (!m) return nullptr;
-  auto [it, added] = shaderOf_.try_emplace(m, nullptr);
-  if (added) it->second = m->shader();
-  return it->second;
+uint32_t MeshPass::stateOf(const Material* m) {
+  auto [at, added] = stateOf_.try_emplace(m, static_cast<uint32_t>(states_.size()));
+  if (!added) return at->second;
+  MaterialState st;
+  const Shader* sh = m ? m->shader() : nullptr;
+  st.skip = m && sh && sh->DrawsNothing(*m);
+  st.program = &programs_.Get(m ? std::string_view(m->shaderName()) : std::string_view("Standard"), false,
+                               ShaderKind::Mesh);
+  // A material that names no alpha mode blends when it is queued as transparent.
+  const int queued = m && m->renderQueue >= 0 ? m->renderQueue : sh ? sh->renderQueue() : 2000;
+  const bool namesMode = m && m->HasProperty("_AlphaMode");
+  st.alphaMode = namesMode ? std::clamp(m->GetInt("_AlphaMode"), 0, 2) : queued >= kTransparentQueue ? 2 : 0;
+  st.queue = namesMode && st.alphaMode == 2 && !(m->renderQueue >= 0) ? 3000 : queued;
+  st.cull = !(m && m->HasProperty("_Cull") && m->GetInt("_Cull") == 0);
+  const Texture* maps[kMaps];
+  for (int i = 0; i < kMaps; ++i) {
+    maps[i] = m ? m->GetTexture(i == 0 ? "_MainTex" : kMeshMaps[i - 1]) : nullptr;
+    st.textures[i] = maps[i] ? textures_.Get(*maps[i]) : textures_.White();
+  }
+  const Texture* emission = maps[kMaps - 1];
+  st.decode[0] = maps[0] && !maps[0]->sRGB;
+  st.decode[1] = emission && !emission->sRGB;
+  st.bump = maps[2] != nullptr;  // kMeshMaps[1], the normal map
+  states_.push_back(st);
+  return at->second;
 }
 
 void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const RenderSettings* rs) {
   opaque_.clear();
   transparent_.clear();
   matrices_.clear();
-  shaderOf_.clear();
+  stateOf_.clear();
+  states_.clear();
   viewProj_ = viewProj;
   const Transform& ct = cam.transform();
   cameraPos_ = ct.position();
   const Vector3 fwd = ct.forward();
   static const RenderSettings kDefaults;
   const RenderSettings& s = rs ? *rs : kDefaults;
-  ambient_[0] = s.ambientLight.r, ambient_[1] = s.ambientLight.g, ambient_[2] = s.ambientLight.b;
+  // Scene colours are sRGB-encoded; lit 3D works in linear.
+  const Color amb = SrgbToLinear(s.ambientLight), fog = SrgbToLinear(s.fogColor);
+  ambient_[0] = amb.r, ambient_[1] = amb.g, ambient_[2] = amb.b;
   fogMode_ = s.fog ? static_cast<int>(s.fogMode) : 0;
-  fogColor_[0] = s.fogColor.r, fogColor_[1] = s.fogColor.g, fogColor_[2] = s.fogColor.b, fogColor_[3] = s.fogColor.a;
+  fogColor_[0] = fog.r, fogColor_[1] = fog.g, fogColor_[2] = fog.b, fogColor_[3] = fog.a;
   fogParams_[0] = s.fogStartDistance, fogParams_[1] = s.fogEndDistance, fogParams_[2] = s.fogDensity;
   sky_ = s.skybox.get();
+  // What metals reflect: the sky's colours (a material's own, else its
+  // shader's defaults), or the ambient colour all round without a sky.
+  const Shader* skyShader = sky_ ? sky_->shader() : nullptr;
+  const char* envNames[3] = {"_ZenithColor", "_HorizonColor", "_GroundColor"};
+  for (int k = 0; k < 3; ++k) {
+    Color c = s.ambientLight;
+    if (sky_ && sky_->HasProperty(envNames[k])) {
+      c = sky_->GetColor(envNames[k]);
+    } else if (skyShader) {
+      for (const ShaderProperty& p : skyShader->properties())
+        if (p.name == envNames[k]) c = p.value;
+    }
+    c = SrgbToLinear(c);
+    env_[k][0] = c.r, env_[k][1] = c.g, env_[k][2] = c.b;
+  }
   gatherLights(cam);
 
   auto* reg = RenderRegistry::Find();
@@ -182,10 +221,7 @@ void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const Rende
   const auto planes = FrustumPlanes(viewProj);
   // Per-material lookups once per frame: neighbouring items mostly share one.
   const Material* lastMat = reinterpret_cast<const Material*>(1);
-  const Program* prog = nullptr;
-  unsigned tex = 0;
-  int queue = 2000;
-  bool skip = false;
+  uint32_t state = 0;
   for (const Renderer* mr : reg->renderers()) {
     if (!mr->isActiveAndEnabled()) continue;
     if (!(cam.cullingMask & (1 << (mr->gameObject().layer() & 31)))) continue;
@@ -210,22 +246,17 @@ void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const Rende
       const Material* mat = mr->sharedMaterialAt(i);
       if (mat != lastMat) {
         lastMat = mat;
-        const Shader* sh = shaderOf(mat);
-        skip = mat && sh && sh->DrawsNothing(*mat);
-        prog = &programs_.Get(mat ? std::string_view(mat->shaderName()) : std::string_view("Standard"), false,
-                              ShaderKind::Mesh);
-        queue = mat && mat->renderQueue >= 0 ? mat->renderQueue : sh ? sh->renderQueue() : 2000;
-        const Texture* t = mat ? mat->GetTexture("_MainTex") : nullptr;
-        tex = t ? textures_.Get(*t) : textures_.White();
+        state = stateOf(mat);
       }
-      if (skip) continue;
+      const MaterialState& ms = states_[state];
+      if (ms.skip) continue;
       Item it = base;
-      it.program = prog;
+      it.program = ms.program;
       it.material = mat;
-      it.texture = tex;
+      it.state = state;
       it.first = sm.indexStart;
       it.count = sm.indexCount;
-      (queue >= kTransparentQueue ? transparent_ : opaque_).push_back(it);
+      (ms.queue >= kTransparentQueue ? transparent_ : opaque_).push_back(it);
     }
   }
   std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
@@ -249,7 +280,7 @@ void MeshPass::buildDraws() {
   byHash.reserve(opaque_.size());
   for (uint32_t i = 0; i < opaque_.size(); ++i) {
     const Item& it = opaque_[i];
-    size_t h = HashOf(it.program, it.material, it.mesh, it.first, it.texture, it.flip, it.lights.data(), it.lightCount);
+    size_t h = HashOf(it.program, it.material, it.mesh, it.first, it.state, it.flip, it.lights.data(), it.lightCount);
     uint32_t g = UINT32_MAX;
     auto [lo, hi] = byHash.equal_range(h);
     for (auto k = lo; k != hi; ++k)
@@ -300,6 +331,9 @@ void MeshPass::uploadFrameUniforms(const Program& p) {
   if (auto* u = p.find("uViewProj")) glUniformMatrix4fv(u->location, 1, GL_FALSE, viewProj_.m);
   if (auto* u = p.find("uCameraPos")) glUniform3f(u->location, cameraPos_.x, cameraPos_.y, cameraPos_.z);
   if (auto* u = p.find("uAmbient")) glUniform3fv(u->location, 1, ambient_);
+  if (auto* u = p.find("uEnvZenith")) glUniform3fv(u->location, 1, env_[0]);
+  if (auto* u = p.find("uEnvHorizon")) glUniform3fv(u->location, 1, env_[1]);
+  if (auto* u = p.find("uEnvGround")) glUniform3fv(u->location, 1, env_[2]);
   if (auto* u = p.find("uFogMode")) glUniform1i(u->location, fogMode_);
   if (auto* u = p.find("uFogColor")) glUniform4fv(u->location, 1, fogColor_);
   if (auto* u = p.find("uFogParams")) glUniform3fv(u->location, 1, fogParams_);
@@ -320,12 +354,13 @@ void MeshPass::drawList(const std::vector<Draw>& draws, bool transparent) {
   } else {
     glDisable(GL_BLEND);
   }
-  glActiveTexture(GL_TEXTURE0);
   const Program* prog = nullptr;
   const Material* mat = nullptr;
   uint64_t matRev = 0;
   const GpuMesh* mesh = nullptr;
-  unsigned tex = ~0u;
+  unsigned tex[kMaps];
+  std::fill(tex, tex + kMaps, ~0u);
+  bool cull = true;
   const Item* lit = nullptr;  // whose lights the program holds
   bool flip = false;
   float pos[kMaxLights * 4], col[kMaxLights * 4], spot[kMaxLights * 4];
@@ -339,8 +374,13 @@ void MeshPass::drawList(const std::vector<Draw>& draws, bool transparent) {
       lit = nullptr;
     }
     uint64_t rev = it.material ? it.material->revision() : 0;
+    const MaterialState& ms = states_[it.state];
     if (newProgram || it.material != mat || rev != matRev) {
       GlPrograms::ApplyMaterial(*prog, it.material);
+      GlPrograms::SetInt(*prog, "_AlphaMode", ms.alphaMode);
+      GlPrograms::SetInt(*prog, "uHasBumpMap", ms.bump);
+      GlPrograms::SetInt(*prog, "uMainTexDecode", ms.decode[0]);
+      GlPrograms::SetInt(*prog, "uEmissionMapDecode", ms.decode[1]);
       mat = it.material;
       matRev = rev;
     }
@@ -360,9 +400,18 @@ void MeshPass::drawList(const std::vector<Draw>& draws, bool transparent) {
       }
       lit = &it;
     }
-    if (it.texture != tex) {
-      tex = it.texture;
-      glBindTexture(GL_TEXTURE_2D, tex);
+    for (int k = 0; k < kMaps; ++k)
+      if (ms.textures[k] != tex[k]) {
+        tex[k] = ms.textures[k];
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + (k == 0 ? 0 : k + 1)));  // unit 1 is the mask's
+        glBindTexture(GL_TEXTURE_2D, tex[k]);
+      }
+    if (ms.cull != cull) {
+      cull = ms.cull;
+      if (cull)
+        glEnable(GL_CULL_FACE);
+      else
+        glDisable(GL_CULL_FACE);
     }
     if (it.flip != flip) {
       flip = it.flip;
@@ -381,6 +430,7 @@ void MeshPass::drawList(const std::vector<Draw>& draws, bool transparent) {
     stats_.meshes += static_cast<int>(d.instances);
   }
   glBindVertexArray(0);
+  glActiveTexture(GL_TEXTURE0);
   glFrontFace(GL_CCW);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);

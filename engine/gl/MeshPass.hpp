@@ -58,11 +58,24 @@ class MeshPass {
     float strength;  // for choosing: intensity x brightest channel
   };
   using LightSet = std::array<uint16_t, kMaxLights>;
+  static constexpr int kMaps = 1 + kMeshMapCount;  // _MainTex, then kMeshMaps
+  // What a material resolves to for one frame: its program, queue and the
+  // GL state the pass sets for it.
+  struct MaterialState {
+    const Program* program = nullptr;
+    int queue = 2000;
+    bool skip = false;     // its shader says it draws nothing
+    unsigned textures[kMaps] = {};
+    bool decode[2] = {};   // _MainTex, _EmissionMap: sRGB values in linear storage
+    bool bump = false;     // has a normal map
+    bool cull = true;      // back faces culled (false: double-sided)
+    int alphaMode = 0;     // 0 opaque, 1 mask, 2 blend
+  };
   struct Item {
     const Program* program;
     const Material* material;
     const GpuMesh* mesh;
-    unsigned texture;
+    uint32_t state;  // into states_
     uint32_t first, count;  // index range
     LightSet lights;
     uint8_t lightCount;
@@ -77,7 +90,7 @@ class MeshPass {
   static bool SameState(const Item& a, const Item& b);
   void gatherLights(const Camera& cam);
   void chooseLights(const Vector3& centre, float radius, Item& it) const;
-  const Shader* shaderOf(const Material* m);
+  uint32_t stateOf(const Material* m);
   void buildDraws();
   void drawList(const std::vector<Draw>& draws, bool transparent);
   void uploadFrameUniforms(const Program& p);
@@ -91,10 +104,12 @@ class MeshPass {
   std::vector<Matrix4x4> matrices_;
   std::vector<float> instanceData_;
   std::vector<Draw> opaqueDraws_, transparentDraws_;
-  std::unordered_map<const Material*, const Shader*> shaderOf_;
+  std::unordered_map<const Material*, uint32_t> stateOf_;
+  std::vector<MaterialState> states_;
   Matrix4x4 viewProj_;
   Vector3 cameraPos_;
   float ambient_[3] = {0, 0, 0};
+  float env_[3][3] = {};  // zenith, horizon, ground
   int fogMode_ = 0;
   float fogColor_[4] = {0, 0, 0, 1};
   float fogParams_[3] = {0, 0, 0};

@@ -29,14 +29,15 @@ struct Color {
   static constexpr Color gray() { return {0.5f, 0.5f, 0.5f, 1}; }
 };
 
-// The sRGB transfer curve (IEC 61966-2-1) per colour channel; alpha is linear
-// in both and stays.
-// In double, so that 0 and 1 come back exactly.
-inline float SrgbToLinear(float c) {
-  return c <= 0.04045f ? c / 12.92f : static_cast<float>(std::pow((c + 0.055) / 1.055, 2.4));
+// The sRGB transfer curve (IEC 61966-2-1), per channel; alpha is linear in
+// both. 0 and 1 map to themselves exactly (float rounding would miss 1).
+inline float SrgbToLinear(float v) {
+  if (v == 1.0f) return 1.0f;
+  return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
 }
-inline float LinearToSrgb(float c) {
-  return c <= 0.0031308f ? c * 12.92f : static_cast<float>(1.055 * std::pow(double(c), 1 / 2.4) - 0.055);
+inline float LinearToSrgb(float v) {
+  if (v == 1.0f) return 1.0f;
+  return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
 }
 inline Color SrgbToLinear(Color c) { return {SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b), c.a}; }
 inline Color LinearToSrgb(Color c) { return {LinearToSrgb(c.r), LinearToSrgb(c.g), LinearToSrgb(c.b), c.a}; }

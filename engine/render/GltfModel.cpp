@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -451,6 +452,138 @@ float TransformValue(double v, const std::string& node, const char* field) {
   return static_cast<float>(v);
 }
 
+// Wrap and filter of a glTF sampler (-1: none, the defaults: repeat, trilinear).
+struct SamplerKey {
+  TextureWrapMode u = TextureWrapMode::Repeat, v = TextureWrapMode::Repeat;
+  FilterMode filter = FilterMode::Trilinear;
+  bool sRGB = false;
+  bool operator==(const SamplerKey&) const = default;
+};
+
+TextureWrapMode WrapOf(int gl) {
+  switch (gl) {
+    case TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE: return TextureWrapMode::Clamp;
+    case TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT: return TextureWrapMode::Mirror;
+    default: return TextureWrapMode::Repeat;
+  }
+}
+
+SamplerKey SamplerOf(const tinygltf::Model& m, int sampler, bool srgb) {
+  SamplerKey k;
+  k.sRGB = srgb;
+  if (sampler < 0 || static_cast<size_t>(sampler) >= m.samplers.size()) return k;
+  const tinygltf::Sampler& s = m.samplers[static_cast<size_t>(sampler)];
+  k.u = WrapOf(s.wrapS);
+  k.v = WrapOf(s.wrapT);
+  if (s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST &&
+      (s.minFilter == -1 || s.minFilter == TINYGLTF_TEXTURE_FILTER_NEAREST))
+    k.filter = FilterMode::Point;
+  else if (s.minFilter == TINYGLTF_TEXTURE_FILTER_LINEAR || s.minFilter == TINYGLTF_TEXTURE_FILTER_NEAREST ||
+           s.minFilter == TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST ||
+           s.minFilter == TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST)
+    k.filter = FilterMode::Bilinear;
+  return k;
+}
+
+float Finite(double v, float fallback) { return std::isfinite(v) ? static_cast<float>(v) : fallback; }
+
+// The material mapping: factors, maps, samplers, texture transforms. An
+// image used with other sampler settings (or as colour and as data) gets a
+// copy of its texture for each, since settings live on the texture.
+// Decodes image i (each call a texture of its own), or gives the reason it cannot.
+using ImageDecoder = std::function<std::unique_ptr<Texture>(size_t image, std::string* why)>;
+
+void ReadMaterials(const tinygltf::Model& m, const std::vector<bool>& used, const ImageDecoder& decode,
+                   GltfModelData& out) {
+  std::vector<std::vector<std::pair<SamplerKey, int>>> variants(out.textures.size());
+  bool materialUsed = false;
+  auto slot = [&](const std::string& what, int index, int texCoord, const tinygltf::ExtensionMap& ext, bool srgb) {
+    GltfModelData::TextureSlot ts;
+    if (index < 0) return ts;
+    if (static_cast<size_t>(index) >= m.textures.size()) Fail(what + ": no texture " + std::to_string(index));
+    const tinygltf::Texture& tex = m.textures[static_cast<size_t>(index)];
+    const int src = tex.source;
+    if (src < 0 || static_cast<size_t>(src) >= variants.size()) Fail("texture " + std::to_string(index) + ": no image");
+    if (!materialUsed) return ts;  // no instantiated node draws with it: nothing decoded
+    const SamplerKey key = SamplerOf(m, tex.sampler, srgb);
+    auto& vs = variants[static_cast<size_t>(src)];
+    for (auto& [k, t] : vs)
+      if (k == key) ts.texture = t;
+    if (ts.texture < 0) {
+      std::string why;
+      std::unique_ptr<Texture> t = decode(static_cast<size_t>(src), &why);
+      if (!t) {
+        out.warnings.push_back("image " + std::to_string(src) + " (" + QuoteForError(m.images[static_cast<size_t>(src)].name) +
+                               "): " + why + "; " + what + " draws untextured");
+        return GltfModelData::TextureSlot{};
+      }
+      t->wrapModeU = key.u, t->wrapModeV = key.v, t->filterMode = key.filter, t->sRGB = key.sRGB;
+      // The first use keeps the image's index; other settings get a copy of
+      // their own (decoded again from the same encoded bytes).
+      auto& at = out.textures[static_cast<size_t>(src)];
+      ts.texture = at ? static_cast<int>(out.textures.size()) : src;
+      if (at)
+        out.textures.push_back(std::move(t));
+      else
+        at = std::move(t);
+      vs.push_back({key, ts.texture});
+    }
+    ts.uv = std::clamp(texCoord, 0, 1);
+    if (auto it = ext.find("KHR_texture_transform"); it != ext.end() && it->second.IsObject()) {
+      const tinygltf::Value& x = it->second;
+      auto pair = [&](const char* name, float* into) {
+        if (!x.Has(name) || x.Get(name).ArrayLen() != 2) return;
+        for (int k = 0; k < 2; ++k)
+          if (x.Get(name).Get(k).IsNumber()) into[k] = Finite(x.Get(name).Get(k).GetNumberAsDouble(), into[k]);
+      };
+      pair("offset", ts.offset);
+      pair("scale", ts.scale);
+      if (x.Has("rotation") && x.Get("rotation").IsNumber()) ts.rotation = Finite(x.Get("rotation").GetNumberAsDouble(), 0);
+      if (x.Has("texCoord") && x.Get("texCoord").IsInt()) ts.uv = std::clamp(x.Get("texCoord").GetNumberAsInt(), 0, 1);
+    }
+    return ts;
+  };
+  auto unit = [](double v, float fallback) { return std::clamp(Finite(v, fallback), 0.0f, 1.0f); };
+  for (size_t mi = 0; mi < m.materials.size(); ++mi) {
+    const tinygltf::Material& gm = m.materials[mi];
+    materialUsed = used[mi];
+    GltfModelData::MaterialData md;
+    md.name = gm.name;
+    const std::string what = "material " + QuoteForError(gm.name);
+    const auto& pbr = gm.pbrMetallicRoughness;
+    if (pbr.baseColorFactor.size() == 4)
+      md.baseColor = {unit(pbr.baseColorFactor[0], 1), unit(pbr.baseColorFactor[1], 1), unit(pbr.baseColorFactor[2], 1),
+                      unit(pbr.baseColorFactor[3], 1)};
+    if (gm.emissiveFactor.size() == 3)
+      md.emissive = {unit(gm.emissiveFactor[0], 0), unit(gm.emissiveFactor[1], 0), unit(gm.emissiveFactor[2], 0), 1};
+    md.metallic = unit(pbr.metallicFactor, 1);
+    md.roughness = unit(pbr.roughnessFactor, 1);
+    md.normalScale = Finite(gm.normalTexture.scale, 1);
+    md.occlusionStrength = unit(gm.occlusionTexture.strength, 1);
+    md.alphaCutoff = std::max(0.0f, Finite(gm.alphaCutoff, 0.5f));
+    md.alphaMode = gm.alphaMode == "BLEND" ? 2 : gm.alphaMode == "MASK" ? 1 : 0;
+    md.doubleSided = gm.doubleSided;
+    md.unlit = gm.extensions.count("KHR_materials_unlit") > 0;
+    if (auto it = gm.extensions.find("KHR_materials_emissive_strength");
+        it != gm.extensions.end() && it->second.IsObject() && it->second.Has("emissiveStrength") &&
+        it->second.Get("emissiveStrength").IsNumber())
+      md.emissiveStrength = std::max(0.0f, Finite(it->second.Get("emissiveStrength").GetNumberAsDouble(), 1));
+    md.baseColorTexture = slot(what, pbr.baseColorTexture.index, pbr.baseColorTexture.texCoord,
+                               pbr.baseColorTexture.extensions, true);
+    if (!md.unlit) {
+      md.metallicRoughnessTexture = slot(what, pbr.metallicRoughnessTexture.index, pbr.metallicRoughnessTexture.texCoord,
+                                         pbr.metallicRoughnessTexture.extensions, false);
+      md.normalTexture =
+          slot(what, gm.normalTexture.index, gm.normalTexture.texCoord, gm.normalTexture.extensions, false);
+      md.occlusionTexture =
+          slot(what, gm.occlusionTexture.index, gm.occlusionTexture.texCoord, gm.occlusionTexture.extensions, false);
+      md.emissiveTexture =
+          slot(what, gm.emissiveTexture.index, gm.emissiveTexture.texCoord, gm.emissiveTexture.extensions, true);
+    }
+    out.materials.push_back(md);
+  }
+}
+
 void ReadNodeTransform(const tinygltf::Node& n, const std::string& node, GltfModelData::NodeData& d) {
   if (n.matrix.size() == 16) {
     // Column-major; mirrored in z on both sides.
@@ -513,9 +646,9 @@ std::shared_ptr<const std::vector<uint8_t>> ImageBytes(tinygltf::Model& m, size_
 
 // Decodes image i for a material, within this model's caps; null (and the
 // reason) when refused.
-std::unique_ptr<Texture> DecodeModelImage(tinygltf::Model& m, size_t i, ReadState& st, std::string* why) {
-  auto bytes = ImageBytes(m, i, st, why);
-  if (!bytes) return nullptr;
+std::unique_ptr<Texture> DecodeModelImage(const tinygltf::Model& m, size_t i,
+                                          std::shared_ptr<const std::vector<uint8_t>> bytes, const ReadState& st,
+                                          std::string* why) {
   std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   const GltfLimits& lim = *st.limits;
   if (!HasImageSignature(view)) return *why = "only PNG and JPEG images are read", nullptr;
@@ -528,7 +661,7 @@ std::unique_ptr<Texture> DecodeModelImage(tinygltf::Model& m, size_t i, ReadStat
   try {
     const std::string& name = m.images[i].name;
     auto t = Texture::FromEncoded(std::move(bytes), name.empty() ? "image" + std::to_string(i) : name);
-    t->wrapMode = TextureWrapMode::Repeat;
+    t->wrapModeU = t->wrapModeV = TextureWrapMode::Repeat;
     t->setName(name);
     return t;
   } catch (const std::exception& e) {
@@ -672,37 +805,16 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
       if (mat >= 0) materialUsed[static_cast<size_t>(mat)] = true;
 
   out.textures.resize(m.images.size());
-  std::vector<std::string> imageRefusal(m.images.size());
-  for (size_t mi = 0; mi < m.materials.size(); ++mi) {
-    const tinygltf::Material& gm = m.materials[mi];
-    GltfModelData::MaterialData md;
-    md.name = gm.name;
-    const auto& f = gm.pbrMetallicRoughness.baseColorFactor;
-    if (f.size() == 4) {
-      auto c = [](double v) { return std::isfinite(v) ? static_cast<float>(std::clamp(v, 0.0, 1.0)) : 1.0f; };
-      md.baseColor = {c(f[0]), c(f[1]), c(f[2]), c(f[3])};
-    }
-    int ti = gm.pbrMetallicRoughness.baseColorTexture.index;
-    if (ti >= 0 && materialUsed[mi]) {
-      if (static_cast<size_t>(ti) >= m.textures.size()) Fail("material " + QuoteForError(gm.name) + ": no texture " + std::to_string(ti));
-      int src = m.textures[static_cast<size_t>(ti)].source;
-      if (src < 0 || static_cast<size_t>(src) >= m.images.size()) Fail("texture " + std::to_string(ti) + ": no image");
-      auto img = static_cast<size_t>(src);
-      if (!out.textures[img] && imageRefusal[img].empty()) {
-        out.textures[img] = DecodeModelImage(m, img, st, &imageRefusal[img]);
-        if (!out.textures[img] && imageRefusal[img].empty()) imageRefusal[img] = "not decoded";
-      }
-      if (out.textures[img])
-        md.texture = src;
-      else
-        out.warnings.push_back("image " + std::to_string(img) + " (" + QuoteForError(m.images[img].name) +
-                               "): " + imageRefusal[img] + "; material " + QuoteForError(gm.name) +
-                               " draws untextured");
-    }
-    md.blend = gm.alphaMode == "BLEND";
-    md.unlit = gm.extensions.count("KHR_materials_unlit") > 0;
-    out.materials.push_back(md);
-  }
+  std::vector<std::shared_ptr<const std::vector<uint8_t>>> encoded(m.images.size());
+  std::vector<std::string> refusal(m.images.size());
+  ReadMaterials(m, materialUsed, [&](size_t img, std::string* why) -> std::unique_ptr<Texture> {
+    std::unique_ptr<Texture> t;
+    if (refusal[img].empty() && !encoded[img]) encoded[img] = ImageBytes(m, img, st, &refusal[img]);
+    if (refusal[img].empty()) t = DecodeModelImage(m, img, encoded[img], st, &refusal[img]);
+    if (!t && refusal[img].empty()) refusal[img] = "not decoded";
+    *why = refusal[img];
+    return t;
+  }, out);
 
   for (const tinygltf::Camera& c : m.cameras) {
     GltfModelData::CameraData cd;
@@ -789,9 +901,34 @@ void BuildGltfTemplate(AssetDatabase& db, const std::string& path, Scene& into, 
     const auto& md = data.materials[i];
     auto mat = std::make_unique<Material>(md.unlit ? "Unlit/Texture" : "Standard");
     mat->setName(md.name.empty() ? "material" + std::to_string(i) : md.name);
-    mat->setColor(md.baseColor);
-    if (md.texture >= 0) mat->SetTexture("_MainTex", textures[static_cast<size_t>(md.texture)]);
-    if (md.blend) mat->renderQueue = 3000;
+    // The engine stores colours sRGB-encoded; glTF factors are linear.
+    mat->setColor(LinearToSrgb(md.baseColor));
+    auto map = [&](const char* name, const GltfModelData::TextureSlot& ts) {
+      if (ts.texture < 0) return;
+      mat->SetTexture(name, textures[static_cast<size_t>(ts.texture)]);
+      const std::string n = name;
+      if (ts.scale[0] != 1 || ts.scale[1] != 1 || ts.offset[0] != 0 || ts.offset[1] != 0)
+        mat->SetVector(n + "_ST", {ts.scale[0], ts.scale[1], ts.offset[0], ts.offset[1]});
+      if (ts.rotation != 0) mat->SetFloat(n + "_Rotation", ts.rotation);
+      if (ts.uv != 0) mat->SetInt(n + "_UV", ts.uv);
+    };
+    map("_MainTex", md.baseColorTexture);
+    mat->SetInt("_AlphaMode", md.alphaMode);
+    if (md.alphaMode == 1) mat->SetFloat("_Cutoff", md.alphaCutoff);
+    mat->SetInt("_Cull", md.doubleSided ? 0 : 2);
+    if (!md.unlit) {
+      mat->SetFloat("_Metallic", md.metallic);
+      mat->SetFloat("_Roughness", md.roughness);
+      mat->SetColor("_EmissionColor", LinearToSrgb(md.emissive));
+      if (md.emissiveStrength != 1) mat->SetFloat("_EmissionStrength", md.emissiveStrength);
+      map("_MetallicRoughnessMap", md.metallicRoughnessTexture);
+      map("_BumpMap", md.normalTexture);
+      if (md.normalTexture.texture >= 0) mat->SetFloat("_BumpScale", md.normalScale);
+      map("_OcclusionMap", md.occlusionTexture);
+      if (md.occlusionTexture.texture >= 0) mat->SetFloat("_OcclusionStrength", md.occlusionStrength);
+      map("_EmissionMap", md.emissiveTexture);
+    }
+    if (md.alphaMode == 2) mat->renderQueue = 3000;
     materials.push_back(db.Add(std::move(mat), path + "#material" + std::to_string(i)));
   }
   std::vector<Mesh*> meshes;

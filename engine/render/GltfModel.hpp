@@ -2,8 +2,9 @@
 // glTF 2.0 models (.gltf text with external or embedded buffers, .glb binary)
 // read with tinygltf into an object template: one object per node (name,
 // transform, children), a MeshFilter + MeshRenderer on nodes with a mesh
-// (each triangle primitive a sub-mesh with its material), materials with the
-// base colour and base colour texture, and the file's cameras and lights as
+// (each triangle primitive a sub-mesh with its material), metallic-roughness
+// materials ("Standard", or "Unlit/Texture" for unlit ones) with their maps,
+// samplers and texture transforms, and the file's cameras and lights as
 // disabled Camera and Light components (an override enables them).
 //
 // Model files are untrusted: sizes, JSON nesting, node depth and the decoded
@@ -53,12 +54,26 @@ extern const char* const kGltfSupportedExtensions[5];
 
 // What a model holds, before it becomes assets and objects.
 struct GltfModelData {
+  // A material's use of a texture: which (into textures; -1 none), its UV
+  // set and its transform (glTF's texture transform: about the top-left).
+  struct TextureSlot {
+    int texture = -1;
+    int uv = 0;
+    float scale[2] = {1, 1};
+    float offset[2] = {0, 0};
+    float rotation = 0;
+  };
   struct MaterialData {
     std::string name;
+    // Factors as the file gives them (linear); the template stores colours sRGB-encoded.
     Color baseColor = Color::white();
-    int texture = -1;  // into textures
-    bool blend = false;
+    Color emissive = Color::black();
+    float metallic = 1, roughness = 1, normalScale = 1, occlusionStrength = 1, emissiveStrength = 1;
+    float alphaCutoff = 0.5f;
+    int alphaMode = 0;  // 0 opaque, 1 mask, 2 blend
+    bool doubleSided = false;
     bool unlit = false;
+    TextureSlot baseColorTexture, metallicRoughnessTexture, normalTexture, occlusionTexture, emissiveTexture;
   };
   struct CameraData {
     bool orthographic = false;

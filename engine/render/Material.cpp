@@ -210,7 +210,28 @@ std::unique_ptr<Material> Material::FromJson(const std::string& text, AssetDatab
       } else if (key == "textures") {
         section([&](const std::string& n, const Json& v) {
           Ref<Texture> t;
-          Codec<Ref<Texture>>::read(t, v, ctx);
+          if (!v.is_object()) {
+            Codec<Ref<Texture>>::read(t, v, ctx);
+            m->SetTexture(n, t.get());
+            return;
+          }
+          // {"path": ..., and sampling settings}: they are the texture's own, shared by its other users.
+          if (!v.contains("path")) ctx.fail("expected \"path\" and the texture's settings");
+          {
+            PathScope pp(ctx, "path");
+            Codec<Ref<Texture>>::read(t, v["path"], ctx);
+          }
+          for (auto& [k, x] : v.items()) {
+            PathScope pk(ctx, k);
+            Texture* tex = t.get();
+            if (k == "path") continue;
+            if (!tex) ctx.fail("no texture to set it on");
+            if (k == "wrapModeU") Codec<TextureWrapMode>::read(tex->wrapModeU, x, ctx);
+            else if (k == "wrapModeV") Codec<TextureWrapMode>::read(tex->wrapModeV, x, ctx);
+            else if (k == "filterMode") Codec<FilterMode>::read(tex->filterMode, x, ctx);
+            else if (k == "sRGB") Codec<bool>::read(tex->sRGB, x, ctx);
+            else ctx.fail("unknown texture setting (path, wrapModeU, wrapModeV, filterMode, sRGB)");
+          }
           m->SetTexture(n, t.get());
         });
       } else {

@@ -29,7 +29,8 @@ class Mesh : public Asset {
   Mesh() = default;
 
   // Every stream but `vertices` may be empty: missing normals draw as +y,
-  // missing UVs as 0, missing colours as white.
+  // missing UVs as 0, missing colours as white; missing tangents are made
+  // from screen-space derivatives where a normal map needs them.
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;
   std::vector<Vector4> tangents;  // xyz direction, w handedness (+1 / -1)

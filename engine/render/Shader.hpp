@@ -51,9 +51,15 @@ struct ShaderDesc {
   // - Sprite: `tex()` (the main texture at vUV), `tint()` (vertex colour x
   //   _Color, premultiplied), `unpremultiply(c)`, the inputs vUV, vLocal (0..1
   //   across the sprite), vColor, the uniforms _MainTex and _Color.
-  // - Mesh: `baseColor()` (texture x vertex colour x _Color, straight alpha),
-  //   `lighting(normal)` (ambient + the object's lights), `finish(rgb, a)`
-  //   (fog, then premultiplied), the inputs vWorldPos, vNormal, vUV, vColor.
+  // - Mesh (all in linear colour): `baseColor()` (texture x vertex colour x
+  //   _Color, straight alpha; masked materials discard below _Cutoff),
+  //   `surfaceNormal()` (normal-mapped, flipped on back faces), a `Surface`
+  //   for `lighting(s)` (the object's lights, Lambert + GGX) and
+  //   `ambient(s, roughness, occlusion)` (ambient + the sky as environment),
+  //   `emission()`, `sample_<map>()` for each map with its transform and UV
+  //   set, `finish(rgb, a)` (fog, the one sRGB encoding, alpha by
+  //   _AlphaMode, premultiplied), the inputs vWorldPos, vNormal, vTangent,
+  //   vUV, vUV2, vColor.
   // - Sky: the view direction vDir (not unit length) and uSunDir (towards the sun).
   std::string fragment;
   // True when a material of this shader draws nothing at its current values.

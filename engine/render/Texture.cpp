@@ -14,7 +14,9 @@ namespace eng {
 
 CG_DEFINE_TYPE(Texture, Asset, "Texture") {
   b.field("filterMode", &Texture::filterMode);
-  b.field("wrapMode", &Texture::wrapMode);
+  b.field("wrapModeU", &Texture::wrapModeU);
+  b.field("wrapModeV", &Texture::wrapModeV);
+  b.field("sRGB", &Texture::sRGB);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "engine/assets/Asset.hpp"
 #include "engine/math/Color.hpp"
+#include "engine/reflect/EnumNames.hpp"
 #include "engine/render/BakedTexture.hpp"
 #include "engine/render/ImageDecode.hpp"
 
@@ -22,7 +23,7 @@ struct TextureFileNote {
 };
 
 enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
-enum class TextureWrapMode { Repeat = 0, Clamp = 1 };
+enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2 };
 
 class Texture : public Asset {
   CG_OBJECT(Texture)
@@ -58,7 +59,10 @@ class Texture : public Asset {
   uint32_t revision() const { return revision_; }
 
   FilterMode filterMode = FilterMode::Bilinear;
-  TextureWrapMode wrapMode = TextureWrapMode::Clamp;
+  TextureWrapMode wrapModeU = TextureWrapMode::Clamp, wrapModeV = TextureWrapMode::Clamp;
+  // Colour data (base colour, emission): sampled as linear values by lit 3D
+  // shaders. False for data maps (normals, roughness, occlusion) and for 2D.
+  bool sRGB = false;
 
   // Decodes a PNG file (through DecodeImage, which checks it first); throws
   // with the reason. `name` names the file in messages; `sourceFile`, when
@@ -95,3 +99,8 @@ class Texture : public Asset {
 };
 
 }  // namespace eng
+
+CG_ENUM_NAMES(eng::FilterMode, {"Point", eng::FilterMode::Point}, {"Bilinear", eng::FilterMode::Bilinear},
+              {"Trilinear", eng::FilterMode::Trilinear});
+CG_ENUM_NAMES(eng::TextureWrapMode, {"Repeat", eng::TextureWrapMode::Repeat}, {"Clamp", eng::TextureWrapMode::Clamp},
+              {"Mirror", eng::TextureWrapMode::Mirror});

@@ -40,6 +40,7 @@ class RenderTest : public ::testing::Test {
     savedLayers = eng::Project::Current().sortingLayers;
     eng::Project::Current().sortingLayers = {"Background", "Default", "6", "5", "Effects", "UI"};
     engine = std::make_unique<eng::Engine>();
+    pixels.clear();  // a test that sets up again reads the new engine's frames, not the last one's
     eng::Screen::SetSize(kW, kH);
     engine->System<eng::RenderSystem>().Attach(ctx.get());
   }

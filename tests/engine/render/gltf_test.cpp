@@ -56,8 +56,8 @@ struct ModelFiles {
            {"primitives", {{{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"TEXCOORD_0", 2}}}, {"indices", 3}, {"material", 0}}}}},
           {{"name", "flag"}, {"primitives", {{{"attributes", {{"POSITION", 4}}}, {"material", 1}}}}}}},
         {"materials",
-         {{{"name", "Painted"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}},
-          {{"name", "Blue"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0, 0, 1, 1}}}}}}},
+         {{{"name", "Painted"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}, {"metallicFactor", 0}}}},
+          {{"name", "Blue"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0, 0, 1, 1}}, {"metallicFactor", 0}}}}}},
         {"textures", {{{"source", 0}}}},
         {"images", {{{"uri", "board.png"}}}},
         {"buffers", {{{"uri", "board.bin"}, {"byteLength", 176}}}},
@@ -118,11 +118,12 @@ TEST_F(Gltf, ModelWithTwoMeshesAndATextureLoadsIntoATemplateAndDraws) {
   ASSERT_TRUE(copy);
   Draw();
   Rgba left = At(cam, {-0.6f, -0.6f, 0}), right = At(cam, {0.6f, -0.6f, 0});
+  // A white environment all round adds its Fresnel reflection to every channel.
   EXPECT_GT(left.r, 200);
-  EXPECT_LT(left.g, 60);
+  EXPECT_LT(left.g, 110);
   EXPECT_GT(right.g, 200);
-  EXPECT_LT(right.r, 60);
-  EXPECT_TRUE(Near(At(cam, {0, 1.15f, -2}), {0, 0, 255, 255}, 12));
+  EXPECT_LT(right.r, 110);
+  EXPECT_TRUE(Near(At(cam, {0, 1.15f, -2}), {34, 34, 255, 255}, 20));
   // Uploaded: the decoded pixels are given up, and come back when asked for.
   EXPECT_TRUE(painted->GetTexture("_MainTex")->pixelsReleased());
   EXPECT_EQ(painted->GetTexture("_MainTex")->GetPixel(1, 0), Color::green());
@@ -143,9 +144,9 @@ TEST_F(Gltf, AMirroringNodeMatrixDrawsMirroredAndStillFacesTheViewer) {
   Draw();
   Rgba left = At(cam, {-0.6f, -0.6f, 0}), right = At(cam, {0.6f, -0.6f, 0});
   EXPECT_GT(left.g, 200);
-  EXPECT_LT(left.r, 60);
+  EXPECT_LT(left.r, 110);
   EXPECT_GT(right.r, 200);
-  EXPECT_LT(right.g, 60);
+  EXPECT_LT(right.g, 110);
 }
 
 // A refused buffer or mesh fails the model; a refused image only its material.
@@ -246,7 +247,7 @@ TEST(GltfSeeds, BinaryAndEmbeddedModelsParseWithoutAnyFile) {
     ASSERT_EQ(m.textures.size(), 1u);
     EXPECT_EQ(m.textures[0]->GetPixel(1, 0), Color::green());
     ASSERT_EQ(m.materials.size(), 2u);
-    EXPECT_TRUE(m.materials[1].blend);
+    EXPECT_EQ(m.materials[1].alphaMode, 2);
     EXPECT_TRUE(m.materials[1].unlit);
     EXPECT_EQ(m.meshes[1]->colors.size(), 3u);
     EXPECT_EQ(m.meshes[1]->colors[1], Color::blue()) << "no normals: unwelded, the corners stored (0, 2, 1)";

@@ -65,7 +65,7 @@ TEST_F(MeshDrawing, FogTurnsAFarObjectTowardsTheFogColour) {
     Draw();
     Rgba n = At(cam, {-0.6f, 0, 2}), f = At(cam, {12, 0, 50});
     EXPECT_GT(n.r, 170);
-    EXPECT_LT(n.b, 90);
+    EXPECT_LT(n.b, 130);  // fog mixes in linear: a little of it shows more once encoded
     EXPECT_LT(f.r, 40);
     EXPECT_GT(f.b, 215);
     rs.fog = false;
@@ -165,6 +165,103 @@ TEST_F(MeshDrawing, TransparentMeshBlendsOverOpaqueAndSpritesDrawOverBoth) {
   EXPECT_NEAR(blended.r, 128, 8);
   EXPECT_NEAR(blended.b, 128, 8);
   EXPECT_TRUE(Near(At(cam, {0.6f, 0.6f, 3}), {0, 255, 0, 255}));
+}
+
+// A half-transparent red quad over a green background, per alpha mode: the
+// colour drawn and the alpha written into the frame.
+TEST_F(MeshDrawing, AlphaModesDecideWhatAQuadWritesAndWhetherItBlends) {
+  struct Case {
+    const char* name;
+    int mode;  // -1: the material names none
+    float cutoff;
+    int queue;
+    Rgba want;
+  } cases[] = {{"opaque ignores alpha", 0, 0.5f, -1, {255, 0, 0, 255}},
+               {"mask below the cutoff: discarded", 1, 0.5f, -1, {0, 255, 0, 255}},
+               {"mask above the cutoff: opaque", 1, 0.3f, -1, {255, 0, 0, 255}},
+               {"blend", 2, 0.5f, -1, {102, 153, 0, 255}},
+               {"no mode, opaque queue", -1, 0.5f, -1, {255, 0, 0, 255}},
+               {"no mode, transparent queue", -1, 0.5f, 3000, {102, 153, 0, 255}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Camera* cam = MakePerspective({0, 0, -3}, {0, 0, 0}, Color::green());
+    Material* m = Colored("Unlit/Texture", {1, 0, 0, 0.4f});
+    if (c.mode >= 0) m->SetInt("_AlphaMode", c.mode);
+    m->SetFloat("_Cutoff", c.cutoff);
+    m->renderQueue = c.queue;
+    AddMesh("Quad", Primitive(PrimitiveType::Quad), {0, 0, 0}, m);
+    Draw();
+    EXPECT_TRUE(Near(At(cam, {0, 0, 0}), c.want, 4));
+  }
+}
+
+// Seen from behind: culled unless double-sided, and then lit as its front
+// is (the normal flipped towards the viewer), not left in the dark.
+TEST_F(MeshDrawing, DoubleSidedQuadShowsItsBackLitWithTheFlippedNormal) {
+  Camera* cam = MakePerspective({0, 0, 3}, {0, 0, 0});
+  RenderSettings::Get().ambientLight = Color::black();
+  Material* m = Colored("Standard", Color::white());
+  AddMesh("Quad", Primitive(PrimitiveType::Quad), {0, 0, 0}, m);
+  AddLight(LightType::Directional, {}, {0, 0, -1});  // shining on the back, towards the camera's side
+  Draw();
+  EXPECT_TRUE(Near(At(cam, {0, 0, 0}), {0, 0, 0, 255}));  // culled: the background
+  m->SetInt("_Cull", 0);
+  Draw();
+  Rgba back = At(cam, {0, 0, 0});
+  EXPECT_GT(back.r, 200);
+  EXPECT_EQ(engine->System<RenderSystem>().stats().meshes, 1);
+}
+
+// A 2 x 1 texture (red | blue) tiled twice across a quad by its _ST: each
+// wrap mode repeats, stretches the edge or mirrors it.
+TEST_F(MeshDrawing, WrapModesAndTheTextureTransformTileAQuad) {
+  Camera* cam = MakePerspective({0, 0, -1.2f}, {0, 0, 0});
+  auto tex = std::make_unique<Texture>(2, 1, Color::red());
+  tex->SetPixel(1, 0, Color::blue());
+  tex->filterMode = FilterMode::Point;
+  Texture* t = engine->assets().Add(std::move(tex));
+  Material* m = Colored("Unlit/Texture", Color::white());
+  m->SetTexture("_MainTex", t);
+  m->SetVector("_MainTex_ST", {2, 1, 0, 0});
+  AddMesh("Quad", Primitive(PrimitiveType::Quad), {0, 0, 0}, m);
+  const Rgba r{255, 0, 0, 255}, b{0, 0, 255, 255};
+  struct Case {
+    TextureWrapMode mode;
+    Rgba quarters[4];  // left to right
+  } cases[] = {{TextureWrapMode::Repeat, {r, b, r, b}},
+               {TextureWrapMode::Clamp, {r, b, b, b}},
+               {TextureWrapMode::Mirror, {r, b, b, r}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    t->wrapModeU = c.mode;
+    Draw();
+    for (int q = 0; q < 4; ++q) EXPECT_TRUE(Near(At(cam, {-0.375f + 0.25f * q, 0, 0}), c.quarters[q])) << q;
+  }
+  // An offset of half a tile turns the pattern by one quarter.
+  t->wrapModeU = TextureWrapMode::Repeat;
+  m->SetVector("_MainTex_ST", {2, 1, 0.5f, 0});
+  Draw();
+  EXPECT_TRUE(Near(At(cam, {-0.375f, 0, 0}), b));
+}
+
+// Black | white, filtered: an sRGB texture is decoded before filtering, so
+// the middle is the linear half (188 once encoded), not the encoded half (128).
+TEST_F(MeshDrawing, SrgbTexturesFilterInLinear) {
+  Camera* cam = MakePerspective({0, 0, -1.2f}, {0, 0, 0});
+  auto tex = std::make_unique<Texture>(2, 1, Color::black());
+  tex->SetPixel(1, 0, Color::white());
+  Texture* t = engine->assets().Add(std::move(tex));
+  Material* m = Colored("Unlit/Texture", Color::white());
+  m->SetTexture("_MainTex", t);
+  AddMesh("Quad", Primitive(PrimitiveType::Quad), {0, 0, 0}, m);
+  Draw();
+  EXPECT_NEAR(At(cam, {0, 0, 0}).r, 128, 12);
+  t->sRGB = true;
+  Draw();
+  EXPECT_NEAR(At(cam, {0, 0, 0}).r, 188, 12);
+  EXPECT_TRUE(Near(At(cam, {0.45f, 0, 0}), {255, 255, 255, 255}, 8));  // white stays white
 }
 
 TEST_F(MeshDrawing, MeshWithAnUnknownOrSpriteShaderDrawsLitWithOneError) {

@@ -291,8 +291,8 @@ TEST(GltfImport, OnlyImagesOfUsedMaterialsAreDecodedAndARefusedOneFailsOnlyItsMa
   EXPECT_FALSE(d.textures[1]) << "no mesh uses it";
   EXPECT_FALSE(d.textures[2]) << "refused";
   EXPECT_FALSE(d.textures[3]) << "its node is in no scene";
-  EXPECT_EQ(d.materials[0].texture, 0);
-  EXPECT_EQ(d.materials[2].texture, -1);
+  EXPECT_EQ(d.materials[0].baseColorTexture.texture, 0);
+  EXPECT_EQ(d.materials[2].baseColorTexture.texture, -1);
   ASSERT_EQ(d.warnings.size(), 1u);
   EXPECT_NE(d.warnings[0].find("only PNG and JPEG images are read; material 'Broken' draws untextured"),
             std::string::npos)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "engine/render/MeshFilter.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/RenderSettings.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/runtime/Screen.hpp"
@@ -147,6 +149,41 @@ TEST(MeshModel, SceneFileSetsMeshMaterialsAndRenderSettings) {
   // A new scene without settings starts from the defaults.
   e.NewScene("Empty", -1);
   EXPECT_FALSE(RenderSettings::Get().fog);
+}
+
+// A texture named with settings in a material file takes them (so a road can
+// tile its texture); a wrong setting fails the material with its path.
+TEST(MeshModel, MaterialFileSetsItsTexturesSampling) {
+  AssetDir dir;
+  fs::create_directories(dir.root / "sprites");
+  const unsigned char px[4] = {255, 255, 255, 255};
+  stbi_write_png((dir.root / "sprites/road.png").c_str(), 1, 1, 4, px, 4);
+  dir.write("materials/road.mat.json", R"({"shader": "Standard", "vectors": {"_MainTex_ST": [1, 20, 0, 0]},
+    "textures": {"_MainTex": {"path": "sprites/road.png", "wrapModeU": "Mirror", "wrapModeV": "Repeat",
+                              "filterMode": "Trilinear", "sRGB": true}}})");
+  dir.write("materials/bad.mat.json", R"({"textures": {"_MainTex": {"path": "sprites/road.png", "wrap": "Repeat"}}})");
+  dir.write("materials/nopath.mat.json", R"({"textures": {"_MainTex": {"wrapModeU": "Repeat"}}})");
+  dir.write("materials/badmode.mat.json", R"({"textures": {"_MainTex": {"path": "sprites/road.png", "wrapModeU": "Tile"}}})");
+  Engine e;
+  e.assets().setRoot(dir.root.string());
+  auto* road = e.assets().Load<Material>("materials/road.mat.json");
+  ASSERT_TRUE(road);
+  Texture* t = road->GetTexture("_MainTex");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t, e.assets().Load<Texture>("sprites/road.png"));  // the file's one texture
+  EXPECT_EQ(t->wrapModeU, TextureWrapMode::Mirror);
+  EXPECT_EQ(t->wrapModeV, TextureWrapMode::Repeat);
+  EXPECT_EQ(t->filterMode, FilterMode::Trilinear);
+  EXPECT_TRUE(t->sRGB);
+  EXPECT_EQ(road->GetVector("_MainTex_ST"), (Vector4{1, 20, 0, 0}));
+  for (auto [file, says] : {std::pair{"materials/bad.mat.json", "textures._MainTex.wrap: unknown texture setting"},
+                            std::pair{"materials/nopath.mat.json", "textures._MainTex: expected \"path\""},
+                            std::pair{"materials/badmode.mat.json", "textures._MainTex.wrapModeU"}}) {
+    SCOPED_TRACE(file);
+    LogCapture log;
+    EXPECT_FALSE(e.assets().Load<Material>(file));
+    EXPECT_EQ(log.count(LogLevel::Error, says), 1);
+  }
 }
 
 TEST(MeshModel, PerspectiveRaysAndScreenPointsAtADepth) {
