@@ -258,6 +258,7 @@ void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const Rende
   fogParams_[0] = s.fogStartDistance, fogParams_[1] = s.fogEndDistance, fogParams_[2] = s.fogDensity;
   sky_ = s.skybox.get();
   casters_.clear();
+  shadowDraws_.clear();
   gatherLights(cam);
   chooseShadowLight(cam, s);
 

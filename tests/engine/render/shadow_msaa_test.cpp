@@ -1,5 +1,10 @@
 // The main light's shadows and the 3D pass's anti-aliasing, drawn headless.
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "engine/assets/Project.hpp"
+#include "engine/runtime/Log.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "tests/engine/render/MeshFixture.hpp"
 
@@ -127,6 +132,26 @@ TEST_F(Antialiasing, LeavesA2DFrameUntouched) {
       ->transform()
       .setRotation(Quaternion::Euler(0, 0, 30));
   EXPECT_EQ(Frame(0), Frame(4));
+}
+
+TEST_F(Antialiasing, TheProjectFileSetsTheSamplesAndRefusesABadCount) {
+  const auto file = std::filesystem::temp_directory_path() / ("cg_msaa_" + std::to_string(::getpid()) + ".json");
+  struct Case {
+    const char* value;
+    bool loads;
+    int samples;
+  };
+  for (const Case& c : {Case{"4", true, 4}, Case{"0", true, 0}, Case{"-1", false, 7}, Case{"\"4\"", false, 7},
+                        Case{"64", false, 7}}) {
+    SCOPED_TRACE(c.value);
+    std::ofstream(file) << "{\"msaa\": " << c.value << "}";
+    Project::Current().msaa = 7;
+    LogCapture log;
+    EXPECT_EQ(Project::Current().Load(file.string()), c.loads);
+    EXPECT_EQ(Project::Current().msaa, c.samples);
+    EXPECT_EQ(log.count(LogLevel::Error, "msaa"), c.loads ? 0 : 1);
+  }
+  std::filesystem::remove(file);
 }
 
 }  // namespace
