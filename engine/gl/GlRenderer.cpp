@@ -112,16 +112,33 @@ int GlRenderer::msaaSamples() {
   return std::max(1, std::min(Project::Current().msaa, maxSamples_));
 }
 
-void GlRenderer::ensureMsaaTarget(int w, int h, int samples) {
-  if (msaaFbo_ && msaaW_ == w && msaaH_ == h && msaaSamplesMade_ == samples) return;
+// A resolving blit needs the same colour format on both sides: the game's own
+// framebuffers are RGBA8; a window's or a page's canvas may have no alpha.
+unsigned GlRenderer::colorFormatOf(unsigned fbo) {
+  if (fbo != 0) return GL_RGBA8;
+  if (!defaultFormat_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+#ifdef __EMSCRIPTEN__
+    constexpr GLenum kBack = GL_BACK;
+#else
+    constexpr GLenum kBack = GL_BACK_LEFT;
+#endif
+    GLint alpha = 8;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, kBack, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+    defaultFormat_ = alpha > 0 ? GL_RGBA8 : GL_RGB8;
+  }
+  return defaultFormat_;
+}
+
+void GlRenderer::ensureMsaaTarget(int w, int h, int samples, unsigned format) {
+  if (msaaFbo_ && msaaW_ == w && msaaH_ == h && msaaSamplesMade_ == samples && msaaFormat_ == format) return;
   if (!msaaFbo_) {
     glGenFramebuffers(1, &msaaFbo_);
     glGenRenderbuffers(1, &msaaColor_);
     glGenRenderbuffers(1, &msaaDepth_);
   }
-  // RGBA8 like every frame the game draws into: a resolving blit needs equal formats in WebGL 2.
   glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
   glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
@@ -130,6 +147,7 @@ void GlRenderer::ensureMsaaTarget(int w, int h, int samples) {
   msaaW_ = w;
   msaaH_ = h;
   msaaSamplesMade_ = samples;
+  msaaFormat_ = format;
 }
 
 void GlRenderer::submit(const DrawBatch& p, const Matrix4x4& viewProj, int width, int height, unsigned maskTex) {
@@ -247,7 +265,7 @@ void GlRenderer::drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int
   // Only a camera with something of the 3D pass draws multisampled, so the
   // frames of 2D cameras stay exactly as they were.
   const int samples = meshPass_->hasWork() || !guidePass_->empty() ? msaaSamples() : 1;
-  if (samples > 1) ensureMsaaTarget(width, height, samples);
+  if (samples > 1) ensureMsaaTarget(width, height, samples, colorFormatOf(fbo));
   glBindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msaaFbo_ : fbo);
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);

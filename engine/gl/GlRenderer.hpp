@@ -47,7 +47,9 @@ class GlRenderer {
   void ensureMaskTarget(int width, int height);
   // The project's samples per pixel for the 3D pass, within what the driver offers; 1: none.
   int msaaSamples();
-  void ensureMsaaTarget(int width, int height, int samples);
+  void ensureMsaaTarget(int width, int height, int samples, unsigned format);
+  // The colour format of the frame's framebuffer, which the resolve must match.
+  unsigned colorFormatOf(unsigned fbo);
 
   GlPrograms programs_;
   GlTextures textures_;
@@ -59,6 +61,7 @@ class GlRenderer {
   // The 3D pass draws here when anti-aliased, then resolves into the frame.
   unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
   int msaaW_ = 0, msaaH_ = 0, msaaSamplesMade_ = 0, maxSamples_ = -1;
+  unsigned msaaFormat_ = 0, defaultFormat_ = 0;
   GlGlyphAtlases glyphs_;
   DrawListBuilder builder_;
   CanvasBatchBuilder canvasBuilder_;
