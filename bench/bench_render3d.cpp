@@ -2,7 +2,7 @@
 // (one directional and four point lights), sharing one mesh and 1 or 50
 // materials. Reports the CPU time to collect, sort, batch and submit a frame
 // per mesh (this thread's CPU time, GL work queued, not waited for) and the
-// draw calls.
+// draw calls; and whole frames with shadows and anti-aliasing on and off.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -11,6 +11,7 @@
 
 #include "bench/BenchClock.hpp"
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/Project.hpp"
 #include "engine/gl/Gl.hpp"
 #include "engine/gl/MeshPass.hpp"
 #include "engine/gl/RenderSystem.hpp"
@@ -21,6 +22,7 @@
 #include "engine/render/Mesh.hpp"
 #include "engine/render/MeshFilter.hpp"
 #include "engine/render/MeshRenderer.hpp"
+#include "engine/render/RenderSettings.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/runtime/Screen.hpp"
@@ -170,6 +172,46 @@ void BM_MeshPassCpu(benchmark::State& state) {
   ctx.reset();
 }
 BENCHMARK(BM_MeshPassCpu)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Whole frames (submitted and finished, wall time) of the same 2,000 meshes
+// with the main light's shadows and the 3D pass's anti-aliasing on and off:
+// args (shadows 0 / 1, samples per pixel 0 / 4).
+void BM_ShadowsAndMsaaFrame(benchmark::State& state) {
+  eng::LogCapture quiet;
+  std::string why;
+  auto ctx = eng::HeadlessContext::Create(kW, kH, &why);
+  if (!ctx) {
+    state.SkipWithError(("no headless OpenGL: " + why).c_str());
+    return;
+  }
+  const int msaaBefore = eng::Project::Current().msaa;
+  eng::Project::Current().msaa = static_cast<int>(state.range(1));
+  auto engine = std::make_unique<eng::Engine>();
+  eng::Screen::SetSize(kW, kH);
+  engine->System<eng::RenderSystem>().Attach(ctx.get());
+  Build(*engine, 1);
+  auto& settings = eng::RenderSettings::Of(engine->activeScene());
+  settings.shadows = state.range(0) != 0;
+  settings.shadowDistance = 100;  // the camera is 60 units from the meshes
+  auto& rs = engine->System<eng::RenderSystem>();
+  rs.DrawNow(*engine);
+  glFinish();
+  for (auto _ : state) {
+    rs.DrawNow(*engine);
+    glFinish();
+  }
+  state.counters["meshes"] = rs.stats().meshes;
+  engine.reset();
+  ctx.reset();
+  eng::Project::Current().msaa = msaaBefore;
+}
+BENCHMARK(BM_ShadowsAndMsaaFrame)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 4})
+    ->Args({1, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -141,7 +141,7 @@ def canvas(title, hint, extra_children=()):
 def common(name, ground_size, sun_rotation, camera):
     return {
         "name": name,
-        "renderSettings": {"fog": True, "fogMode": 1, "fogColor": [0.82, 0.87, 0.93, 1],
+        "renderSettings": {"shadows": True, "fog": True, "fogMode": 1, "fogColor": [0.82, 0.87, 0.93, 1],
                            "fogStartDistance": 30, "fogEndDistance": 110,
                            "skybox": mat("sky"), "ambientLight": [0.42, 0.44, 0.5, 1]},
         "objects": [

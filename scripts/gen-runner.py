@@ -401,7 +401,7 @@ def build():
 
     put("scenes/runner.scene.json", {
         "name": "Runner",
-        "renderSettings": {"fog": False, "fogMode": 1, "fogColor": color(0.8, 0.87, 0.95), "fogStartDistance": 60,
+        "renderSettings": {"shadows": True, "fog": False, "fogMode": 1, "fogColor": color(0.8, 0.87, 0.95), "fogStartDistance": 60,
                            "fogEndDistance": 260, "skybox": MAT + "sky_day.mat.json",
                            "ambientLight": color(0.42, 0.45, 0.5)},
         "objects": objects})

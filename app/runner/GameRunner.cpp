@@ -36,6 +36,7 @@
 #include "engine/runtime/RunReport.hpp"
 #include "engine/runtime/Screen.hpp"
 #include "engine/runtime/Time.hpp"
+#include "engine/render/RenderSettings.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -635,10 +636,6 @@ int OpenOutput(const RunSetup& r, Output& out, std::ostream& err) {
         << "); to play without a display, from the repository's root: build/default/app/colorgame --headless --seconds 27 --input examples/taps.txt --screenshot 25.9:closed.png\n";
     return 3;
   }
-  // Portrait phones run from 9:16 to 9:21; a wider (landscape) or taller
-  // desktop window shows the game in the middle with bars, never beyond the
-  // picture. A mobile device profile's screen is the device's own.
-  if (!(r.device && r.device->mobile)) out.window->setAspectRange(9.0f / 21.0f, 9.0f / 16.0f);
   return 0;
 }
 
@@ -674,6 +671,14 @@ int BootAndPlay(eng::EngineConfig boot, const RunSetup& r, const Output& output,
   boot.device = r.device;
   if (o.headless) boot.sound = eng::EngineConfig::Sound::Silent;  // headless runs make no sound
   boot.sceneLoaded.push_back(WarnWithoutCamera);
+  // A desktop window takes each scene's aspect range (the colouring game's
+  // portrait pictures get bars, 3D scenes fill the window); a mobile device
+  // profile's screen is the device's own.
+  if (output.window && !(r.device && r.device->mobile))
+    boot.sceneLoaded.push_back([w = output.window.get()](eng::Engine&, eng::Scene& scene) {
+      const eng::Vector2 a = eng::RenderSettings::Of(scene).windowAspect;
+      w->setAspectRange(a.x, a.y);
+    });
   if (o.autoPlay) boot.sceneLoaded.push_back(SetAutoPlay);
   boot.seed = o.seed;
   boot.loadFirstScene = [&](eng::Engine& e) { return LoadFirstScene(e, o, err); };

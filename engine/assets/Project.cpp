@@ -82,6 +82,13 @@ bool Project::Load(const std::string& fullPath) {
       next.layers[static_cast<size_t>(idx)] = v.get<std::string>();
     }
   }
+  if (auto it = doc.find("msaa"); it != doc.end()) {
+    if (!it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > 16) {
+      Log::Error("Project file '" + fullPath + "': msaa: expected a sample count from 0 to 16");
+      return false;
+    }
+    next.msaa = it->get<int>();
+  }
   // A broken axis table keeps the game playable: bad entries are dropped
   // with an error, the rest of the project still loads.
   if (auto it = doc.find("inputAxes"); it != doc.end())

@@ -1,6 +1,6 @@
 #pragma once
 // Project settings: tags, layers, sorting layers, the build list and the
-// input axes (assets/project.json).
+// input axes, the 3D pass's anti-aliasing (assets/project.json).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +26,9 @@ class Project {
   std::vector<std::string> buildList;
   // "inputAxes": the engine's input takes this table when it is created.
   std::vector<InputAxis> inputAxes = DefaultInputAxes();
+  // "msaa": samples per pixel of the 3D pass (1 or 0: none); the GL side
+  // takes the most the driver offers when this is more.
+  int msaa = 0;
 
   bool HasTag(std::string_view tag) const;
   int NameToLayer(std::string_view name) const;  // -1 when unknown

@@ -46,9 +46,9 @@ GlPrograms::~GlPrograms() {
     if (p->id) glDeleteProgram(p->id);
 }
 
-std::unique_ptr<Program> GlPrograms::compile(const Shader& shader, bool masked) {
-  masked = masked && shader.kind() == ShaderKind::Sprite;
-  auto p = Link(shader.name(), VertexSource(shader.kind()), FragmentSource(shader, masked));
+std::unique_ptr<Program> GlPrograms::compile(const Shader& shader, bool variant) {
+  variant = variant && shader.kind() != ShaderKind::Sky;
+  auto p = Link(shader.name(), VertexSource(shader.kind()), FragmentSource(shader, variant));
   p->kind = shader.kind();
   p->shader = &shader;
   return p;
@@ -99,6 +99,7 @@ std::unique_ptr<Program> GlPrograms::Link(const std::string& n, const std::strin
   // The mesh shaders' other maps, on the units after the mask's.
   for (int i = 0; i < kMeshMapCount; ++i)
     if (auto* u = p->find(kMeshMaps[i])) glUniform1i(u->location, 2 + i);
+  if (auto* u = p->find("uShadowMap")) glUniform1i(u->location, kShadowMapUnit);
   return p;
 }
 

@@ -47,8 +47,11 @@ class GlPrograms {
   // The program for a shader name drawing `kind`; an unknown name, or one of
   // another kind, gets the kind's default ("Sprites/Default", "Standard",
   // "Skybox/Procedural"), with one error logged per name. Compiled on first use.
-  // `masked`: the sprite variant that multiplies by the mask coverage (uMaskMode 1, 2).
-  const Program& Get(std::string_view shaderName, bool masked = false, ShaderKind kind = ShaderKind::Sprite);
+  // `variant`: for sprites the one that multiplies by the mask coverage
+  // (uMaskMode 1, 2); for meshes the one that samples the shadow map.
+  const Program& Get(std::string_view shaderName, bool variant = false, ShaderKind kind = ShaderKind::Sprite);
+  // Where the mesh pass binds the shadow map (`uShadowMap`).
+  static constexpr int kShadowMapUnit = 2 + kMeshMapCount;  // after _MainTex, the mask and the mesh maps
 
   // Sets the material's properties (converted to each uniform's type), after
   // resetting _Color and the shader's own properties to their defaults.
@@ -62,7 +65,7 @@ class GlPrograms {
                                        const std::string& fragment);
 
  private:
-  std::unique_ptr<Program> compile(const Shader& shader, bool masked);
+  std::unique_ptr<Program> compile(const Shader& shader, bool variant);
   std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
   std::unordered_map<std::string, const Program*> aliases_;  // unknown names -> fallback
   std::unordered_set<std::string> warned_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/Project.hpp"
 #include "engine/gl/Gl.hpp"
 #include "engine/gl/GuidePass.hpp"
 #include "engine/gl/MeshPass.hpp"
@@ -74,6 +75,11 @@ GlRenderer::~GlRenderer() {
   guidePass_.reset();
   if (maskTex_) glDeleteTextures(1, &maskTex_);
   if (maskFbo_) glDeleteFramebuffers(1, &maskFbo_);
+  if (msaaFbo_) {
+    glDeleteFramebuffers(1, &msaaFbo_);
+    glDeleteRenderbuffers(1, &msaaColor_);
+    glDeleteRenderbuffers(1, &msaaDepth_);
+  }
   glDeleteBuffers(1, &vbo_);
   glDeleteBuffers(1, &ibo_);
   glDeleteVertexArrays(1, &vao_);
@@ -95,6 +101,53 @@ void GlRenderer::ensureMaskTarget(int w, int h) {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskTex_, 0);
   maskW_ = w;
   maskH_ = h;
+}
+
+int GlRenderer::msaaSamples() {
+  if (maxSamples_ < 0) {
+    GLint n = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &n);
+    maxSamples_ = n;
+  }
+  return std::max(1, std::min(Project::Current().msaa, maxSamples_));
+}
+
+// A resolving blit needs the same colour format on both sides: the game's own
+// framebuffers are RGBA8; a window's or a page's canvas may have no alpha.
+unsigned GlRenderer::colorFormatOf(unsigned fbo) {
+  if (fbo != 0) return GL_RGBA8;
+  if (!defaultFormat_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+#ifdef __EMSCRIPTEN__
+    constexpr GLenum kBack = GL_BACK;
+#else
+    constexpr GLenum kBack = GL_BACK_LEFT;
+#endif
+    GLint alpha = 8;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, kBack, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+    defaultFormat_ = alpha > 0 ? GL_RGBA8 : GL_RGB8;
+  }
+  return defaultFormat_;
+}
+
+void GlRenderer::ensureMsaaTarget(int w, int h, int samples, unsigned format) {
+  if (msaaFbo_ && msaaW_ == w && msaaH_ == h && msaaSamplesMade_ == samples && msaaFormat_ == format) return;
+  if (!msaaFbo_) {
+    glGenFramebuffers(1, &msaaFbo_);
+    glGenRenderbuffers(1, &msaaColor_);
+    glGenRenderbuffers(1, &msaaDepth_);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+  msaaW_ = w;
+  msaaH_ = h;
+  msaaSamplesMade_ = samples;
+  msaaFormat_ = format;
 }
 
 void GlRenderer::submit(const DrawBatch& p, const Matrix4x4& viewProj, int width, int height, unsigned maskTex) {
@@ -207,8 +260,13 @@ void GlRenderer::drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int
   stats_.particles += list_.particles;
   unsigned maskTex = textures_.Black();
   if (!list_.masks.commands.empty() && drawMasks(cam, viewProj, width, height)) maskTex = maskTex_;
+  meshPass_->DrawShadows();
 
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  // Only a camera with something of the 3D pass draws multisampled, so the
+  // frames of 2D cameras stay exactly as they were.
+  const int samples = meshPass_->hasWork() || !guidePass_->empty() ? msaaSamples() : 1;
+  if (samples > 1) ensureMsaaTarget(width, height, samples, colorFormatOf(fbo));
+  glBindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msaaFbo_ : fbo);
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
@@ -225,6 +283,13 @@ void GlRenderer::drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int
   if (!guidePass_->empty()) {
     guidePass_->Draw(viewProj3D);
     stats_.drawCalls += guidePass_->drawCalls();
+  }
+  if (samples > 1) {
+    // The resolve: a multisampled source needs the same rectangle on both sides.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glBlitFramebuffer(vx, vy, vx + vw, vy + vh, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   }
   submit(list_.items, viewProj, width, height, maskTex);
   glViewport(0, 0, width, height);

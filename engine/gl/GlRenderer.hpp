@@ -45,6 +45,11 @@ class GlRenderer {
   bool drawMasks(Camera& cam, const Matrix4x4& viewProj, int width, int height);
   void drawCanvases(Engine& e, unsigned fbo, int width, int height);
   void ensureMaskTarget(int width, int height);
+  // The project's samples per pixel for the 3D pass, within what the driver offers; 1: none.
+  int msaaSamples();
+  void ensureMsaaTarget(int width, int height, int samples, unsigned format);
+  // The colour format of the frame's framebuffer, which the resolve must match.
+  unsigned colorFormatOf(unsigned fbo);
 
   GlPrograms programs_;
   GlTextures textures_;
@@ -53,6 +58,10 @@ class GlRenderer {
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   unsigned maskFbo_ = 0, maskTex_ = 0;
   int maskW_ = 0, maskH_ = 0;
+  // The 3D pass draws here when anti-aliased, then resolves into the frame.
+  unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+  int msaaW_ = 0, msaaH_ = 0, msaaSamplesMade_ = 0, maxSamples_ = -1;
+  unsigned msaaFormat_ = 0, defaultFormat_ = 0;
   GlGlyphAtlases glyphs_;
   DrawListBuilder builder_;
   CanvasBatchBuilder canvasBuilder_;

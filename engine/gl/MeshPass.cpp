@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "engine/gl/Gl.hpp"
+#include "engine/gl/ShaderSources.hpp"
 #include "engine/render/BoundsUtil.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
@@ -21,6 +23,7 @@ namespace eng::gl {
 namespace {
 
 constexpr int kTransparentQueue = 2500;
+constexpr int kShadowUnit = GlPrograms::kShadowMapUnit;
 
 struct Plane {
   float a, b, c, d;
@@ -69,6 +72,56 @@ size_t HashOf(const void* a, const void* b, const void* c, uint32_t first, uint3
   return static_cast<size_t>(h ^ (h >> 32));
 }
 
+// World to clip space of the light's view: an orthographic box around the
+// sphere that holds the camera's view out to `distance`. A sphere does not
+// change as the camera turns and its centre moves in whole texels of the map,
+// so shadow edges stay put instead of crawling as the camera moves.
+struct ShadowFit {
+  Matrix4x4 viewProj;
+  float texel;  // world units per texel of the map
+};
+
+ShadowFit FitShadow(const Camera& cam, Vector3 towardsLight, float distance, int size) {
+  const Transform& t = cam.transform();
+  const float n = std::max(cam.nearClipPlane, 0.01f);
+  const float f = std::max(std::min(cam.farClipPlane, distance), n + 0.01f);
+  float z0, r;
+  if (cam.orthographic) {
+    const float hh = cam.orthographicSize, hw = hh * cam.aspect(), hd = (f - n) * 0.5f;
+    z0 = (n + f) * 0.5f;
+    r = std::sqrt(hw * hw + hh * hh + hd * hd);
+  } else {
+    const float ty = std::tan(std::clamp(cam.fieldOfView, 1.0f, 179.0f) * 0.5f * math::Deg2Rad);
+    const float tx = ty * cam.aspect(), k2 = tx * tx + ty * ty;
+    // The centre on the view axis that is as far from the near corners as from the far ones.
+    z0 = 0.5f * (n + f) * (1 + k2);
+    if (z0 >= f) {
+      z0 = f;
+      r = f * std::sqrt(k2);
+    } else {
+      r = std::sqrt((f - z0) * (f - z0) + f * f * k2);
+    }
+  }
+  const Vector3 centre = t.position() + t.forward() * z0;
+  const Vector3 d = (towardsLight * -1.0f).normalized();
+  const Vector3 up0 = std::fabs(d.y) < 0.99f ? Vector3{0, 1, 0} : Vector3{1, 0, 0};
+  const Vector3 right = Vector3::Cross(up0, d).normalized();
+  const Vector3 up = Vector3::Cross(d, right);
+  const float texel = 2 * r / static_cast<float>(size);
+  const float cx = std::floor(Vector3::Dot(centre, right) / texel) * texel;
+  const float cy = std::floor(Vector3::Dot(centre, up) / texel) * texel;
+  const float cz = Vector3::Dot(centre, d);
+  // Casters between the light and the view reach further back than the sphere.
+  const float zNear = cz - r - std::max(r, 50.0f), zFar = cz + r;
+  Matrix4x4 m;
+  const Vector3 rows[3] = {right * (1 / r), up * (1 / r), d * (2 / (zFar - zNear))};
+  const float offs[3] = {-cx / r, -cy / r, -(zFar + zNear) / (zFar - zNear)};
+  for (int i = 0; i < 3; ++i) {
+    m.at(i, 0) = rows[i].x, m.at(i, 1) = rows[i].y, m.at(i, 2) = rows[i].z, m.at(i, 3) = offs[i];
+  }
+  return {m, texel};
+}
+
 }  // namespace
 
 MeshPass::MeshPass(GlPrograms& programs, GlTextures& textures)
@@ -80,6 +133,9 @@ MeshPass::MeshPass(GlPrograms& programs, GlTextures& textures)
 }
 
 MeshPass::~MeshPass() {
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  if (casterProgram_) glDeleteProgram(casterProgram_->id);
   glDeleteBuffers(1, &instanceVbo_);
   glDeleteVertexArrays(1, &skyVao_);
 }
@@ -113,6 +169,7 @@ void MeshPass::gatherLights(const Camera&) {
     f.spot[0] = fwd.x, f.spot[1] = fwd.y, f.spot[2] = fwd.z;
     f.spot[3] = std::cos(std::clamp(l->spotAngle, 0.0f, 179.0f) * 0.5f * math::Deg2Rad);
     f.strength = l->intensity * std::max({l->color.r, l->color.g, l->color.b});
+    f.shadows = static_cast<uint8_t>(l->shadows);
     if (f.strength <= 0) continue;
     lights_.push_back(f);
   }
@@ -180,6 +237,31 @@ uint32_t MeshPass::stateOf(const Material* m) {
   return at->second;
 }
 
+void MeshPass::chooseShadowLight(const Camera& cam, const RenderSettings& s) {
+  shadowLight_ = -1;
+  if (!s.shadows || s.shadowStrength <= 0) return;
+  float best = 0;
+  for (size_t i = 0; i < lights_.size(); ++i) {
+    const FrameLight& l = lights_[i];
+    if (l.pos[3] == 0 && l.shadows != static_cast<uint8_t>(LightShadows::None) && l.strength > best)
+      best = l.strength, shadowLight_ = static_cast<int>(i);
+  }
+  if (shadowLight_ < 0) return;
+  const FrameLight& l = lights_[static_cast<size_t>(shadowLight_)];
+  const ShadowFit fit = FitShadow(cam, {l.pos[0], l.pos[1], l.pos[2]}, s.shadowDistance, kShadowMapSize);
+  shadowViewProj_ = fit.viewProj;
+  Matrix4x4 toMap;  // clip space to 0..1
+  for (int i = 0; i < 3; ++i) toMap.at(i, i) = 0.5f, toMap.at(i, 3) = 0.5f;
+  shadowMatrix_ = toMap * fit.viewProj;
+  const bool soft = l.shadows == static_cast<uint8_t>(LightShadows::Soft);
+  shadowParams_[0] = s.shadowStrength;
+  shadowParams_[1] = 1.0f / kShadowMapSize;
+  // About the filter's reach: the texels a lookup blends must lie in front of the surface.
+  shadowParams_[2] = fit.texel * (soft ? 2.0f : 1.5f);
+  shadowParams_[3] = soft ? 3.0f : 1.0f;
+  shadowFade_[0] = s.shadowDistance * 0.85f, shadowFade_[1] = s.shadowDistance;
+}
+
 void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const RenderSettings* rs) {
   opaque_.clear();
   transparent_.clear();
@@ -214,11 +296,16 @@ void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const Rende
     c = SrgbToLinear(c);
     env_[k][0] = c.r, env_[k][1] = c.g, env_[k][2] = c.b;
   }
+  casters_.clear();
+  shadowDraws_.clear();
   gatherLights(cam);
+  chooseShadowLight(cam, s);
 
   auto* reg = RenderRegistry::Find();
   if (!reg) return;
   const auto planes = FrustumPlanes(viewProj);
+  const bool shadows = shadowLight_ >= 0;
+  const auto casterPlanes = FrustumPlanes(shadowViewProj_);
   // Per-material lookups once per frame: neighbouring items mostly share one.
   const Material* lastMat = reinterpret_cast<const Material*>(1);
   uint32_t state = 0;
@@ -229,15 +316,18 @@ void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const Rende
     if (!mesh) continue;
     const Matrix4x4 m = mr->transform().localToWorldMatrix();
     const Bounds wb = WorldBounds(m, mesh->bounds());
-    if (!InFrustum(planes, wb)) continue;
+    const bool visible = InFrustum(planes, wb);
+    const bool casts = shadows && mr->castsShadows() && InFrustum(casterPlanes, wb);
+    if (!visible && !casts) continue;
     const GpuMesh* gm = meshes_.Get(*mesh);
     if (!gm) continue;
+    const bool receives = shadows && mr->receivesShadows();
     Item base{};
     base.mesh = gm;
     base.flip = Determinant3(m) < 0;
     base.depth = Vector3::Dot(wb.center - cameraPos_, fwd);
     base.matrix = static_cast<uint32_t>(matrices_.size());
-    chooseLights(wb.center, wb.extents.magnitude(), base);
+    if (visible) chooseLights(wb.center, wb.extents.magnitude(), base);
     matrices_.push_back(m);
     const int subs = mesh->subMeshCount();
     for (int i = 0; i < subs; ++i) {
@@ -248,10 +338,18 @@ void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const Rende
         lastMat = mat;
         state = stateOf(mat);
       }
-      const MaterialState& ms = states_[state];
+      MaterialState& ms = states_[state];
       if (ms.skip) continue;
+      if (casts && ms.queue < kTransparentQueue) casters_.push_back({gm, sm.indexStart, sm.indexCount, base.matrix});
+      if (!visible) continue;
       Item it = base;
       it.program = ms.program;
+      if (receives && shadows) {  // the same shader sampling the shadow map, made on first use
+        if (!ms.shadowed)
+          ms.shadowed = &programs_.Get(mat ? std::string_view(mat->shaderName()) : std::string_view("Standard"), true,
+                                       ShaderKind::Mesh);
+        it.program = ms.shadowed;
+      }
       it.material = mat;
       it.state = state;
       it.first = sm.indexStart;
@@ -320,11 +418,95 @@ void MeshPass::buildDraws() {
     put(transparent_[i]);
     ++at;
   }
+  // Shadow casters: one instanced call per sub-mesh, whatever the material.
+  shadowDraws_.clear();
+  std::sort(casters_.begin(), casters_.end(), [](const Caster& a, const Caster& b) {
+    return std::tie(a.mesh, a.first, a.count) < std::tie(b.mesh, b.first, b.count);
+  });
+  for (uint32_t i = 0; i < casters_.size(); ++i) {
+    const Caster& c = casters_[i];
+    if (!shadowDraws_.empty()) {
+      const Caster& head = casters_[shadowDraws_.back().item];
+      if (head.mesh == c.mesh && head.first == c.first && head.count == c.count) {
+        ++shadowDraws_.back().instances;
+      } else {
+        shadowDraws_.push_back({i, at, 1});
+      }
+    } else {
+      shadowDraws_.push_back({i, at, 1});
+    }
+    const float* src = matrices_[c.matrix].m;
+    instanceData_.insert(instanceData_.end(), src, src + 16);
+    ++at;
+  }
   if (!instanceData_.empty()) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
                  GL_STREAM_DRAW);
   }
+}
+
+void MeshPass::ensureShadowMap() {
+  if (shadowFbo_) return;
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize);
+  // Compared lookups, filtered: each one blends the four nearest results.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  casterProgram_ = GlPrograms::Link("shadow casters", ShadowCasterVertex(), ShadowCasterFragment());
+}
+
+void MeshPass::DrawShadows() {
+  if (shadowLight_ < 0) return;
+  ensureShadowMap();
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  stats_.shadowCasters = 0;
+  if (shadowDraws_.empty()) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  // Both faces cast, so open meshes (planes, quads) do too; the slope term
+  // keeps faces steep to the light from shadowing themselves.
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(casterProgram_->id);
+  if (auto* u = casterProgram_->find("uViewProj")) glUniformMatrix4fv(u->location, 1, GL_FALSE, shadowViewProj_.m);
+  const GpuMesh* mesh = nullptr;
+  for (const Draw& d : shadowDraws_) {
+    const Caster& c = casters_[d.item];
+    if (c.mesh != mesh) {
+      mesh = c.mesh;
+      glBindVertexArray(mesh->vao);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    GlMeshes::SetInstanceOffset(d.firstInstance);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(c.count), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(c.first) * sizeof(uint32_t)),
+                            static_cast<GLsizei>(d.instances));
+    ++stats_.drawCalls;
+    stats_.shadowCasters += static_cast<int>(d.instances);
+  }
+  glBindVertexArray(0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
 }
 
 void MeshPass::uploadFrameUniforms(const Program& p) {
@@ -337,6 +519,9 @@ void MeshPass::uploadFrameUniforms(const Program& p) {
   if (auto* u = p.find("uFogMode")) glUniform1i(u->location, fogMode_);
   if (auto* u = p.find("uFogColor")) glUniform4fv(u->location, 1, fogColor_);
   if (auto* u = p.find("uFogParams")) glUniform3fv(u->location, 1, fogParams_);
+  if (auto* u = p.find("uShadowMatrix")) glUniformMatrix4fv(u->location, 1, GL_FALSE, shadowMatrix_.m);
+  if (auto* u = p.find("uShadowParams")) glUniform4fv(u->location, 1, shadowParams_);
+  if (auto* u = p.find("uShadowFade")) glUniform2fv(u->location, 1, shadowFade_);
 }
 
 void MeshPass::drawList(const std::vector<Draw>& draws, bool transparent) {
@@ -354,6 +539,11 @@ void MeshPass::drawList(const std::vector<Draw>& draws, bool transparent) {
   } else {
     glDisable(GL_BLEND);
   }
+  if (shadowLight_ >= 0) {
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  }
+  glActiveTexture(GL_TEXTURE0);
   const Program* prog = nullptr;
   const Material* mat = nullptr;
   uint64_t matRev = 0;
@@ -393,6 +583,12 @@ void MeshPass::drawList(const std::vector<Draw>& draws, bool transparent) {
         std::memcpy(spot + i * 4, l.spot, sizeof l.spot);
       }
       if (auto* u = prog->find("uLightCount")) glUniform1i(u->location, it.lightCount);
+      if (auto* u = prog->find("uShadowLight")) {
+        int slot = -1;
+        for (int i = 0; i < it.lightCount; ++i)
+          if (it.lights[static_cast<size_t>(i)] == shadowLight_) slot = i;
+        glUniform1i(u->location, slot);
+      }
       if (it.lightCount > 0) {
         if (auto* u = prog->find("uLightPos")) glUniform4fv(u->location, it.lightCount, pos);
         if (auto* u = prog->find("uLightColor")) glUniform4fv(u->location, it.lightCount, col);

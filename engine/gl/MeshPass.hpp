@@ -4,9 +4,12 @@
 // lights), opaque items drawn front to back, then the sky, then transparent
 // items back to front. Items that share mesh, material and lights draw as one
 // instanced call (opaque: wherever they are in the order, placed at the
-// nearest; transparent: when they are next to each other).
+// nearest; transparent: when they are next to each other). With shadows on,
+// the main directional light first draws the opaque casters near the camera
+// into a depth map fitted around the camera's view.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -28,11 +31,13 @@ struct MeshStats {
   int meshes = 0;     // sub-mesh items drawn
   int drawCalls = 0;
   int lights = 0;     // lights seen this frame
+  int shadowCasters = 0;  // sub-mesh items drawn into the shadow map
 };
 
 class MeshPass {
  public:
   static constexpr int kMaxLights = 8;
+  static constexpr int kShadowMapSize = 2048;
 
   MeshPass(GlPrograms& programs, GlTextures& textures);
   ~MeshPass();
@@ -41,11 +46,16 @@ class MeshPass {
 
   // Gathers and orders the camera's items; `settings` may be null (defaults).
   void Collect(const Camera& cam, const Matrix4x4& viewProj, const RenderSettings* settings);
+  // The shadow map of this camera's frame (nothing when no light casts);
+  // leaves its own framebuffer bound.
+  void DrawShadows();
   void DrawOpaque();
   // The sky material behind everything drawn so far (depth at the far plane).
   void DrawSky(const Camera& cam);
   void DrawTransparent();
   void EndFrame(uint64_t frame);  // drops uploads of meshes gone
+  // Whether the camera's frame has anything of the 3D pass (meshes or sky).
+  bool hasWork() const { return !opaque_.empty() || !transparent_.empty() || sky_; }
   const MeshStats& stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
   GlMeshes& meshes() { return meshes_; }
@@ -56,6 +66,12 @@ class MeshPass {
     float color[4];  // rgb x intensity; w range
     float spot[4];   // spot direction; w cosine of half the cone
     float strength;  // for choosing: intensity x brightest channel
+    uint8_t shadows;  // LightShadows
+  };
+  struct Caster {
+    const GpuMesh* mesh;
+    uint32_t first, count;
+    uint32_t matrix;
   };
   using LightSet = std::array<uint16_t, kMaxLights>;
   static constexpr int kMaps = 1 + kMeshMapCount;  // _MainTex, then kMeshMaps
@@ -63,6 +79,7 @@ class MeshPass {
   // GL state the pass sets for it.
   struct MaterialState {
     const Program* program = nullptr;
+    const Program* shadowed = nullptr;  // the shadow-receiving variant, once asked for
     int queue = 2000;
     bool skip = false;     // its shader says it draws nothing
     unsigned textures[kMaps] = {};
@@ -94,6 +111,8 @@ class MeshPass {
   void buildDraws();
   void drawList(const std::vector<Draw>& draws, bool transparent);
   void uploadFrameUniforms(const Program& p);
+  void chooseShadowLight(const Camera& cam, const RenderSettings& s);
+  void ensureShadowMap();
 
   GlPrograms& programs_;
   GlTextures& textures_;
@@ -103,9 +122,16 @@ class MeshPass {
   std::vector<Item> opaque_, transparent_;
   std::vector<Matrix4x4> matrices_;
   std::vector<float> instanceData_;
-  std::vector<Draw> opaqueDraws_, transparentDraws_;
+  std::vector<Draw> opaqueDraws_, transparentDraws_, shadowDraws_;
   std::unordered_map<const Material*, uint32_t> stateOf_;
   std::vector<MaterialState> states_;
+  std::vector<Caster> casters_;
+  int shadowLight_ = -1;  // into lights_
+  Matrix4x4 shadowViewProj_, shadowMatrix_;
+  float shadowParams_[4] = {0, 0, 0, 0};
+  float shadowFade_[2] = {0, 0};
+  unsigned shadowFbo_ = 0, shadowTex_ = 0;
+  std::unique_ptr<Program> casterProgram_;
   Matrix4x4 viewProj_;
   Vector3 cameraPos_;
   float ambient_[3] = {0, 0, 0};

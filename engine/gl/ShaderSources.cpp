@@ -128,7 +128,37 @@ uniform vec3 uEnvGround;
 uniform int uFogMode;         // 0 none, 1 linear, 2 exponential, 3 exponential squared
 uniform vec4 uFogColor;       // linear
 uniform vec3 uFogParams;      // start, end, density
+uniform int uShadowLight;     // the slot of the light that casts shadows, -1 none
+#ifdef CG_SHADOWS
+uniform highp sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;   // world to the map: xy and depth from 0 to 1
+uniform vec4 uShadowParams;   // strength, a texel of the map, normal offset (world units), 3: soft
+uniform vec2 uShadowFade;     // camera distances where shadows begin to fade and where they end
+#endif
 out vec4 fragColor;
+// The share of the shadow-casting light that reaches worldPos (1: all of it).
+// Receivers without shadows get a variant that never touches the map.
+float shadowFactor(vec3 worldPos, vec3 normal) {
+#ifdef CG_SHADOWS
+  // Looking up a little out along the normal keeps lit faces from shadowing
+  // themselves (acne) without a depth bias large enough to detach shadows.
+  vec4 p = uShadowMatrix * vec4(worldPos + normalize(normal) * uShadowParams.z, 1.0);
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float lit = 0.0;
+  if (uShadowParams.w > 1.5) {
+    // 3 x 3 filtered lookups: each already blends four texels, so edges are soft.
+    for (int y = -1; y <= 1; ++y)
+      for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowParams.y, p.z));
+    lit *= 1.0 / 9.0;
+  } else {
+    lit = texture(uShadowMap, p.xyz);
+  }
+  float fade = clamp((length(worldPos - uCameraPos) - uShadowFade.x) / max(uShadowFade.y - uShadowFade.x, 1e-4), 0.0, 1.0);
+  return mix(1.0 - uShadowParams.x * (1.0 - lit), 1.0, fade);
+#else
+  return 1.0;
+#endif
+}
 const float PI = 3.14159265;
 vec3 srgbToLinear(vec3 c) {
   return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
@@ -234,6 +264,7 @@ vec3 lighting(Surface s) {
         att *= smoothstep(edge, edge + (1.0 - edge) * 0.2 + 1e-4, c);
       }
     }
+    if (i == uShadowLight) att *= shadowFactor(vWorldPos, s.n);
     sum += uLightColor[i].rgb * reflected(s, l) * att;
   }
   return sum;
@@ -289,6 +320,21 @@ std::string MeshPrelude() {
   return s + kMeshPreludeBottom;
 }
 
+// The shadow map: depth only, from the light, with the same per-instance matrices.
+const char* kShadowCasterVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 5) in vec4 aModel0;
+layout(location = 6) in vec4 aModel1;
+layout(location = 7) in vec4 aModel2;
+layout(location = 8) in vec4 aModel3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0)); }
+)";
+
+const char* kShadowCasterFragment = R"(#version 330 core
+void main() {}
+)";
+
 // The sky: one triangle over the whole view at the far plane.
 const char* kSkyVertex = R"(#version 330 core
 uniform vec3 uCamRight;    // scaled by the half view width at distance 1
@@ -319,6 +365,9 @@ const char* VertexSource(ShaderKind kind) {
   return kVertex;
 }
 
+const char* ShadowCasterVertex() { return kShadowCasterVertex; }
+const char* ShadowCasterFragment() { return kShadowCasterFragment; }
+
 std::string ForTarget(std::string_view source) {
 #ifdef __EMSCRIPTEN__
   constexpr std::string_view kDesktop = "#version 330 core\n";
@@ -329,16 +378,17 @@ std::string ForTarget(std::string_view source) {
   return std::string(source);
 }
 
-std::string FragmentSource(const Shader& shader, bool masked) {
+std::string FragmentSource(const Shader& shader, bool variant) {
   std::string s = "#version 330 core\n";
   switch (shader.kind()) {
     case ShaderKind::Sprite:
-      if (masked) s += "#define CG_MASKED 1\n";
+      if (variant) s += "#define CG_MASKED 1\n";
       s += kPrelude;
       s += shader.fragment();
       s += "\nvoid main() { fragColor = shade() * maskFactor(); }\n";
       break;
     case ShaderKind::Mesh:
+      if (variant) s += "#define CG_SHADOWS 1\n";
       s += MeshPrelude();
       s += shader.fragment();
       s += "\nvoid main() { fragColor = shade(); }\n";

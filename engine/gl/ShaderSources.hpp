@@ -14,7 +14,11 @@ namespace eng::gl {
 std::string ForTarget(std::string_view source);
 // The vertex stage of every shader of a kind.
 const char* VertexSource(ShaderKind kind);
-// The fragment stage of `shader`, with or without the mask coverage lookup.
-std::string FragmentSource(const Shader& shader, bool masked = false);
+// The fragment stage of `shader`; `variant`: sprites multiply by the mask
+// coverage, meshes darken the shadow-casting light by the shadow map.
+std::string FragmentSource(const Shader& shader, bool variant = false);
+// The depth-only pass that draws shadow casters into the map.
+const char* ShadowCasterVertex();
+const char* ShadowCasterFragment();
 
 }  // namespace eng::gl

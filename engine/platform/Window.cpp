@@ -107,19 +107,23 @@ void Window::setAspectRange(float minAspect, float maxAspect) {
   maxAspect_ = maxAspect;
 }
 
-Window::Viewport Window::viewport() const {
-  int dw = 0, dh = 0;
-  drawableSize(&dw, &dh);
+Window::Viewport Window::FitView(int dw, int dh, float minAspect, float maxAspect) {
   Viewport v{0, 0, std::max(dw, 1), std::max(dh, 1)};
   const float a = static_cast<float>(v.w) / static_cast<float>(v.h);
-  if (maxAspect_ > 0 && a > maxAspect_) {
-    v.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.h) * maxAspect_)));
-  } else if (minAspect_ > 0 && a < minAspect_) {
-    v.h = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.w) / minAspect_)));
+  if (maxAspect > 0 && a > maxAspect) {
+    v.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.h) * maxAspect)));
+  } else if (minAspect > 0 && a < minAspect) {
+    v.h = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.w) / minAspect)));
   }
   v.x = (std::max(dw, 1) - v.w) / 2;
   v.y = (std::max(dh, 1) - v.h) / 2;
   return v;
+}
+
+Window::Viewport Window::viewport() const {
+  int dw = 0, dh = 0;
+  drawableSize(&dw, &dh);
+  return FitView(dw, dh, minAspect_, maxAspect_);
 }
 
 bool Window::letterboxed() const {

@@ -37,6 +37,8 @@ class Window : public RenderOutput {
     bool operator==(const Viewport&) const = default;
   };
   Viewport viewport() const;
+  // The view inside a drawable of dw x dh pixels kept between the aspects (0 lifts a limit).
+  static Viewport FitView(int dw, int dh, float minAspect, float maxAspect);
 
   // Queues this frame's events on `in`; false once the player closed the window.
   bool PollEvents(InputSystem& in);

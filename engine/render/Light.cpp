@@ -12,6 +12,7 @@ CG_DEFINE_TYPE(Light, Behaviour, "Light") {
   b.field("intensity", &Light::intensity);
   b.field("range", &Light::range);
   b.field("spotAngle", &Light::spotAngle);
+  b.field("shadows", &Light::shadows);
 }
 
 void Light::OnEnabled() {

@@ -8,6 +8,8 @@
 namespace eng {
 
 enum class LightType { Directional = 0, Point = 1, Spot = 2 };
+// Hard: one filtered lookup of the shadow map; Soft: a wider filter (PCF).
+enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
 
 class Light : public Behaviour {
   CG_OBJECT(Light)
@@ -20,6 +22,8 @@ class Light : public Behaviour {
   float range = 10;
   // Full cone angle of a spot light, degrees.
   float spotAngle = 30;
+  // Directional lights only, and only while the scene's render settings turn shadows on.
+  LightShadows shadows = LightShadows::Soft;
 
   // Enabled lights are listed in the RenderRegistry for the forward pass.
   void OnEnabled() override;
@@ -30,3 +34,4 @@ class Light : public Behaviour {
 
 // Scene files may name the values.
 CG_ENUM_NAMES(eng::LightType, {"Directional", eng::LightType::Directional}, {"Point", eng::LightType::Point}, {"Spot", eng::LightType::Spot});
+CG_ENUM_NAMES(eng::LightShadows, {"None", eng::LightShadows::None}, {"Hard", eng::LightShadows::Hard}, {"Soft", eng::LightShadows::Soft});

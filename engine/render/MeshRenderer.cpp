@@ -19,6 +19,8 @@ struct MeshRendererFields {
 // overridden when "materials" is given.
 CG_DEFINE_TYPE(MeshRenderer, Renderer, "MeshRenderer") {
   b.field("localBounds", &MeshRenderer::localBounds);
+  b.field("castShadows", &MeshRenderer::castShadows);
+  b.field("receiveShadows", &MeshRenderer::receiveShadows);
   b.property("materials", &MeshRendererFields::get, &MeshRendererFields::set);
 }
 

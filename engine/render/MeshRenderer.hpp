@@ -19,6 +19,8 @@ class MeshRenderer : public Renderer {
  public:
   // Bounds in local space when the object has no mesh.
   Bounds localBounds{Vector3{}, Vector3{1, 1, 1}};
+  bool castShadows = true;
+  bool receiveShadows = true;
 
   std::vector<Material*> sharedMaterials() const;
   void setSharedMaterials(const std::vector<Material*>& ms);
@@ -32,6 +34,8 @@ class MeshRenderer : public Renderer {
   // The MeshFilter's mesh, or null.
   Mesh* mesh() const override;
   Bounds bounds() const override;
+  bool castsShadows() const override { return castShadows; }
+  bool receivesShadows() const override { return receiveShadows; }
 
  private:
   std::vector<Ref<Material>> slots() const;

@@ -19,6 +19,10 @@ CG_DEFINE_TYPE(RenderSettings, void, "RenderSettings") {
   b.field("fogDensity", &RenderSettings::fogDensity);
   b.field("skybox", &RenderSettings::skybox);
   b.field("ambientLight", &RenderSettings::ambientLight);
+  b.field("shadows", &RenderSettings::shadows);
+  b.field("shadowStrength", &RenderSettings::shadowStrength);
+  b.field("shadowDistance", &RenderSettings::shadowDistance);
+  b.field("windowAspect", &RenderSettings::windowAspect);
 }
 
 namespace {
@@ -32,6 +36,11 @@ constexpr const char* kKey = "renderSettings";
         s.fogMode != FogMode::ExponentialSquared)
       ctx.fail("fogMode is 1 (linear), 2 (exponential) or 3 (exponential squared)");
     if (!(s.fogDensity >= 0)) ctx.fail("fogDensity must be 0 or more");
+    if (!(s.shadowStrength >= 0 && s.shadowStrength <= 1)) ctx.fail("shadowStrength must be from 0 to 1");
+    if (!(s.shadowDistance > 0)) ctx.fail("shadowDistance must be more than 0");
+    const Vector2 a = s.windowAspect;
+    if (!(a.x >= 0 && a.y >= 0) || (a.x > 0 && a.y > 0 && a.x > a.y))
+      ctx.fail("windowAspect is [min, max] width / height, each 0 (no limit) or more, min not above max");
     into.data(kKey) = s;
   }, [](const Scene& scene, Json& out, WriteContext& ctx) {
     const std::any* a = scene.findData(kKey);

@@ -1,8 +1,10 @@
 #pragma once
-// Per-scene render settings: fog, the sky material, the ambient colour.
+// Per-scene render settings: fog, the sky material, the ambient colour, the
+// main light's shadows and the aspect range of a desktop window.
 // Stored in the scene file under "renderSettings" (docs/SCENE_FORMAT.md) and
 // reached from code through the active scene: `RenderSettings::Get().fog = true`.
 #include "engine/math/Color.hpp"
+#include "engine/math/Vector.hpp"
 #include "engine/render/Material.hpp"
 
 namespace eng {
@@ -23,6 +25,14 @@ struct RenderSettings {
   // Drawn behind everything; null: the camera's background colour shows.
   Ref<Material> skybox;
   Color ambientLight{0.21f, 0.23f, 0.26f, 1};
+  // The brightest directional light whose `shadows` is not None casts them
+  // from the objects within `shadowDistance` of the camera.
+  bool shadows = false;
+  float shadowStrength = 0.8f;  // 0 no darkening, 1 the light fully blocked
+  float shadowDistance = 40;
+  // A desktop window keeps the view between these aspects (width / height)
+  // with bars; 0 lifts a limit, so the default fills any window shape.
+  Vector2 windowAspect{0, 0};
 
   // How much of a colour at `distance` is left after fog (1: none fogged).
   float FogKeep(float distance) const;

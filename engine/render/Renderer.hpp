@@ -41,6 +41,9 @@ class Renderer : public Behaviour {
   virtual Mesh* mesh() const { return nullptr; }
   // The shared material of slot i (the last slot's past the end); one slot here.
   virtual Material* sharedMaterialAt(int) const { return sharedMaterial(); }
+  // Whether the mesh pass draws this renderer into the shadow map, and shades it with the map.
+  virtual bool castsShadows() const { return false; }
+  virtual bool receivesShadows() const { return false; }
 
   void OnEnabled() override;
   void OnDisabled() override;

@@ -171,20 +171,29 @@ TEST(Window, ABrokenModelIsAnErrorBannerOverTheScene) {
   fs::remove_all(dir);
 }
 
-// A landscape window shows the game at 9:16 in its middle: the screenshot is
-// the game's view, the window's height and 9/16 of it wide.
-TEST(Window, ALandscapeWindowShowsThePortraitViewBetweenBars) {
-  const fs::path dir = fs::temp_directory_path() / ("cg_window_test_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  int status = 0;
-  std::string out;
-  if (!InWindow(dir, "--size 1280x720 --seconds 1.5 --screenshot 1:land.png", &status, &out)) GTEST_SKIP() << out;
-  ASSERT_EQ(status, 0) << out;
-  int w = 0, h = 0;
-  Rgba(dir / "land.png", &w, &h);
-  EXPECT_EQ(w, 405);
-  EXPECT_EQ(h, 720);
-  fs::remove_all(dir);
+// A landscape window shows the colouring game at 9:16 in its middle (the
+// screenshot is the game's view: the window's height and 9/16 of it wide),
+// and a 3D scene in the whole window.
+TEST(Window, ALandscapeWindowBarsTheColouringGameAndFillsWithA3DScene) {
+  struct Case {
+    const char* args;
+    int w, h;
+  };
+  for (const Case& c : {Case{"", 405, 720}, Case{"--scene playground ", 1280, 720}}) {
+    SCOPED_TRACE(c.args);
+    const fs::path dir = fs::temp_directory_path() / ("cg_window_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    int status = 0;
+    std::string out;
+    if (!InWindow(dir, std::string(c.args) + "--size 1280x720 --seconds 1.5 --screenshot 1:land.png", &status, &out))
+      GTEST_SKIP() << out;
+    ASSERT_EQ(status, 0) << out;
+    int w = 0, h = 0;
+    Rgba(dir / "land.png", &w, &h);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace

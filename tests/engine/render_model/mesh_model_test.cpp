@@ -7,6 +7,7 @@
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/SceneFile.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/Light.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/MeshFilter.hpp"
 #include "engine/render/MeshRenderer.hpp"
@@ -183,6 +184,46 @@ TEST(MeshModel, MaterialFileSetsItsTexturesSampling) {
     LogCapture log;
     EXPECT_FALSE(e.assets().Load<Material>(file));
     EXPECT_EQ(log.count(LogLevel::Error, says), 1);
+  }
+}
+
+TEST(MeshModel, SceneFileSetsShadowsAndTheWindowAspect) {
+  AssetDir dir;
+  dir.write("scenes/a.scene.json", R"({"name": "A",
+    "renderSettings": {"shadows": true, "shadowStrength": 0.5, "shadowDistance": 25, "windowAspect": [0.4, 0.6]},
+    "objects": [{"name": "Box", "components": [
+      {"type": "MeshFilter", "mesh": "primitives/Cube"},
+      {"type": "MeshRenderer", "castShadows": false, "receiveShadows": false}]},
+      {"name": "Sun", "components": [{"type": "Light", "lightType": "Directional", "shadows": "Hard"}]}]})");
+  Engine e;
+  InstallSceneFileLoader(e);
+  e.assets().setRoot(dir.root.string());
+  ASSERT_TRUE(e.LoadSceneFileNow("scenes/a.scene.json"));
+  const RenderSettings& rs = RenderSettings::Get();
+  EXPECT_TRUE(rs.shadows);
+  EXPECT_FLOAT_EQ(rs.shadowStrength, 0.5f);
+  EXPECT_FLOAT_EQ(rs.shadowDistance, 25);
+  EXPECT_EQ(rs.windowAspect, (Vector2{0.4f, 0.6f}));
+  auto* r = e.Find("Box")->GetComponent<MeshRenderer>();
+  EXPECT_FALSE(r->castsShadows());
+  EXPECT_FALSE(r->receivesShadows());
+  EXPECT_EQ(e.Find("Sun")->GetComponent<Light>()->shadows, LightShadows::Hard);
+  // Defaults: off for the scene, on for renderers, soft for lights, a window of any shape.
+  e.NewScene("Empty", -1);
+  EXPECT_FALSE(RenderSettings::Get().shadows);
+  EXPECT_EQ(RenderSettings::Get().windowAspect, (Vector2{0, 0}));
+  SceneObject* fresh = e.CreateObject("Fresh");
+  auto* fr = fresh->AddComponent<MeshRenderer>();
+  EXPECT_TRUE(fr->castShadows && fr->receiveShadows);
+  EXPECT_EQ(fresh->AddComponent<Light>()->shadows, LightShadows::Soft);
+
+  for (const char* bad : {R"("shadowStrength": 1.5)", R"("shadowDistance": 0)", R"("windowAspect": [0.6, 0.5])",
+                          R"("windowAspect": [-1, 0])"}) {
+    SCOPED_TRACE(bad);
+    dir.write("scenes/bad.scene.json", std::string(R"({"name": "Bad", "renderSettings": {)") + bad + "}, \"objects\": []}");
+    LogCapture log;
+    EXPECT_FALSE(e.LoadSceneFileNow("scenes/bad.scene.json"));
+    EXPECT_EQ(log.count(LogLevel::Error, "renderSettings"), 1);
   }
 }
 
