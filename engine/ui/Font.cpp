@@ -63,18 +63,12 @@ Font* Font::Default() {
   static const Engine* failedFor = nullptr;
   if (failedFor == e) return nullptr;
   AssetDatabase& db = e->assets();
-  if (Object* o = db.Find(kDefaultPath, StaticType())) return static_cast<Font*>(o)->damaged() ? nullptr : static_cast<Font*>(o);
-  // A system file the program names, so it is read directly rather than as an
-  // asset path (those stay inside the assets folder).
-  try {
-    Font* f = db.Add(FromFile(kDefaultPath), kDefaultPath);
-    if (f->damaged()) failedFor = e;
-    return f->damaged() ? nullptr : f;
-  } catch (const std::exception& ex) {
-    Log::Error(std::string("Default font: ") + ex.what());
+  Font* f = db.Load<Font>(kDefaultPath);  // a missing file is logged by the database
+  if (!f || f->damaged()) {
     failedFor = e;
     return nullptr;
   }
+  return f;
 }
 
 namespace {
