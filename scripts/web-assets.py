@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The browser build's assets folder: the source assets (without the SVG
-sources, scripts and notes) with the largest drawings at half size, listed
+sources, scripts and notes) with the large picture drawings at half size
+(never the UI art, ui_*, which is drawn near 1:1 on a phone), listed
 in textures.scale.json so their sprites keep their size in the world. The
 build runs it before packing the data (app/CMakeLists.txt).
 
@@ -9,8 +10,13 @@ build runs it before packing the data (app/CMakeLists.txt).
 import json, os, shutil, struct, subprocess, sys
 
 SKIP = (".svg", ".py", ".md")
-# Drawings of a million pixels and more: the 2400-wide picture layers and curtains.
-MIN_PIXELS = 1_000_000
+# Drawings of 400 000 pixels and more: the 2400-wide picture layers, the
+# curtains, hills, path and rainbow. In play (20 world units tall on the
+# screen) a 390x844 phone at 3x shows a drawn texel over 1.3 device pixels,
+# a halved one over 2.5 (about 2 at the 2.5x drawing scale the page starts
+# at): softer outlines, for a far smaller download; the ending's wider view
+# halves that.
+MIN_PIXELS = 400_000
 
 
 def png_size(path):
@@ -33,7 +39,8 @@ def main(src, out, halve):
                 continue
             rel = os.path.normpath(os.path.join(rel_dir, name))
             size = png_size(os.path.join(src, rel)) if name.endswith(".png") else None
-            if size and size[0] * size[1] >= MIN_PIXELS and size[0] % 2 == 0 and size[1] % 2 == 0:
+            if (size and size[0] * size[1] >= MIN_PIXELS and size[0] % 2 == 0 and size[1] % 2 == 0 and
+                    not name.startswith("ui_")):
                 subprocess.run(halve + [os.path.join(src, rel), os.path.join(tmp, rel)], check=True)
                 scales[rel.replace(os.sep, "/")] = 0.5
             else:

@@ -3,8 +3,10 @@
 namespace eng::gl {
 
 FrameFences::~FrameFences() {
+#ifndef __EMSCRIPTEN__
   for (GLsync& f : fences_)
     if (f) glDeleteSync(f);
+#endif
 }
 
 void FrameFences::EndFrame() {

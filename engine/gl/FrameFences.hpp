@@ -24,8 +24,10 @@ class FrameFences {
   unsigned long frames() const { return frames_; }
 
  private:
+#ifndef __EMSCRIPTEN__
   GLsync fences_[kFramesInFlight] = {};
   int next_ = 0;
+#endif
   unsigned long frames_ = 0;
 };
 

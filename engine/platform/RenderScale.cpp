@@ -42,17 +42,20 @@ bool RenderScale::Frame(double ms) {
     return false;
   }
   sumMs_ += ms;
-  if (++frames_ < config_.window) return false;
+  if (++frames_ < config_.window && (sumMs_ < config_.windowMs || frames_ < 3)) return false;
   const double mean = sumMs_ / frames_;
   sumMs_ = 0;
   frames_ = 0;
   const double before = scale_;
   if (mean > config_.slowMs && scale_ > floor()) {
-    // Down a step, or straight to the device ratio's grid below when the ratio is off it.
-    const double down = std::ceil((scale_ - floor()) / config_.step - 1e-9) - 1;
+    // The scale whose pixels would fit a frame in 90 % of the limit, on the
+    // grid below it, and at least a step down.
+    const double fit = scale_ * std::sqrt(0.9 * config_.slowMs / mean);
+    const double below = std::ceil((scale_ - floor()) / config_.step - 1e-9) - 1;
+    const double steps = std::min(below, std::floor((fit - floor()) / config_.step + 1e-9));
     tooSlow_ = scale_;
     sinceSlow_ = 0;
-    Set(floor() + std::max(0.0, down) * config_.step);
+    Set(floor() + std::max(0.0, steps) * config_.step);
   } else if (mean < config_.roomMs && scale_ < ceiling()) {
     const double up = Clamp(scale_ + config_.step);
     if (tooSlow_ == 0 || up < tooSlow_) Set(up);

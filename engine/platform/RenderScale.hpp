@@ -3,7 +3,9 @@
 // pixel. The page upscales the drawing buffer to the screen, so a phone whose
 // GPU cannot fill every device pixel still holds its frame rate. It starts
 // at the device ratio under a cap on drawn pixels, steps down while frames
-// run long and back up while they have room, never below one drawn pixel per
+// run long (as far as the pixel count suggests at once: a frame's cost
+// follows the pixels drawn) and back up a step at a time while they have
+// room, never below one drawn pixel per
 // CSS pixel (nor above the device ratio). Window and headless runs never use
 // it: their screenshots stay deterministic.
 namespace eng {
@@ -15,7 +17,8 @@ class RenderScale {
     double step = 0.25;             // scales come in these steps (and the device ratio itself)
     double slowMs = 1000.0 / 40;    // frames averaging longer than this step down
     double roomMs = 1000.0 / 50;    // frames averaging shorter than this step up
-    int window = 30;                // frames averaged per decision
+    int window = 30;                // frames averaged per decision at most...
+    double windowMs = 500;          // ...or fewer, once they add up to this (slow frames decide soon)
     int settleFrames = 5;           // frames ignored after a change (the resize itself costs)
     int retryAfterFrames = 900;     // a scale found too slow is tried again after this many
   };

@@ -26,20 +26,28 @@ TEST(RenderScale, StartsAtTheDeviceRatioUnderThePixelCap) {
     RenderScale r;
     r.SetScreen(c.w, c.h, c.ratio);
     EXPECT_DOUBLE_EQ(r.scale(), c.want) << c.w << "x" << c.h << " at " << c.ratio;
-    if (c.want > 1) EXPECT_LE(r.scale() * r.scale() * c.w * c.h, 2.2e6 + 1e-6) << c.w << "x" << c.h;
+    if (c.want > 1) {
+      EXPECT_LE(r.scale() * r.scale() * c.w * c.h, 2.2e6 + 1e-6) << c.w << "x" << c.h;
+    }
   }
 }
 
-TEST(RenderScale, SlowFramesStepDownToOneCssPixelAndNoFurther) {
-  RenderScale r;
-  r.SetScreen(390, 844, 3);
-  double last = r.scale();
-  for (int i = 0; i < 20; ++i) {
-    Frames(r, 40, 100);
-    EXPECT_LE(r.scale(), last);
-    last = r.scale();
+TEST(RenderScale, SlowFramesStepDownAsFarAsThePixelsSuggestButNotBelowOneCssPixel) {
+  struct Case {
+    double ms, want;  // frames of `ms` at 2.5x
+  };
+  // 22.5 ms is the aim (90 % of 25): 26 ms is one step, 40 ms about 1.9x,
+  // 100 ms would be 1.19x, 400 ms far below 1x.
+  const Case cases[] = {{26, 2.25}, {40, 1.75}, {100, 1}, {400, 1}};
+  for (const Case& c : cases) {
+    RenderScale r;
+    r.SetScreen(390, 844, 3);
+    EXPECT_TRUE(Frames(r, 30, c.ms)) << c.ms;
+    EXPECT_DOUBLE_EQ(r.scale(), c.want) << c.ms;
+    if (c.want == 1) {
+      EXPECT_FALSE(Frames(r, 100, 1000)) << "nothing below 1x";
+    }
   }
-  EXPECT_DOUBLE_EQ(r.scale(), 1);
 }
 
 TEST(RenderScale, RoomStepsBackUpButNotStraightIntoAScaleThatRanLong) {
@@ -47,7 +55,7 @@ TEST(RenderScale, RoomStepsBackUpButNotStraightIntoAScaleThatRanLong) {
   c.retryAfterFrames = 300;
   RenderScale r(c);
   r.SetScreen(390, 844, 3);
-  ASSERT_TRUE(Frames(r, 40, 50));  // 2.5 ran long
+  ASSERT_TRUE(Frames(r, 40, 26));  // 2.5 ran long
   EXPECT_DOUBLE_EQ(r.scale(), 2.25);
   // Fast frames: 2.25 has room, yet 2.5 just ran long, so it stays for now.
   EXPECT_FALSE(Frames(r, 200, 10));
