@@ -76,6 +76,7 @@ struct WebGame {
   eng::Engine* engine = nullptr;  // the host's
   Viewport viewport;
   eng::RenderScale scale;  // drawn pixels per CSS pixel
+  int bufferWidth = 0, bufferHeight = 0;  // the drawing buffer as last set
   double last = -1;  // ms of the previous frame; -1 after a pause
   double frame = 0;
   bool paused = false;
@@ -94,6 +95,7 @@ void ApplyScale(WebGame& g, bool announce) {
   g.window->SetSize(static_cast<int>(std::lround(v.cssWidth)), static_cast<int>(std::lround(v.cssHeight)));
   // SDL rounds the ratio its own way; the drawing buffer is exactly the CSS size times the scale.
   emscripten_set_canvas_element_size("#canvas", w, h);
+  g.bufferWidth = w, g.bufferHeight = h;
   // The game's view is the window's (the whole canvas unless an aspect range letterboxes it).
   const int vw = g.window->width(), vh = g.window->height();
   eng::Screen::SetSize(vw, vh);
@@ -126,6 +128,11 @@ void ApplyViewport(WebGame& g, const Viewport& v) {
 void Frame(void* arg) {
   auto& g = *static_cast<WebGame*>(arg);
   if (Viewport v = Measure(); !(v == g.viewport)) ApplyViewport(g, v);
+  // SDL sets the canvas to the CSS size times the device ratio on the page's
+  // resize events; the scale in use wins back.
+  int cw = 0, ch = 0;
+  emscripten_get_canvas_element_size("#canvas", &cw, &ch);
+  if (cw != g.bufferWidth || ch != g.bufferHeight) ApplyScale(g, false);
   const double now = emscripten_get_now();
   // A long gap (a pause, a stalled tab) counts as one short frame, as natively.
   const double dt = g.last < 0 ? 1.0 / 60 : std::clamp((now - g.last) / 1000.0, 0.0, 0.1);

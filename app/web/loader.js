@@ -123,6 +123,13 @@
       },
       getPreloadedPackage: function(name) { return /colorgame\.data$/.test(name) ? dataBuffer : null; },
       cgFailed: fail,
+      // The engine logs to stderr, which emscripten shows as console warnings:
+      // only its own warnings and errors should look like ones.
+      printErr: function(text) {
+        if (/^ERROR /.test(text)) console.error(text);
+        else if (/^WARNING /.test(text)) console.warn(text);
+        else console.log(text);
+      },
       onRuntimeInitialized: function() {
         if (scene !== null) { play(scene); return; }
         show('cg-start');

@@ -26,6 +26,8 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 // CG_WEB_DPR: the device pixel ratio (3 like the phones of this size; the
 // software renderer draws 9 times the pixels of 1x).
 const W = 390, H = 844, DPR = Number(process.env.CG_WEB_DPR || 3);
+// CG_WEB_SCALE: pins the drawing scale of the play (?scale=), to compare frame rates.
+const PIN = Number(process.env.CG_WEB_SCALE || 0);
 
 let passed = 0, failed = 0;
 function check(ok, what, detail = '') {
@@ -204,20 +206,28 @@ async function errorScreens(page, url, log) {
 
   await page.setRequestInterception(true);
   let failed = 0;
+  // The data fails after a while, so the loading screen shows first.
   const intercept = r => {
-    if (!failed && /colorgame\.data$/.test(new URL(r.url()).pathname)) { ++failed; r.abort('connectionreset'); } else r.continue();
+    if (!failed && /colorgame\.data$/.test(new URL(r.url()).pathname)) {
+      ++failed;
+      setTimeout(() => r.abort('connectionreset'), 1500);
+    } else {
+      r.continue();
+    }
   };
   page.on('request', intercept);
   await page.goto(url + '?scale=3', { waitUntil: 'domcontentloaded', timeout: 60000 });
-  const loading = await page.$eval('#cg-loading-text', e => e.textContent);
-  check((await visible(page, '#cg-loading')) && /^Loading the game… \d+% \([\d.]+ of [\d.]+ MB\)$/.test(loading),
-        'the loading screen shows progress over the whole download', loading);
+  const loading = await waitFor('the loading screen with progress', () => page.evaluate(() => {
+    const t = document.getElementById('cg-loading-text').textContent, m = /^Loading the game… (\d+)% \([\d.]+ of [\d.]+ MB\)$/.exec(t);
+    return !document.getElementById('cg-loading').hidden && m && Number(m[1]) > 0 ? t : '';
+  }), 10000);
+  check(true, 'the loading screen shows progress over the whole download', loading);
   await waitLog(log, /^Web: error screen: download/, 'the download error screen', 30000);
   const text = await page.$eval('#cg-error-title', e => e.textContent);
   await page.tap('#cg-error-action');
   await waitLog(log, /^Web: start screen/, 'the start screen after the retry', 60000);
   const bar = await page.$eval('#cg-bar-fill', e => e.style.width);
-  check(failed === 1 && /could not be downloaded/.test(text) && bar === '100.0%',
+  check(failed === 1 && /could not be downloaded/.test(text) && parseFloat(bar) === 100,
         'a failed download says so, and its retry loads the game', `"${text}", progress bar at ${bar} after the retry`);
   page.off('request', intercept);
   await page.setRequestInterception(false);
@@ -267,7 +277,7 @@ async function offline(page, server, log) {
 
 async function play(page, url, log) {
   const t0 = Date.now();
-  await page.goto(url, { waitUntil: 'load', timeout: 60000 });
+  await page.goto(url + (PIN ? `?scale=${PIN}` : ''), { waitUntil: 'load', timeout: 60000 });
   await startScreen(page, log, '#cg-play');
   await waitLog(log, /^Web: first frame/, 'the first frame');
   measured.firstFrameMs = Math.round(await page.evaluate(() => Module.cgFirstFrameMs));
@@ -277,7 +287,7 @@ async function play(page, url, log) {
   const start = await gameTime(page);
   const screen = lines(log, /^INFO Web: screen /).pop();
   const k = screen ? drawnAt(screen.text) : 0;
-  check(screen && k >= 1 && k <= DPR && screen.text.includes(`screen ${W * DPR}x${H * DPR} at ${DPR}x, drawn at ${k}x (${Math.round(W * k)}x${Math.round(H * k)}), portrait, safe area x=0 y=0 w=${Math.round(W * k)} h=${Math.round(H * k)}, touch`),
+  check(screen && k >= 1 && k <= DPR && screen.text.includes(`screen ${W * DPR}x${H * DPR} at ${DPR}x, drawn at ${k}x (${Math.round(W * k)}x${Math.round(H * k)}${PIN ? ', pinned' : ''}), portrait, safe area x=0 y=0 w=${Math.round(W * k)} h=${Math.round(H * k)}, touch`),
         'the canvas fills the phone screen, drawn at a scale for the device, as a touch device', screen && screen.text);
 
   // Sound waits for the first touch (browsers allow audio only after a gesture).
@@ -354,14 +364,16 @@ async function play(page, url, log) {
   const again = colourShare(await shot(page, 'reloaded.png'));
   check(again < end - 0.3, 'the reloaded scene is grey again', `${pct(again)} of the screen in colour`);
 
-  const warnings = log.filter(l => l.type === 'warn' || l.type === 'warning' || /^WARNING |clientWaitSync/.test(l.text));
+  // SDL's web audio is a ScriptProcessorNode, which Chromium calls deprecated once, when the sound opens.
+  const warnings = log.filter(l => (l.type === 'warn' || l.type === 'warning' || /^WARNING |clientWaitSync/.test(l.text)) &&
+                                   !/^The ScriptProcessorNode is deprecated/.test(l.text));
   check(warnings.length === 0, 'no console warnings during a play', warnings.slice(0, 3).map(l => l.text).join(' | '));
 
   // Turning the phone: the engine gets the landscape screen.
   await page.setViewport({ width: H, height: W, deviceScaleFactor: DPR, isMobile: true, hasTouch: true, isLandscape: true });
-  await waitLog(log, new RegExp(`^INFO Web: screen ${H * DPR}x${W * DPR} at ${DPR}x, drawn at [\\d.]+x \\(\\d+x\\d+\\), landscape`), 'the landscape screen', 10000);
+  await waitLog(log, new RegExp(`^INFO Web: screen ${H * DPR}x${W * DPR} at ${DPR}x, drawn at [\\d.]+x \\(\\d+x\\d+(, pinned)?\\), landscape`), 'the landscape screen', 10000);
   await page.setViewport({ width: W, height: H, deviceScaleFactor: DPR, isMobile: true, hasTouch: true });
-  await waitLog(log, new RegExp(`^INFO Web: screen ${W * DPR}x${H * DPR} at ${DPR}x, drawn at [\\d.]+x \\(\\d+x\\d+\\), portrait`), 'the portrait screen', 10000, 2);
+  await waitLog(log, new RegExp(`^INFO Web: screen ${W * DPR}x${H * DPR} at ${DPR}x, drawn at [\\d.]+x \\(\\d+x\\d+(, pinned)?\\), portrait`), 'the portrait screen', 10000, 2);
   check(true, 'an orientation change resizes the game');
 
   // Hidden: no frames; visible again: the game goes on.
