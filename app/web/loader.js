@@ -37,7 +37,6 @@
     show('cg-error');
     console.log('Web: error screen: ' + kind + (detail ? ' (' + detail + ')' : ''));
   }
-  window.cgFailed = fail;
 
   if (params.get('webgl') === '0') {
     var getContext = HTMLCanvasElement.prototype.getContext;
