@@ -136,10 +136,12 @@ void Frame(void* arg) {
   const double now = emscripten_get_now();
   // A long gap (a pause, a stalled tab) counts as one short frame, as natively.
   const double dt = g.last < 0 ? 1.0 / 60 : std::clamp((now - g.last) / 1000.0, 0.0, 0.1);
-  // Frames that run long lower the drawing resolution; frames with room raise it.
-  if (g.last >= 0 && g.scale.Frame(now - g.last)) ApplyScale(g, false);
-  g.last = now;
   auto& in = g.engine->System<eng::InputSystem>();
+  // Frames that run long lower the drawing resolution; frames with room raise
+  // it, but not under a finger: a drag's pixels would change scale mid-way.
+  const bool held = in.touchCount() > 0 || eng::Input::GetMouseButton(0);
+  if (g.last >= 0 && !held && g.scale.Frame(now - g.last)) ApplyScale(g, false);
+  g.last = now;
   g.window->PollEvents(in);
   g.engine->Tick(static_cast<float>(dt));
   g.window->Present();

@@ -81,22 +81,24 @@ async function main() {
   });
   // `log`: the console since the phase began; `all`: everything, for the file.
   const log = [], all = [];
+  // Lines logged while a failure is provoked on purpose are not errors of the game.
+  let provoking = false;
   try {
     const page = await browser.newPage();
-    page.on('console', m => { const l = { at: Date.now(), type: m.type(), text: m.text() }; log.push(l); all.push(l); });
-    page.on('pageerror', e => { const l = { at: Date.now(), type: 'error', text: 'PAGE ERROR ' + e.message }; log.push(l); all.push(l); });
+    page.on('console', m => { const l = { at: Date.now(), type: m.type(), text: m.text(), provoked: provoking }; log.push(l); all.push(l); });
+    page.on('pageerror', e => { const l = { at: Date.now(), type: 'error', text: 'PAGE ERROR ' + e.message, provoked: provoking }; log.push(l); all.push(l); });
     await page.emulate({
       userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36',
       viewport: { width: W, height: H, deviceScaleFactor: DPR, isMobile: true, hasTouch: true },
     });
     const phase = () => log.splice(0);
-    phase(); await errorScreens(page, url, log);
+    phase(); await errorScreens(page, url, log, on => { provoking = on; });
     phase(); await samples(page, url, log);
     phase(); await play(page, url, log);
     phase(); await reloadPage(page, log);
     phase(); await offline(page, server, log);
     const errors = all.filter(l => /^ERROR |PAGE ERROR|Uncaught|RuntimeError|abort/i.test(l.text) &&
-                                   !/^Web: error screen/.test(l.text));
+                                   !/^Web: error screen/.test(l.text) && !l.provoked);
     check(errors.length === 0, 'no errors in the engine log or the page', errors.map(e => e.text).join(' | '));
   } finally {
     fs.writeFileSync(path.join(outDir, 'console.log'), all.map(l => l.text).join('\n') + '\n');
@@ -191,8 +193,9 @@ function inkShare(img, c, halfW, halfH) {
   return ink / px.length;
 }
 
-// No WebGL 2, then a download that fails and its retry (pinned at 3x for the pixel checks that follow).
-async function errorScreens(page, url, log) {
+// No WebGL 2, a download that fails and its retry, a game that cannot start;
+// it ends on the start screen pinned at 3x, for the pixel checks that follow.
+async function errorScreens(page, url, log, provoke) {
   let asked = false;
   const onRequest = r => { if (/colorgame\.(wasm|data)$/.test(new URL(r.url()).pathname)) asked = true; };
   page.on('request', onRequest);
@@ -231,6 +234,22 @@ async function errorScreens(page, url, log) {
         'a failed download says so, and its retry loads the game', `"${text}", progress bar at ${bar} after the retry`);
   page.off('request', intercept);
   await page.setRequestInterception(false);
+
+  // (Last: its page registers the service worker, which would answer the failing download.)
+  // A scene that is not there: the game cannot start, and the page says so.
+  provoke(true);
+  await page.goto(url + '?scene=no_such_scene', { waitUntil: 'load', timeout: 60000 });
+  await waitLog(log, /^Web: error screen: stopped/, 'the game-stopped screen', 60000);
+  provoke(false);
+  const stopped = await page.$eval('#cg-error-title', e => e.textContent);
+  const reload = await page.$eval('#cg-error-action', e => e.hidden ? '' : e.textContent);
+  check(stopped === 'The game stopped' && reload === 'Reload' &&
+        lines(log, /no such scene file: no_such_scene|--scene 'no_such_scene'/).length > 0,
+        'a game that cannot start says so and offers a reload', `"${stopped}", button "${reload}"`);
+
+  const starts = lines(log, /^Web: start screen/).length;
+  await page.goto(url + '?scale=3', { waitUntil: 'load', timeout: 60000 });
+  await waitLog(log, /^Web: start screen/, 'the start screen again', 60000, starts + 1);
 }
 
 // The start screen leads to the samples menu, and the menu to a demo; their labels show text.
