@@ -161,26 +161,7 @@ bool IsIndex(const std::string& s) {
 }
 
 eng::SceneLoadResult LoadFirstScene(eng::Engine& e, const Options& o, std::ostream& err) {
-  if (o.scene.empty()) return e.LoadSceneNow(0);
-  if (IsIndex(o.scene)) return e.LoadSceneNow(std::stoi(o.scene));
-  std::string path = o.scene;
-  // A path under the assets folder, or one that names a file there.
-  std::string root = e.assets().root();
-  if (path.rfind(root + "/", 0) == 0) path = path.substr(root.size() + 1);
-  // A plain name (letters, digits, '-', '_') names scenes/NAME.scene.json.
-  const bool plainName = std::all_of(path.begin(), path.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '_';
-  });
-  if (plainName && !e.assets().exists(path)) path = "scenes/" + path + ".scene.json";
-  if (!e.assets().exists(path)) {
-    err << "colorgame: --scene '" << o.scene << "': no such scene file under " << root
-        << (plainName ? " (nor " + path + ")" : std::string()) << "\n";
-    return eng::SceneLoadResult::Failed("no such scene file: " + o.scene);
-  }
-  int index = -1;
-  for (size_t i = 0; i < e.buildList().size(); ++i)
-    if (e.buildList()[i] == path) index = static_cast<int>(i);
-  return e.LoadSceneFileNow(path, index);
+  return LoadSceneNamed(e, o.scene, err);
 }
 
 class Player {
@@ -289,6 +270,29 @@ class Player {
 };
 
 }  // namespace
+
+eng::SceneLoadResult LoadSceneNamed(eng::Engine& e, const std::string& scene, std::ostream& err) {
+  if (scene.empty()) return e.LoadSceneNow(0);
+  if (IsIndex(scene)) return e.LoadSceneNow(std::stoi(scene));
+  std::string path = scene;
+  // A path under the assets folder, or one that names a file there.
+  std::string root = e.assets().root();
+  if (path.rfind(root + "/", 0) == 0) path = path.substr(root.size() + 1);
+  // A plain name (letters, digits, '-', '_') names scenes/NAME.scene.json.
+  const bool plainName = std::all_of(path.begin(), path.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '_';
+  });
+  if (plainName && !e.assets().exists(path)) path = "scenes/" + path + ".scene.json";
+  if (!e.assets().exists(path)) {
+    err << "colorgame: --scene '" << scene << "': no such scene file under " << root
+        << (plainName ? " (nor " + path + ")" : std::string()) << "\n";
+    return eng::SceneLoadResult::Failed("no such scene file: " + scene);
+  }
+  int index = -1;
+  for (size_t i = 0; i < e.buildList().size(); ++i)
+    if (e.buildList()[i] == path) index = static_cast<int>(i);
+  return e.LoadSceneFileNow(path, index);
+}
 
 std::optional<eng::Vector2> ScreenPointOf(eng::Engine& e, const std::string& name) {
   eng::SceneObject* o = e.Find(name);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/math/Vector.hpp"
+#include "engine/runtime/SceneLoadResult.hpp"
 
 namespace eng {
 class Engine;
@@ -27,6 +28,11 @@ inline constexpr int kFaultExitCode = 6;
 
 int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                  const RunHooks* hooks = nullptr);
+
+// Loads a scene now, as `--scene` names it: empty for the first of the build
+// list, a build index, a path under the assets folder or a plain name
+// (scenes/NAME.scene.json). An unknown scene is written to `err`.
+eng::SceneLoadResult LoadSceneNamed(eng::Engine& e, const std::string& scene, std::ostream& err);
 
 // The screen point (pixels, bottom-left origin) over the active scene object
 // named `name`: its UI rectangle's centre under a canvas, else its position

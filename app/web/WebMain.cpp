@@ -2,7 +2,8 @@
 // per animation frame (emscripten_set_main_loop_arg), over state owned on the
 // heap, since main() returns while the game goes on. The page (shell.js)
 // sizes the canvas, reports the safe area, pauses when hidden, starts audio
-// on the first touch and keeps the save folder in IndexedDB.
+// on the first touch and keeps the save folder in IndexedDB; it calls main()
+// once the player has picked a scene on its start screen (argv[1]).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -10,11 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/runner/GameRunner.hpp"
 #include "engine/host/GameHost.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/platform/RenderScale.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
@@ -41,9 +44,18 @@ EM_JS(void, cg_measure_viewport, (double* out), {
   for (var i = 0; i < 8; ++i) HEAPF64[(out >> 3) + i] = v[i];
 });
 
-EM_JS(void, cg_frame_done, (double frame, double gameTime), {
-  if (Module.cgOnFrame) Module.cgOnFrame(frame, gameTime);
+EM_JS(void, cg_frame_done, (double frame, double gameTime, double scale), {
+  if (Module.cgOnFrame) Module.cgOnFrame(frame, gameTime, scale);
 });
+
+// The game cannot go on: the page shows its error screen. `kind` is "webgl"
+// (no WebGL 2 context) or "stopped".
+EM_JS(void, cg_report_failure, (const char* kind, const char* what), {
+  if (Module.cgFailed) Module.cgFailed(UTF8ToString(kind), UTF8ToString(what));
+});
+
+// The page's ?scale= (0: adapt to the frame rate).
+EM_JS(double, cg_pinned_scale, (), { return Module.cgPinnedScale ? Module.cgPinnedScale() : 0; });
 
 Viewport Measure() {
   double v[8];
@@ -63,6 +75,8 @@ struct WebGame {
   std::unique_ptr<eng::GameHost> host;
   eng::Engine* engine = nullptr;  // the host's
   Viewport viewport;
+  eng::RenderScale scale;  // drawn pixels per CSS pixel
+  int bufferWidth = 0, bufferHeight = 0;  // the drawing buffer as last set
   double last = -1;  // ms of the previous frame; -1 after a pause
   double frame = 0;
   bool paused = false;
@@ -70,45 +84,68 @@ struct WebGame {
 
 WebGame* g_game = nullptr;
 
-// Keeps the drawing buffer at the canvas's size in device pixels and feeds
-// the screen size and safe area (pixels, bottom-left origin) to the engine.
-void ApplyViewport(WebGame& g, const Viewport& v) {
-  g.viewport = v;
-  const int w = std::max(1, static_cast<int>(std::lround(v.cssWidth * v.ratio)));
-  const int h = std::max(1, static_cast<int>(std::lround(v.cssHeight * v.ratio)));
+// Keeps the drawing buffer at the canvas's CSS size times the scale in use
+// (the page upscales it to the device pixels) and feeds the screen size and
+// safe area (drawn pixels, bottom-left origin) to the engine.
+void ApplyScale(WebGame& g, bool announce) {
+  const Viewport& v = g.viewport;
+  const double k = g.scale.scale();
+  const int w = std::max(1, static_cast<int>(std::lround(v.cssWidth * k)));
+  const int h = std::max(1, static_cast<int>(std::lround(v.cssHeight * k)));
   g.window->SetSize(static_cast<int>(std::lround(v.cssWidth)), static_cast<int>(std::lround(v.cssHeight)));
-  // SDL rounds the ratio its own way; the drawing buffer is exactly the CSS size in device pixels.
+  // SDL rounds the ratio its own way; the drawing buffer is exactly the CSS size times the scale.
   emscripten_set_canvas_element_size("#canvas", w, h);
+  g.bufferWidth = w, g.bufferHeight = h;
   // The game's view is the window's (the whole canvas unless an aspect range letterboxes it).
   const int vw = g.window->width(), vh = g.window->height();
   eng::Screen::SetSize(vw, vh);
-  auto px = [&](double css) { return static_cast<float>(std::round(css * v.ratio)); };
+  auto px = [&](double css) { return static_cast<float>(std::round(css * k)); };
   const float top = px(v.insets[0]), right = px(v.insets[1]), bottom = px(v.insets[2]), left = px(v.insets[3]);
   const float sw = std::max(0.0f, static_cast<float>(vw) - left - right);
   const float sh = std::max(0.0f, static_cast<float>(vh) - top - bottom);
   eng::Screen::state().safeArea =
       eng::Rect(std::min(left, static_cast<float>(vw)), std::min(bottom, static_cast<float>(vh)), sw, sh);
-  eng::Screen::state().dpi = static_cast<float>(96.0 * v.ratio);
+  // Drawn pixels per inch: UI sized in inches keeps its size on the glass at any scale.
+  eng::Screen::state().dpi = static_cast<float>(96.0 * k);
   eng::Screen::state().mobile = v.touch;  // a phone or tablet: the page is used with fingers
-  char line[160];
+  // A new scale alone is the page's to report (beside the frame rate).
+  if (!announce) return;
+  char line[200];
   const eng::Rect s = eng::Screen::safeArea();
-  std::snprintf(line, sizeof line, "Web: screen %dx%d at %.3gx, %s, safe area x=%g y=%g w=%g h=%g%s", w, h, v.ratio,
-                h >= w ? "portrait" : "landscape", s.x, s.y, s.width, s.height, v.touch ? ", touch" : "");
+  std::snprintf(line, sizeof line, "Web: screen %ldx%ld at %.3gx, drawn at %.3gx (%dx%d%s), %s, safe area x=%g y=%g w=%g h=%g%s",
+                std::lround(v.cssWidth * v.ratio), std::lround(v.cssHeight * v.ratio), v.ratio, k, w, h,
+                g.scale.pinned() ? ", pinned" : "", h >= w ? "portrait" : "landscape", s.x, s.y, s.width, s.height,
+                v.touch ? ", touch" : "");
   eng::Log::Info(line);
+}
+
+void ApplyViewport(WebGame& g, const Viewport& v) {
+  g.viewport = v;
+  g.scale.SetScreen(v.cssWidth, v.cssHeight, v.ratio);
+  ApplyScale(g, true);
 }
 
 void Frame(void* arg) {
   auto& g = *static_cast<WebGame*>(arg);
   if (Viewport v = Measure(); !(v == g.viewport)) ApplyViewport(g, v);
+  // SDL sets the canvas to the CSS size times the device ratio on the page's
+  // resize events; the scale in use wins back.
+  int cw = 0, ch = 0;
+  emscripten_get_canvas_element_size("#canvas", &cw, &ch);
+  if (cw != g.bufferWidth || ch != g.bufferHeight) ApplyScale(g, false);
   const double now = emscripten_get_now();
   // A long gap (a pause, a stalled tab) counts as one short frame, as natively.
   const double dt = g.last < 0 ? 1.0 / 60 : std::clamp((now - g.last) / 1000.0, 0.0, 0.1);
-  g.last = now;
   auto& in = g.engine->System<eng::InputSystem>();
+  // Frames that run long lower the drawing resolution; frames with room raise
+  // it, but not under a finger: a drag's pixels would change scale mid-way.
+  const bool held = in.touchCount() > 0 || eng::Input::GetMouseButton(0);
+  if (g.last >= 0 && !held && g.scale.Frame(now - g.last)) ApplyScale(g, false);
+  g.last = now;
   g.window->PollEvents(in);
   g.engine->Tick(static_cast<float>(dt));
   g.window->Present();
-  cg_frame_done(++g.frame, g.engine->time().time);
+  cg_frame_done(++g.frame, g.engine->time().time, g.scale.scale());
 }
 
 }  // namespace
@@ -142,9 +179,9 @@ EMSCRIPTEN_KEEPALIVE const char* cg_screen_point(const char* name) {
   if (!g_game || !name) return out.c_str();
   auto p = colorgame::ScreenPointOf(*g_game->engine, name);
   if (!p) return out.c_str();
-  const Viewport& v = g_game->viewport;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f %.2f", p->x / v.ratio, (eng::Screen::height() - p->y) / v.ratio);
+  const double k = g_game->scale.scale();
+  std::snprintf(buf, sizeof buf, "%.2f %.2f", p->x / k, (eng::Screen::height() - p->y) / k);
   out = buf;
   return out.c_str();
 }
@@ -159,29 +196,44 @@ EMSCRIPTEN_KEEPALIVE int cg_prefs_set_int(const char* key, int value) {
 
 }  // extern "C"
 
-int main() {
+// argv[1]: the scene to start with, as `colorgame --scene` takes it (the
+// page's start screen or its ?scene=); none: the game's own first scene.
+int main(int argc, char** argv) {
+  const std::string scene = argc > 1 ? argv[1] : "";
   eng::EngineConfig boot;
   boot.assetsRoot = "/assets";
   if (!eng::GameHost::LoadProject(boot)) {
     eng::Log::Error("Web: cannot read " + boot.assetsRoot + "/project.json");
+    cg_report_failure("stopped", "The game's data could not be read.");
     return 1;
   }
   auto game = std::make_unique<WebGame>();
+  game->scale.Pin(cg_pinned_scale());
   const Viewport v = Measure();
   std::string why;
   game->window = eng::Window::Create(static_cast<int>(v.cssWidth), static_cast<int>(v.cssHeight), "colorgame", &why);
   if (!game->window) {
     eng::Log::Error("Web: cannot start WebGL 2 (" + why + ")");
+    cg_report_failure("webgl", why.c_str());
     return 3;
   }
   boot.output = game->window.get();
   boot.screen = [g = game.get(), v] { ApplyViewport(*g, v); };
   // Opened now, so sound is ready when the first touch lets the page start it (shell.js).
   boot.sound = eng::EngineConfig::Sound::OpenNow;
+  if (!scene.empty()) {
+    boot.loadFirstScene = [scene](eng::Engine& e) {
+      std::ostringstream why;
+      eng::SceneLoadResult r = colorgame::LoadSceneNamed(e, scene, why);
+      if (!why.str().empty()) eng::Log::Error("Web: " + why.str());
+      return r;
+    };
+  }
   game->host = std::make_unique<eng::GameHost>(std::move(boot));
   game->engine = &game->host->engine();
   if (!game->host->Start()) {
     eng::Log::Error("Web: the first scene could not be loaded (see the log)");
+    cg_report_failure("stopped", "The first scene could not be loaded.");
     return 1;
   }
   g_game = game.release();  // lives as long as the page

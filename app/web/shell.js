@@ -1,6 +1,8 @@
 // The page side of the web build, linked in front of the game (emcc --pre-js):
 // the canvas and its measurements, the save folder kept in IndexedDB, pause
-// while the page is hidden, and audio started by the first touch.
+// while the page is hidden, audio started by the first touch, and the frame
+// rate with the drawing scale in use. The page's loader (loader.js) has set
+// Module up before this runs: the downloads, the start screen, the errors.
 
 // The engine's user data folder under emscripten's HOME (engine/storage/DataPath).
 var cgSaveRoot = '/home/web_user/.local/share';
@@ -71,25 +73,32 @@ document.addEventListener('visibilitychange', function() {
   }
 });
 
-// Frames drawn so far, the game's clock, and when the first frame was.
+// Frames drawn so far, the game's clock, when the first frame was, and the
+// frame rate over the last second beside the drawing scale (drawn pixels per
+// CSS pixel) it was drawn at; a change of scale is logged with the rate.
 Module.cgFrames = 0;
 Module.cgTime = 0;
-Module.cgOnFrame = function(n, gameTime) {
+Module.cgFps = 0;
+Module.cgScale = 0;
+var cgRateFrom = { at: 0, frame: 0 };
+Module.cgOnFrame = function(n, gameTime, scale) {
   Module.cgFrames = n;
   Module.cgTime = gameTime;
+  var now = performance.now();
   if (n === 1) {
-    Module.cgFirstFrameMs = performance.now();
-    var status = document.getElementById('cg-status');
-    if (status) status.hidden = true;
-    console.log('Web: first frame after ' + Math.round(Module.cgFirstFrameMs) + ' ms');
+    Module.cgFirstFrameMs = now;
+    cgRateFrom = { at: now, frame: 1 };
+    console.log('Web: first frame after ' + Math.round(now) + ' ms');
+  } else if (now - cgRateFrom.at >= 1000) {
+    Module.cgFps = (n - cgRateFrom.frame) * 1000 / (now - cgRateFrom.at);
+    cgRateFrom = { at: now, frame: n };
+  }
+  if (scale !== Module.cgScale) {
+    if (Module.cgScale) console.log('Web: drawing at ' + scale + 'x (was ' + Module.cgScale + 'x at ' + Module.cgFps.toFixed(1) + ' frames/s)');
+    Module.cgScale = scale;
   }
 };
 
-Module.setStatus = function(text) {
-  var status = document.getElementById('cg-status');
-  if (status && text) status.textContent = text;
-};
 Module.onAbort = function(what) {
-  var status = document.getElementById('cg-status');
-  if (status) { status.hidden = false; status.textContent = 'The game stopped: ' + what; }
+  if (Module.cgFailed) Module.cgFailed('stopped', String(what));
 };

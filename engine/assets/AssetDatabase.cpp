@@ -108,6 +108,33 @@ std::string AssetDatabase::resolve(const std::string& path) const {
   return full.string();
 }
 
+float AssetDatabase::textureScale(const std::string& path) const {
+  if (!textureScales_) {
+    textureScales_.emplace();
+    if (exists(kTextureScalesFile)) {
+      std::string why;
+      std::optional<Json> j;
+      try {
+        j = ParseJsonText(readText(kTextureScalesFile), &why);
+      } catch (const std::exception& e) {
+        why = e.what();
+      }
+      if (j && j->is_object()) {
+        for (auto& [file, scale] : j->items())
+          if (scale.is_number() && scale.get<double>() > 0 && scale.get<double>() <= 1)
+            (*textureScales_)[file] = scale.get<float>();
+          else
+            Log::Error(std::string(kTextureScalesFile) + ": '" + file + "' needs a scale in (0, 1]; taken as 1");
+      } else {
+        Log::Error(std::string(kTextureScalesFile) + ": " + (why.empty() ? "not a JSON object" : why) +
+                   "; every texture is taken at its drawn size");
+      }
+    }
+  }
+  auto it = textureScales_->find(path);
+  return it == textureScales_->end() ? 1.0f : it->second;
+}
+
 bool AssetDatabase::exists(const std::string& path) const {
   try {
     std::error_code ec;

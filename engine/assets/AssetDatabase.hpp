@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,7 +39,10 @@ class AssetDatabase final : public AssetStore {
   // Defaults to the source tree's assets/ folder; the app and tests may change it.
   static void SetDefaultRoot(std::string dir);
   static const std::string& DefaultRoot();
-  void setRoot(std::string dir) { root_ = std::move(dir); }
+  void setRoot(std::string dir) {
+    root_ = std::move(dir);
+    textureScales_.reset();
+  }
   const std::string& root() const { return root_; }
   // For messages and tools: root/path (an absolute path as it is), unchecked.
   std::string fullPath(const std::string& path) const;
@@ -47,6 +51,12 @@ class AssetDatabase final : public AssetStore {
   // outside the assets folder. Nothing is opened.
   std::string resolve(const std::string& path) const;
   bool exists(const std::string& path) const;
+  // Stored pixels per authored pixel of a texture file: below 1 where a build
+  // ships the image smaller than it was drawn (the browser build halves its
+  // largest drawings and lists them in kTextureScalesFile, a JSON object of
+  // path: scale), so sprites keep their size in the world; 1 otherwise.
+  static constexpr const char* kTextureScalesFile = "textures.scale.json";
+  float textureScale(const std::string& path) const;
   // The bytes of an asset file (resolved as above; only regular files, at most
   // kMaxFileBytes). An absolute path is read as it is: only the program names
   // those (a scene file given on the command line), never a file's contents.
@@ -126,6 +136,7 @@ class AssetDatabase final : public AssetStore {
  private:
   std::string root_;
   mutable unsigned long filesRead_ = 0;
+  mutable std::optional<std::map<std::string, float>> textureScales_;  // read on first use
   struct Entry {
     std::string key;
     std::unique_ptr<Object> object;

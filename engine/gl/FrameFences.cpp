@@ -3,11 +3,19 @@
 namespace eng::gl {
 
 FrameFences::~FrameFences() {
+#ifndef __EMSCRIPTEN__
   for (GLsync& f : fences_)
     if (f) glDeleteSync(f);
+#endif
 }
 
 void FrameFences::EndFrame() {
+#ifdef __EMSCRIPTEN__
+  // The page's animation frames already bound what the browser queues, and
+  // WebGL allows no client wait longer than zero: waiting here would only
+  // warn at every frame.
+  ++frames_;
+#else
   // This slot holds the fence of the frame kFramesInFlight back.
   GLsync& slot = fences_[next_];
   if (slot) {
@@ -24,6 +32,7 @@ void FrameFences::EndFrame() {
   slot = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   next_ = (next_ + 1) % kFramesInFlight;
   ++frames_;
+#endif
 }
 
 }  // namespace eng::gl

@@ -2,7 +2,8 @@
 // Bounds the frames the GL driver may queue. Nothing else in a headless run
 // waits for the driver (no swap, no read-back), so a threaded driver would
 // keep accepting frames and their memory without end. One fence per frame;
-// each frame waits for the one from kFramesInFlight frames back.
+// each frame waits for the one from kFramesInFlight frames back. The browser
+// build only counts frames (its animation frames bound the queue).
 #include "engine/gl/Gl.hpp"
 
 namespace eng::gl {
@@ -23,8 +24,10 @@ class FrameFences {
   unsigned long frames() const { return frames_; }
 
  private:
+#ifndef __EMSCRIPTEN__
   GLsync fences_[kFramesInFlight] = {};
   int next_ = 0;
+#endif
   unsigned long frames_ = 0;
 };
 

@@ -1,6 +1,9 @@
 #include "engine/platform/Window.hpp"
 
 #include <SDL2/SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -99,7 +102,13 @@ Window::~Window() {
 }
 
 void Window::drawableSize(int* w, int* h) const {
+#ifdef __EMSCRIPTEN__
+  // The page sizes the drawing buffer itself (app/web draws at a scale of its
+  // own); SDL would report the CSS size times the device ratio.
+  emscripten_get_canvas_element_size("#canvas", w, h);
+#else
   SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), w, h);
+#endif
 }
 
 void Window::setAspectRange(float minAspect, float maxAspect) {

@@ -15,12 +15,14 @@ CG_DEFINE_TYPE(Sprite, Asset, "Sprite") {
 }
 
 namespace {
-// "x.png" as a sprite: the whole texture, pivot at the centre.
+// "x.png" as a sprite: the whole texture, pivot at the centre, at 100 pixels
+// per unit as drawn (a texture shipped smaller has fewer per unit, so the
+// sprite keeps its size).
 [[maybe_unused]] const bool kSpriteLoader = [] {
   AssetDatabase::RegisterLoader(Sprite::StaticType(), [](AssetDatabase& db, const std::string& path) {
     auto* tex = dynamic_cast<Texture*>(db.LoadOrThrow(path, Texture::StaticType()));
     if (!tex) throw std::runtime_error("'" + path + "' is not a texture");
-    return std::unique_ptr<Object>(Sprite::Create(*tex).release());
+    return std::unique_ptr<Object>(Sprite::Create(*tex, 100 * db.textureScale(path)).release());
   });
   // Its texture was reloaded first (loaded before the sprite, so listed
   // before it) and may have changed size: the whole texture again.

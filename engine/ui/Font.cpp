@@ -59,22 +59,19 @@ std::string CheckFontBytes(std::string_view bytes) {
 Font* Font::Default() {
   Engine* e = Engine::CurrentOrNull();
   if (!e) return nullptr;
-  // A missing font is reported once per engine, not at every frame that draws text.
-  static const Engine* failedFor = nullptr;
-  if (failedFor == e) return nullptr;
   AssetDatabase& db = e->assets();
-  if (Object* o = db.Find(kDefaultPath, StaticType())) return static_cast<Font*>(o)->damaged() ? nullptr : static_cast<Font*>(o);
-  // A system file the program names, so it is read directly rather than as an
-  // asset path (those stay inside the assets folder).
-  try {
-    Font* f = db.Add(FromFile(kDefaultPath), kDefaultPath);
-    if (f->damaged()) failedFor = e;
-    return f->damaged() ? nullptr : f;
-  } catch (const std::exception& ex) {
-    Log::Error(std::string("Default font: ") + ex.what());
-    failedFor = e;
-    return nullptr;
+  // A missing or damaged font is reported once per database, not at every
+  // frame that draws text: a damaged stand-in keeps its place.
+  if (Object* o = db.Find(kDefaultPath, StaticType()))
+    return static_cast<Font*>(o)->damaged() ? nullptr : static_cast<Font*>(o);
+  Font* f = db.Load<Font>(kDefaultPath);  // a missing file is logged by the database
+  if (!f) {
+    auto missing = std::make_unique<Font>();
+    missing->damaged_ = true;
+    missing->file_ = db.fullPath(kDefaultPath);
+    f = db.Add(std::move(missing), kDefaultPath);
   }
+  return f->damaged() ? nullptr : f;
 }
 
 namespace {

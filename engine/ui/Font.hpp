@@ -1,7 +1,8 @@
 #pragma once
 // A font asset: the file's bytes (TrueType or OpenType, opened by FreeType
 // when loaded); glyph atlases are baked per size by the renderer. Load by path
-// ("fonts/x.ttf" under the assets root); Font::Default() is DejaVu Sans.
+// ("fonts/x.ttf" under the assets root); Font::Default() is DejaVu Sans, shipped
+// in the assets folder so every build (the browser's too) finds the same file.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +16,8 @@ namespace eng {
 class Font : public Asset {
   CG_OBJECT(Font)
  public:
-  static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  // An asset path, under the assets root.
+  static constexpr const char* kDefaultPath = "fonts/DejaVuSans.ttf";
 
   static constexpr std::size_t kMaxFontBytes = std::size_t{64} << 20;
   // Reads a .ttf file; throws std::runtime_error naming the file on failure.

@@ -1,11 +1,16 @@
 // Plays the web build in Debian's Chromium (headless, software GL) on a
-// 390x844 phone screen with touch: a drag that pans, a tap on each of the
-// three triggers in order, the ending, the reload; then the page itself is
-// reloaded to check that saved preferences and the safe area come through.
+// 390x844 phone screen with touch, served by scripts/web-serve.py (the
+// precompressed files). First the page's own screens: no WebGL 2, a failed
+// download and its retry, the start screen into the samples menu and a demo
+// whose labels show text. Then a play: a drag that pans, a tap on each of the
+// three triggers in order, the ending, the reload, with no console warnings;
+// then the page is reloaded to check that saved preferences and the safe
+// area come through, and once more with the server gone (offline play).
 //
 //   node tests/web/play.mjs [build/web] [--out DIR]
 //
 // Prints one line per check, the measurements, and "N passed, N failed".
+import { spawn } from 'node:child_process';
 import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -21,6 +26,8 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 // CG_WEB_DPR: the device pixel ratio (3 like the phones of this size; the
 // software renderer draws 9 times the pixels of 1x).
 const W = 390, H = 844, DPR = Number(process.env.CG_WEB_DPR || 3);
+// CG_WEB_SCALE: pins the drawing scale of the play (?scale=), to compare frame rates.
+const PIN = Number(process.env.CG_WEB_SCALE || 0);
 
 let passed = 0, failed = 0;
 function check(ok, what, detail = '') {
@@ -30,26 +37,38 @@ function check(ok, what, detail = '') {
 }
 const measured = {};
 
-// A static server for the site, on the loopback interface only.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+// The game's own server (scripts/web-serve.py) on the loopback interface, on a free port.
+const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 function serve(root) {
-  const server = http.createServer((req, res) => {
-    const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(root, rel === '/' ? 'index.html' : rel);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
-    fs.createReadStream(file).pipe(res);
+  const proc = spawn('python3', [path.join(repo, 'scripts/web-serve.py'), root, '127.0.0.1', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    proc.on('exit', code => reject(new Error(`scripts/web-serve.py exited (${code})`)));
+    proc.stdout.once('data', d => {
+      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(String(d));
+      if (!m) reject(new Error('scripts/web-serve.py said ' + d));
+      resolve({ url: m[0], close: () => proc.kill() });
+    });
   });
-  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+// Headers and body length of one request with an Accept-Encoding.
+function head(url, encoding) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers: { 'Accept-Encoding': encoding } }, res => {
+      let n = 0;
+      res.on('data', d => { n += d.length; });
+      res.on('end', () => resolve({ encoding: res.headers['content-encoding'] || '', type: res.headers['content-type'], bytes: n }));
+    }).on('error', reject);
+  });
 }
 
 async function main() {
-  for (const f of ['index.html', 'colorgame.js', 'colorgame.wasm', 'colorgame.data']) {
+  for (const f of ['index.html', 'loader.js', 'sw.js', 'colorgame.js', 'colorgame.wasm', 'colorgame.data']) {
     if (!fs.existsSync(path.join(site, f))) throw new Error(`${site}/${f} is missing: run scripts/web first`);
   }
   fs.mkdirSync(outDir, { recursive: true });
   const server = await serve(site);
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  const url = server.url;
+  await compression(url);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'cg-web-test-'));
   const browser = await puppeteer.launch({
     executablePath: chromium,
@@ -60,23 +79,45 @@ async function main() {
            '--autoplay-policy=user-gesture-required', '--disable-background-timer-throttling',
            ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
   });
-  const log = [];
+  // `log`: the console since the phase began; `all`: everything, for the file.
+  const log = [], all = [];
+  // Lines logged while a failure is provoked on purpose are not errors of the game.
+  let provoking = false;
   try {
     const page = await browser.newPage();
-    page.on('console', m => log.push({ at: Date.now(), text: m.text() }));
-    page.on('pageerror', e => log.push({ at: Date.now(), text: 'PAGE ERROR ' + e.message }));
+    page.on('console', m => { const l = { at: Date.now(), type: m.type(), text: m.text(), provoked: provoking }; log.push(l); all.push(l); });
+    page.on('pageerror', e => { const l = { at: Date.now(), type: 'error', text: 'PAGE ERROR ' + e.message, provoked: provoking }; log.push(l); all.push(l); });
     await page.emulate({
       userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36',
       viewport: { width: W, height: H, deviceScaleFactor: DPR, isMobile: true, hasTouch: true },
     });
-    await play(page, url, log);
-    await reloadPage(page, log);
+    const phase = () => log.splice(0);
+    phase(); await errorScreens(page, url, log, on => { provoking = on; });
+    phase(); await samples(page, url, log);
+    phase(); await play(page, url, log);
+    phase(); await reloadPage(page, log);
+    phase(); await offline(page, server, log);
+    const errors = all.filter(l => /^ERROR |PAGE ERROR|Uncaught|RuntimeError|abort/i.test(l.text) &&
+                                   !/^Web: error screen/.test(l.text) && !l.provoked);
+    check(errors.length === 0, 'no errors in the engine log or the page', errors.map(e => e.text).join(' | '));
   } finally {
-    fs.writeFileSync(path.join(outDir, 'console.log'), log.map(l => l.text).join('\n') + '\n');
+    fs.writeFileSync(path.join(outDir, 'console.log'), all.map(l => l.text).join('\n') + '\n');
     await browser.close();
     server.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
+}
+
+// The server sends the precompressed copies, brotli first, the plain file to a client that takes neither.
+async function compression(url) {
+  const plain = await head(url + 'colorgame.wasm', 'identity');
+  const br = await head(url + 'colorgame.wasm', 'gzip, deflate, br');
+  const gz = await head(url + 'colorgame.data', 'gzip');
+  const want = fs.existsSync(path.join(site, 'colorgame.wasm.br')) ? 'br' : 'gzip';
+  check(plain.encoding === '' && br.encoding === want && gz.encoding === 'gzip' && br.type === 'application/wasm' &&
+        br.bytes < plain.bytes / 2, 'the server sends the compressed files with their Content-Encoding',
+        `wasm ${plain.bytes} B plain, ${br.bytes} B ${br.encoding}; data ${gz.encoding}`);
+  measured.wasmBytes = br.bytes;
 }
 
 function lines(log, re) { return log.filter(l => re.test(l.text)); }
@@ -124,10 +165,139 @@ function colourShare(img, within) {
 }
 const ring = (c, r0, r1) => (x, y) => { const d = Math.hypot(x - c.x, y - c.y); return d >= r0 && d <= r1; };
 const pct = v => (100 * v).toFixed(1) + '%';
+// The drawing scale of a "Web: screen" line.
+const drawnAt = text => Number((/drawn at ([\d.]+)x/.exec(text) || [])[1] || 0);
+
+
+const visible = (page, sel) => page.$eval(sel, e => !e.hidden);
+// Waits for the start screen and taps one of its buttons.
+async function startScreen(page, log, button) {
+  await waitLog(log, /^Web: start screen/, 'the start screen', 60000);
+  await page.tap(button);
+}
+
+// The share of "ink" pixels (far from the box's most common colour) in a
+// box of CSS pixels around a point: text draws some, a blank label none.
+function inkShare(img, c, halfW, halfH) {
+  const s = img.width / W, p = img.rgba, count = new Map(), px = [];
+  for (let y = Math.round((c.y - halfH) * s); y < (c.y + halfH) * s; ++y) {
+    for (let x = Math.round((c.x - halfW) * s); x < (c.x + halfW) * s; ++x) {
+      const i = (y * img.width + x) * 4, key = (p[i] >> 4) << 8 | (p[i + 1] >> 4) << 4 | p[i + 2] >> 4;
+      count.set(key, (count.get(key) || 0) + 1);
+      px.push(i);
+    }
+  }
+  const bg = [...count.entries()].sort((a, b) => b[1] - a[1])[0][0];
+  const bgRgb = [(bg >> 8) * 16 + 8, ((bg >> 4) & 15) * 16 + 8, (bg & 15) * 16 + 8];
+  const ink = px.filter(i => Math.abs(p[i] - bgRgb[0]) + Math.abs(p[i + 1] - bgRgb[1]) + Math.abs(p[i + 2] - bgRgb[2]) > 120).length;
+  return ink / px.length;
+}
+
+// No WebGL 2, a download that fails and its retry, a game that cannot start;
+// it ends on the start screen pinned at 3x, for the pixel checks that follow.
+async function errorScreens(page, url, log, provoke) {
+  let asked = false;
+  const onRequest = r => { if (/colorgame\.(wasm|data)$/.test(new URL(r.url()).pathname)) asked = true; };
+  page.on('request', onRequest);
+  await page.goto(url + '?webgl=0', { waitUntil: 'load', timeout: 60000 });
+  await waitLog(log, /^Web: error screen: webgl/, 'the no-WebGL screen', 10000);
+  page.off('request', onRequest);
+  const title = await page.$eval('#cg-error-title', e => e.textContent);
+  check((await visible(page, '#cg-error')) && /cannot show the game/.test(title) && !asked &&
+        (await page.$eval('#cg-error-action', e => e.hidden)),
+        'without WebGL 2 the page says so, offers no retry and downloads nothing', title);
+
+  await page.setRequestInterception(true);
+  let failed = 0;
+  // The data fails after a while, so the loading screen shows first.
+  const intercept = r => {
+    if (!failed && /colorgame\.data$/.test(new URL(r.url()).pathname)) {
+      ++failed;
+      setTimeout(() => r.abort('connectionreset'), 1500);
+    } else {
+      r.continue();
+    }
+  };
+  page.on('request', intercept);
+  await page.goto(url + '?scale=3', { waitUntil: 'domcontentloaded', timeout: 60000 });
+  const loading = await waitFor('the loading screen with progress', () => page.evaluate(() => {
+    const t = document.getElementById('cg-loading-text').textContent, m = /^Loading the game… (\d+)% \([\d.]+ of [\d.]+ MB\)$/.exec(t);
+    return !document.getElementById('cg-loading').hidden && m && Number(m[1]) > 0 ? t : '';
+  }), 10000);
+  check(true, 'the loading screen shows progress over the whole download', loading);
+  await waitLog(log, /^Web: error screen: download/, 'the download error screen', 30000);
+  const text = await page.$eval('#cg-error-title', e => e.textContent);
+  await page.tap('#cg-error-action');
+  await waitLog(log, /^Web: start screen/, 'the start screen after the retry', 60000);
+  const bar = await page.$eval('#cg-bar-fill', e => e.style.width);
+  check(failed === 1 && /could not be downloaded/.test(text) && parseFloat(bar) === 100,
+        'a failed download says so, and its retry loads the game', `"${text}", progress bar at ${bar} after the retry`);
+  page.off('request', intercept);
+  await page.setRequestInterception(false);
+
+  // (Last: its page registers the service worker, which would answer the failing download.)
+  // A scene that is not there: the game cannot start, and the page says so.
+  provoke(true);
+  await page.goto(url + '?scene=no_such_scene', { waitUntil: 'load', timeout: 60000 });
+  await waitLog(log, /^Web: error screen: stopped/, 'the game-stopped screen', 60000);
+  provoke(false);
+  const stopped = await page.$eval('#cg-error-title', e => e.textContent);
+  const reload = await page.$eval('#cg-error-action', e => e.hidden ? '' : e.textContent);
+  check(stopped === 'The game stopped' && reload === 'Reload' &&
+        lines(log, /no such scene file: no_such_scene|--scene 'no_such_scene'/).length > 0,
+        'a game that cannot start says so and offers a reload', `"${stopped}", button "${reload}"`);
+
+  const starts = lines(log, /^Web: start screen/).length;
+  await page.goto(url + '?scale=3', { waitUntil: 'load', timeout: 60000 });
+  await waitLog(log, /^Web: start screen/, 'the start screen again', 60000, starts + 1);
+}
+
+// The start screen leads to the samples menu, and the menu to a demo; their labels show text.
+async function samples(page, url, log) {
+  await page.tap('#cg-samples');
+  await waitLog(log, /Scene loaded: Samples/, 'the samples menu');
+  await waitGameTime(page, (await gameTime(page)) + 0.5, 'the samples menu to settle');
+  const menu = await shot(page, 'samples.png');
+  const heading = inkShare(menu, await point(page, 'Heading'), 80, 14);
+  const label = inkShare(menu, await point(page, 'Label'), 60, 10);
+  check(heading > 0.04 && label > 0.04, 'the samples menu shows its labels in text',
+        `ink: heading ${pct(heading)}, first button ${pct(label)}`);
+  const widgets = await point(page, 'WidgetsButton');
+  await page.touchscreen.tap(widgets.x, widgets.y);
+  await waitLog(log, /Scene loaded: Widgets/, 'the widgets demo');
+  await waitGameTime(page, (await gameTime(page)) + 0.5, 'the demo to settle');
+  const demo = await shot(page, 'widgets.png');
+  const title = inkShare(demo, await point(page, 'Heading'), 80, 14);
+  check(title > 0.04, 'a demo from the menu shows its labels in text', `ink: heading ${pct(title)}`);
+  const screen = lines(log, /^INFO Web: screen /).pop();
+  check(screen && screen.text.includes(`at ${DPR}x, drawn at ${DPR}x (${W * DPR}x${H * DPR}, pinned)`),
+        '?scale= pins the drawing resolution', screen && screen.text);
+}
+
+// The server is gone: the stored build still starts and plays.
+async function offline(page, server, log) {
+  const stored = await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    for (let i = 0; i < 200; ++i) {
+      const names = await caches.keys();
+      for (const n of names) if (await (await caches.open(n)).match('colorgame.data')) return n;
+      await new Promise(r => setTimeout(r, 100));
+    }
+    return '';
+  });
+  server.close();
+  await new Promise(r => setTimeout(r, 300));
+  await page.reload({ waitUntil: 'load', timeout: 60000 });
+  await startScreen(page, log, '#cg-play');
+  await waitLog(log, /^Web: first frame/, 'the first frame offline', 60000);
+  await waitLog(log, /Scene loaded: Coloring/, 'the coloring scene offline', 60000);
+  check(stored !== '', 'the game plays offline after a first visit', `stored as ${stored}`);
+}
 
 async function play(page, url, log) {
   const t0 = Date.now();
-  await page.goto(url, { waitUntil: 'load', timeout: 60000 });
+  await page.goto(url + (PIN ? `?scale=${PIN}` : ''), { waitUntil: 'load', timeout: 60000 });
+  await startScreen(page, log, '#cg-play');
   await waitLog(log, /^Web: first frame/, 'the first frame');
   measured.firstFrameMs = Math.round(await page.evaluate(() => Module.cgFirstFrameMs));
   measured.loadWallMs = Date.now() - t0;
@@ -135,8 +305,9 @@ async function play(page, url, log) {
   await waitLog(log, /Scene loaded: Coloring \(build index 1\)/, 'the coloring scene');
   const start = await gameTime(page);
   const screen = lines(log, /^INFO Web: screen /).pop();
-  check(screen && screen.text.includes(`screen ${W * DPR}x${H * DPR} at ${DPR}x, portrait, safe area x=0 y=0 w=${W * DPR} h=${H * DPR}, touch`),
-        'the canvas fills the phone screen in device pixels, as a touch device', screen && screen.text);
+  const k = screen ? drawnAt(screen.text) : 0;
+  check(screen && k >= 1 && k <= DPR && screen.text.includes(`screen ${W * DPR}x${H * DPR} at ${DPR}x, drawn at ${k}x (${Math.round(W * k)}x${Math.round(H * k)}${PIN ? ', pinned' : ''}), portrait, safe area x=0 y=0 w=${Math.round(W * k)} h=${Math.round(H * k)}, touch`),
+        'the canvas fills the phone screen, drawn at a scale for the device, as a touch device', screen && screen.text);
 
   // Sound waits for the first touch (browsers allow audio only after a gesture).
   const audioState = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none');
@@ -185,7 +356,10 @@ async function play(page, url, log) {
     await page.touchscreen.tap(p.x, p.y);
     lastTap = await gameTime(page);
     await waitGameTime(page, lastTap + 2.5, `the reveal of Trigger${i}`);
-    if (i === 0) measured.revealFps = ((await page.evaluate(() => Module.cgFrames)) - f0) / ((Date.now() - w0) / 1000);
+    if (i === 0) {
+      measured.revealFps = ((await page.evaluate(() => Module.cgFrames)) - f0) / ((Date.now() - w0) / 1000);
+      measured.revealScale = await page.evaluate(() => Module.cgScale);
+    }
     const img = await shot(page, `reveal${i}.png`);
     const near = colourShare(img, ring(await point(page, `Trigger${i}`), 28, 60)), all = colourShare(img);
     check(near > 0.5 && near > near0 + 0.3 && all > share + 0.03, `a tap on Trigger${i} reveals its part in colour`,
@@ -209,11 +383,16 @@ async function play(page, url, log) {
   const again = colourShare(await shot(page, 'reloaded.png'));
   check(again < end - 0.3, 'the reloaded scene is grey again', `${pct(again)} of the screen in colour`);
 
+  // SDL's web audio is a ScriptProcessorNode, which Chromium calls deprecated once, when the sound opens.
+  const warnings = log.filter(l => (l.type === 'warn' || l.type === 'warning' || /^WARNING |clientWaitSync/.test(l.text)) &&
+                                   !/^The ScriptProcessorNode is deprecated/.test(l.text));
+  check(warnings.length === 0, 'no console warnings during a play', warnings.slice(0, 3).map(l => l.text).join(' | '));
+
   // Turning the phone: the engine gets the landscape screen.
   await page.setViewport({ width: H, height: W, deviceScaleFactor: DPR, isMobile: true, hasTouch: true, isLandscape: true });
-  await waitLog(log, new RegExp(`^INFO Web: screen ${H * DPR}x${W * DPR} at ${DPR}x, landscape`), 'the landscape screen', 10000);
+  await waitLog(log, new RegExp(`^INFO Web: screen ${H * DPR}x${W * DPR} at ${DPR}x, drawn at [\\d.]+x \\(\\d+x\\d+(, pinned)?\\), landscape`), 'the landscape screen', 10000);
   await page.setViewport({ width: W, height: H, deviceScaleFactor: DPR, isMobile: true, hasTouch: true });
-  await waitLog(log, new RegExp(`^INFO Web: screen ${W * DPR}x${H * DPR} at ${DPR}x, portrait`), 'the portrait screen', 10000, 2);
+  await waitLog(log, new RegExp(`^INFO Web: screen ${W * DPR}x${H * DPR} at ${DPR}x, drawn at [\\d.]+x \\(\\d+x\\d+(, pinned)?\\), portrait`), 'the portrait screen', 10000, 2);
   check(true, 'an orientation change resizes the game');
 
   // Hidden: no frames; visible again: the game goes on.
@@ -251,15 +430,15 @@ async function reloadPage(page, log) {
   });
   const mark = log.length;
   await page.reload({ waitUntil: 'load', timeout: 60000 });
+  await waitFor('the start screen after the page reload', () => log.slice(mark).some(l => /^Web: start screen/.test(l.text)), 60000);
+  await page.tap('#cg-play');
   await waitFor('the first frame after the page reload', () => log.slice(mark).some(l => /^Web: first frame/.test(l.text)), 60000);
   const runs = await page.evaluate(() => Module.ccall('cg_prefs_get_int', 'number', ['string', 'number'], ['WebTest.Runs', -1]));
   check(runs === page.cgExpectRuns, 'a saved preference is there after the page reload', `read ${runs}, saved ${page.cgExpectRuns}`);
-  const h = H * DPR, w = W * DPR;
-  const want = `safe area x=0 y=${34 * DPR} w=${w} h=${h - 81 * DPR}`;
   const got = log.slice(mark).filter(l => /^INFO Web: screen /.test(l.text)).pop();
+  const k = got ? drawnAt(got.text) : 0;
+  const want = `safe area x=0 y=${Math.round(34 * k)} w=${Math.round(W * k)} h=${Math.round(H * k) - Math.round(47 * k) - Math.round(34 * k)}`;
   check(got && got.text.includes(want), 'the safe area comes from env(safe-area-inset-*)', got ? got.text : 'no screen line');
-  const errors = log.filter(l => /^ERROR |PAGE ERROR|Uncaught|RuntimeError|abort/i.test(l.text));
-  check(errors.length === 0, 'no errors in the engine log or the page', errors.map(e => e.text).join(' | '));
 }
 
 const timer = setTimeout(() => { console.log('FAILED the browser test did not finish in 600 s'); process.exit(1); }, 600000);
@@ -271,7 +450,8 @@ try {
 clearTimeout(timer);
 if (measured.firstFrameMs !== undefined) {
   console.log(`measured: first frame ${measured.firstFrameMs} ms after navigation, ` +
-              `${measured.revealFps ? measured.revealFps.toFixed(1) : '?'} frames/s during the first reveal`);
+              `${measured.revealFps ? measured.revealFps.toFixed(1) : '?'} frames/s during the first reveal at ${DPR}x, ` +
+              `drawn at ${measured.revealScale || '?'}x; wasm download ${measured.wasmBytes} B compressed`);
   fs.writeFileSync(path.join(outDir, 'measurements.json'), JSON.stringify(measured, null, 2) + '\n');
 }
 console.log(`${passed} passed, ${failed} failed`);

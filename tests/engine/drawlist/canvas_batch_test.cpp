@@ -241,7 +241,7 @@ TEST_F(CanvasBatchTest, TextTakesItsGlyphsAndAtlasFromTheGlyphSource) {
   }
 
   // A font the source cannot bake falls back to the default one; so does a damaged font.
-  Font* other = engine.assets().Add(Font::FromFile(Font::kDefaultPath));
+  Font* other = engine.assets().Add(Font::FromFile(engine.assets().fullPath(Font::kDefaultPath)));
   Font* damaged = engine.assets().Add(Font::FromBytes("not a font", "bad.ttf"));
   for (Font* f : {other, damaged}) {
     glyphs.asked.clear();

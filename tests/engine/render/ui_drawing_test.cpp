@@ -115,7 +115,7 @@ namespace {
 TEST_F(UiDrawing, ADamagedFontIsOneErrorAndTextUsesTheDefaultFont) {
   MakeCamera(Color::white());
   ASSERT_TRUE(Font::Default());
-  std::ifstream in(Font::kDefaultPath, std::ios::binary);
+  std::ifstream in(engine->assets().fullPath(Font::kDefaultPath), std::ios::binary);
   const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(good.size(), 4096u);
   std::string flipped = good;
