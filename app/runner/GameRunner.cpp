@@ -24,6 +24,7 @@
 #include "engine/host/GameHost.hpp"
 #include "engine/host/HotReload.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/inspector/Inspector.hpp"
 #include "engine/platform/DeviceProfile.hpp"
 #include "engine/platform/HeadlessContext.hpp"
 #include "engine/platform/Window.hpp"
@@ -392,6 +393,7 @@ class Session {
       : e_(e), o_(o), err_(err), window_(window), pause_(e) {
     // A preview's view stays where it was across reloads.
     if (o.watch) reload_ = std::make_unique<eng::HotReload>(e, o.preview);
+    inspector_ = &e.System<eng::inspector::InspectorSystem>();
   }
 
   int result = 0;
@@ -411,6 +413,14 @@ class Session {
       result = 1;
     }
     if (reload_ && reload_->Poll()) ShowReloadFailures();
+    if (inspector_->TakeReloadRequest()) {
+      if (reload_) {
+        reload_->ReloadScene("the inspector's save");
+        ShowReloadFailures();
+      } else {
+        e_.LoadSceneFileNow(e_.activeScene().path(), e_.activeScene().buildIndex());
+      }
+    }
     auto& in = e_.System<eng::InputSystem>();
     SessionKeys keys = SessionKeys::Read(in);
     if (keys.quit) {
@@ -476,6 +486,7 @@ class Session {
   Pause pause_;
   Overlay counter_, message_, reloadError_;
   std::unique_ptr<eng::HotReload> reload_;
+  eng::inspector::InspectorSystem* inspector_ = nullptr;
   double frameMs_ = 0;
 };
 

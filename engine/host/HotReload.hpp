@@ -27,10 +27,10 @@ class HotReload {
   // for a failed scene load), each with its logged error; emptied by good reloads.
   const std::map<std::string, std::string>& failures() const { return failures_; }
   const FileWatcher& watcher() const { return watcher_; }
-
- private:
+  // Loads the active scene's file again now (between frames), as a change to it would.
   void ReloadScene(const std::string& cause);
 
+ private:
   Engine& e_;
   bool keepView_;
   FileWatcher watcher_;
