@@ -73,7 +73,9 @@ class InspectorSystem : public EngineSystem {
 
   void OnInput(Engine& e) override;
   void OnDraw(Engine& e) override;
-  int order() const override { return 5; }  // after the input system, before the pointer router
+  // After the renderer's draw (100): the overlay goes over the game's UI. The
+  // claim itself is the input system's, so the input phase's order is free.
+  int order() const override { return 200; }
 
  private:
   void Frame(Engine& e);
