@@ -544,7 +544,10 @@ void RunWindow(eng::Engine& e, const Options& o, eng::Window& window, Player& pl
     const bool wasOn = s.pause().on();
     if (!s.AfterFrame(dt)) break;
     if (!wasOn && s.pause().on() && !window.focused()) pausedByFocus = true;
+    const auto presentStart = Clock::now();
     window.Present();
+    e.System<eng::inspector::InspectorSystem>().NotePresent(
+        std::chrono::duration<double, std::milli>(Clock::now() - presentStart).count());
     // Without vsync (or while the window is in the background), keep to
     // the target frame rate instead of spinning.
     int target = eng::Time::targetFrameRate();

@@ -15,6 +15,7 @@
 #include "app/runner/GameRunner.hpp"
 #include "engine/host/GameHost.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/inspector/Inspector.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
@@ -107,6 +108,9 @@ void Frame(void* arg) {
   auto& in = g.engine->System<eng::InputSystem>();
   g.window->PollEvents(in);
   g.engine->Tick(static_cast<float>(dt));
+  // The inspector's save-and-reload, between frames as natively.
+  if (g.engine->System<eng::inspector::InspectorSystem>().TakeReloadRequest())
+    g.engine->LoadSceneFileNow(g.engine->activeScene().path(), g.engine->activeScene().buildIndex());
   g.window->Present();
   cg_frame_done(++g.frame, g.engine->time().time);
 }
@@ -184,6 +188,8 @@ int main() {
     eng::Log::Error("Web: the first scene could not be loaded (see the log)");
     return 1;
   }
+  // The inspector: F1, or its corner button on a phone.
+  game->engine->System<eng::inspector::InspectorSystem>();
   g_game = game.release();  // lives as long as the page
   emscripten_set_main_loop_arg(Frame, g_game, 0, 0);
   return 0;

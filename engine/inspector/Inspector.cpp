@@ -103,6 +103,7 @@ void InspectorSystem::OnDraw(Engine& e) {
   auto* rs = e.FindSystem<RenderSystem>();
   if (rs) s.render = rs->stats();
   s.frameMs = e.time().unscaledDeltaTime * 1000.0;
+  s.presentMs = presentMs_;
   history_.Add(s);
   Frame(e);
   if (!rs || !rs->output()) return;
@@ -417,9 +418,9 @@ void InspectorSystem::DrawProfiler(Engine&) {
   const auto& p = s.phases;
   const auto& r = s.render;
   ImGui::Text("frame %.2f ms", s.frameMs);
-  ImGui::Text("update %.2f  physics %.2f  animation %.2f", p.update, p.physics, p.animation);
+  ImGui::Text("input %.2f  physics %.2f  update %.2f  animation %.2f", p.input, p.physics, p.update, p.animation);
   ImGui::Text("draw list: collect %.2f  sort %.2f  batch %.2f", r.collectMs, r.sortMs, r.batchMs);
-  ImGui::Text("GL submit %.2f  (draw %.2f)", r.submitMs, p.draw);
+  ImGui::Text("GL submit %.2f  present %.2f  (draw phase %.2f)", r.submitMs, s.presentMs, p.draw);
   ImGui::Text("%d draw calls  %d batches  %ld triangles", r.drawCalls, r.batches, r.triangles);
   float ms[FrameHistory::kFrames];
   for (size_t i = 0; i < history_.size(); ++i) ms[i] = static_cast<float>(history_.at(i).frameMs);

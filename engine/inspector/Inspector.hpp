@@ -31,6 +31,7 @@ struct FrameSample {
   FramePhases phases;
   RenderStats render;
   double frameMs = 0;
+  double presentMs = 0;
 };
 
 // The last frames, oldest first once full.
@@ -64,6 +65,8 @@ class InspectorSystem : public EngineSystem {
   // objects the frame still walks).
   bool TakeReloadRequest() { return std::exchange(reloadRequested_, false); }
   const FrameHistory& history() const { return history_; }
+  // The last present's time (the window's swap, outside the engine's frame).
+  void NotePresent(double ms) { presentMs_ = ms; }
 
   // Where the inspector drew last frame (pixels, bottom-left origin): its
   // windows, and the phone's corner button.
@@ -92,6 +95,7 @@ class InspectorSystem : public EngineSystem {
   Ref<SceneObject> selected_;
   std::vector<Rect> covered_;  // last frame's windows
   bool reloadRequested_ = false;
+  double presentMs_ = 0;
   FrameHistory history_;
   std::string search_, status_;
   char renameBuf_[128] = {};
