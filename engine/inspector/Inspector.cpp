@@ -246,6 +246,21 @@ void InspectorSystem::DrawObject(Engine& e, SceneObject& o, const std::string& f
 namespace {
 
 // One field's control over its value as the file holds it; true when edited.
+// The name of the scene object a live reference names ({"instanceID": N}), else its JSON.
+std::string ShownReference(const Json& v, Scene& scene) {
+  if (v.is_null()) return "(none)";
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_object() && v.contains("instanceID")) {
+    const auto id = v["instanceID"].get<uint64_t>();
+    for (const auto& o : scene.objects()) {
+      if (o->instanceId() == id) return o->name();
+      for (const auto& c : o->components())
+        if (c->instanceId() == id) return o->name() + " (" + c->type().name() + ")";
+    }
+  }
+  return v.dump();
+}
+
 bool FieldControl(Engine& e, const FieldBase& f, Json& v, Scene& scene) {
   const char* label = f.name().c_str();
   const FieldDisplay& d = f.display();
@@ -311,7 +326,7 @@ bool FieldControl(Engine& e, const FieldBase& f, Json& v, Scene& scene) {
     }
     case Widget::Reference: {
       const TypeInfo* want = ReferencedType(f);
-      std::string shown = v.is_null() ? "(none)" : v.is_string() ? v.get<std::string>() : v.dump();
+      const std::string shown = ShownReference(v, scene);
       bool changed = false;
       if (ImGui::BeginCombo(label, shown.c_str())) {
         if (ImGui::Selectable("(none)")) v = nullptr, changed = true;
@@ -393,10 +408,6 @@ void InspectorSystem::DrawInspector(Engine& e) {
         WriteContext wctx;
         wctx.assetPath = [&e](const Object* a) { return e.assets().pathOf(a); };
         f.write(&c, v, wctx);
-        if (v.is_object() && v.contains("instanceID")) {
-          // A scene object: shown by name, as the picker lists it.
-          v = nullptr;
-        }
         ImGui::BeginDisabled(f.readOnly());
         if (FieldControl(e, f, v, *scene)) {
           EditResult r = ApplyField(e, c, f, v);
