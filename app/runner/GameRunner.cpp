@@ -412,6 +412,9 @@ class Session {
       message_.Show(e_, "The scene could not be loaded\n\n" + WrapText(failure->error, 40), true);
       result = 1;
     }
+    // The inspector's saves are the game's own writes, not outside changes to reload.
+    for (const std::string& path : inspector_->TakeSavedFiles())
+      if (reload_) reload_->Ignore(path);
     if (reload_ && reload_->Poll()) ShowReloadFailures();
     if (inspector_->TakeReloadRequest()) {
       if (reload_) {

@@ -197,12 +197,15 @@ void InspectorSystem::DrawHierarchy(Engine& e) {
     if (DocumentOf(*s)) {
       if (ImGui::SmallButton("Save")) {
         std::string why;
-        Note(Save(e, *s, &why) ? "Saved " + DocumentOf(*s)->file : "Save failed: " + why);
+        const bool ok = Save(e, *s, &why);
+        if (ok) saved_.push_back(DocumentOf(*s)->file);
+        Note(ok ? "Saved " + DocumentOf(*s)->file : "Save failed: " + why);
       }
       ImGui::SameLine();
       if (ImGui::SmallButton("Save and reload")) {
         std::string why;
         if (Save(e, *s, &why)) {
+          saved_.push_back(DocumentOf(*s)->file);
           Note("Saved; reloading");
           reloadRequested_ = true;
         } else {

@@ -64,6 +64,9 @@ class InspectorSystem : public EngineSystem {
   // takes the request between frames (a load inside the draw phase would free
   // objects the frame still walks).
   bool TakeReloadRequest() { return std::exchange(reloadRequested_, false); }
+  // The scene files (assets-relative) saved since the last call: the game's
+  // own writes, which a file watcher should not take for outside changes.
+  std::vector<std::string> TakeSavedFiles() { return std::exchange(saved_, {}); }
   const FrameHistory& history() const { return history_; }
   // The last present's time (the window's swap, outside the engine's frame).
   void NotePresent(double ms) { presentMs_ = ms; }
@@ -95,6 +98,7 @@ class InspectorSystem : public EngineSystem {
   Ref<SceneObject> selected_;
   std::vector<Rect> covered_;  // last frame's windows
   bool reloadRequested_ = false;
+  std::vector<std::string> saved_;
   double presentMs_ = 0;
   FrameHistory history_;
   std::string search_, status_;

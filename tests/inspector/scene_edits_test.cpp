@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/SceneFile.hpp"
+#include "engine/host/HotReload.hpp"
 #include "engine/inspector/SceneEdits.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Engine.hpp"
@@ -180,6 +182,27 @@ TEST_F(SceneEdits, SaveNeverWritesTheSimulatedState) {
   EXPECT_FLOAT_EQ(ball.transform().position().y, 5);
   EXPECT_NE(e.Find("Coin"), nullptr);
   EXPECT_EQ(e.Find("Spawned"), nullptr);
+}
+
+TEST_F(SceneEdits, TheHotReloadSkipsTheSaveButNotALaterOutsideChange) {
+  HotReload reload(e, false);
+  SceneObject* box = &Find("Box");
+  ASSERT_TRUE(inspector::ApplyField(e, Probe(*box), Field(Probe(*box), "speed"), 6).saved);
+  std::string why;
+  ASSERT_TRUE(inspector::Save(e, e.activeScene(), &why)) << why;
+  reload.Ignore("s.scene.json");
+  // Polled over a while: the watcher's events may come a moment after the write.
+  auto reloadedWithin = [&](double seconds) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+      if (reload.Poll()) return true;
+    return false;
+  };
+  EXPECT_FALSE(reloadedWithin(0.6));
+  EXPECT_EQ(e.Find("Box"), box) << "the running scene was kept";
+  Write("s.scene.json", R"({"name": "s", "objects": [{"name": "Outside"}]})");
+  EXPECT_TRUE(reloadedWithin(3));
+  EXPECT_NE(e.Find("Outside"), nullptr);
 }
 
 TEST_F(SceneEdits, NamePathsCountSameNamedSiblings) {
