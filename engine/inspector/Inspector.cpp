@@ -80,9 +80,9 @@ void InspectorSystem::OnInput(Engine& e) {
   if (raw.claimed && raw.pressed && open_ && picking_ && !Covers(raw.position)) {
     PointerTarget t = PointerRouter::InspectAt(e, raw.position);
     selected_ = t.object;
+    reveal_ = true;
     status_ = t.object ? "Picked '" + t.object->name() + "'" : "Nothing drawn there";
   }
-  pressed_ = raw.claimed && raw.pressed;
   ImGui::SetCurrentContext(ctx_);
   ImGuiIO& io = ImGui::GetIO();
   io.MousePos = ImVec2(raw.position.x, static_cast<float>(Screen::height()) - raw.position.y);
@@ -217,6 +217,7 @@ void InspectorSystem::DrawHierarchy(Engine& e) {
       if (root) DrawObject(e, *root, search_);
     ImGui::TreePop();
   }
+  reveal_ = false;
 }
 
 namespace {
@@ -234,11 +235,16 @@ void InspectorSystem::DrawObject(Engine& e, SceneObject& o, const std::string& f
   if (o.transform().children().empty()) flags |= ImGuiTreeNodeFlags_Leaf;
   if (&o == selected_.get()) flags |= ImGuiTreeNodeFlags_Selected;
   if (!filter.empty()) flags |= ImGuiTreeNodeFlags_DefaultOpen;
+  // A pick opens the tree down to what it picked.
+  if (reveal_ && selected_)
+    for (Transform* t = selected_->transform().parent(); t; t = t->parent())
+      if (&t->gameObject() == &o) ImGui::SetNextItemOpen(true);
   if (!o.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
   const bool opened = ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<uintptr_t>(o.instanceId())), flags, "%s",
                                         o.name().c_str());
   if (!o.activeInHierarchy()) ImGui::PopStyleColor();
   if (ImGui::IsItemClicked()) selected_ = &o;
+  if (reveal_ && &o == selected_.get()) ImGui::SetScrollHereY();
   if (opened) {
     std::vector<Transform*> kids(o.transform().children().begin(), o.transform().children().end());
     for (Transform* c : kids) DrawObject(e, c->gameObject(), filter);
@@ -460,15 +466,17 @@ void InspectorSystem::DrawOutline(Engine&) {
   const Bounds b = r->bounds();
   const Vector3 lo = b.min(), hi = b.max();
   ImVec2 s[8];
+  bool front[8];
   for (int i = 0; i < 8; ++i) {
     const Vector3 w{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
     const Vector3 p = cam->WorldToScreenPoint(w);
     s[i] = ImVec2(p.x, h - p.y);
+    front[i] = p.z > 0;  // a corner behind the camera has no place on the screen
   }
   // The box's twelve edges: corners that differ in one axis.
   for (int i = 0; i < 8; ++i)
     for (int bit = 1; bit < 8; bit <<= 1)
-      if (!(i & bit)) dl->AddLine(s[i], s[i | bit], colour, 2);
+      if (!(i & bit) && front[i] && front[i | bit]) dl->AddLine(s[i], s[i | bit], colour, 2);
 }
 
 }  // namespace eng::inspector
