@@ -20,6 +20,7 @@
 #include "app/runner/Options.hpp"
 #include "app/runner/Session.hpp"
 #include "engine/assets/AssetDatabase.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/host/GameHost.hpp"
 #include "engine/host/HotReload.hpp"
@@ -645,6 +646,8 @@ int BootAndPlay(eng::EngineConfig boot, const RunSetup& r, const Output& output,
   if (o.autoPlay) boot.sceneLoaded.push_back(SetAutoPlay);
   boot.seed = o.seed;
   boot.loadFirstScene = [&](eng::Engine& e) { return LoadFirstScene(e, o, err); };
+  // Before the first scene: the inspector saves from the documents scenes were loaded from.
+  eng::KeepSceneDocuments(true);
   eng::GameHost host(std::move(boot));
   if (!host.Start()) {
     err << "colorgame: the scene could not be loaded (see the log)\n";

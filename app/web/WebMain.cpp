@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/runner/GameRunner.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/host/GameHost.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/inspector/Inspector.hpp"
@@ -182,6 +183,7 @@ int main() {
   boot.screen = [g = game.get(), v] { ApplyViewport(*g, v); };
   // Opened now, so sound is ready when the first touch lets the page start it (shell.js).
   boot.sound = eng::EngineConfig::Sound::OpenNow;
+  eng::KeepSceneDocuments(true);  // before the first scene: the inspector saves from them
   game->host = std::make_unique<eng::GameHost>(std::move(boot));
   game->engine = &game->host->engine();
   if (!game->host->Start()) {

@@ -4,6 +4,7 @@
 #include <backends/imgui_impl_opengl3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -221,8 +222,15 @@ void InspectorSystem::DrawHierarchy(Engine& e) {
 }
 
 namespace {
+// Case does not count: the search box types lower case only.
+bool NameHas(const std::string& name, const std::string& part) {
+  return std::search(name.begin(), name.end(), part.begin(), part.end(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         }) != name.end();
+}
+
 bool MatchesBelow(SceneObject& o, const std::string& filter) {
-  if (o.name().find(filter) != std::string::npos) return true;
+  if (NameHas(o.name(), filter)) return true;
   for (Transform* c : o.transform().children())
     if (MatchesBelow(c->gameObject(), filter)) return true;
   return false;
