@@ -75,7 +75,8 @@ void InspectorSystem::OnInput(Engine& e) {
   auto* in = e.FindSystem<InputSystem>();
   if (!in) return;
   // The claim is asked at the press, so it sees where the inspector drew last frame.
-  in->setPointerClaim([this](Vector2 at) { return (open_ && picking_) || Covers(at); });
+  if (!claiming_) in->setPointerClaim([this](Vector2 at) { return (open_ && picking_) || Covers(at); });
+  claiming_ = true;
   const auto& raw = in->raw();
   if (std::find(raw.keysDown.begin(), raw.keysDown.end(), "f1") != raw.keysDown.end()) open_ = !open_;
   if (raw.claimed && raw.pressed && open_ && picking_ && !Covers(raw.position)) {
@@ -316,7 +317,10 @@ bool FieldControl(Engine& e, const FieldBase& f, Json& v, Scene& scene) {
       else if (n == 2) changed = ImGui::DragFloat2(label, x, 0.05f);
       else if (n == 3) changed = ImGui::DragFloat3(label, x, 0.05f);
       else if (n == 4) changed = ImGui::DragFloat4(label, x, 0.05f);
-      else changed = ImGui::DragFloat3(label, x, 0.05f) | ImGui::DragFloat3((f.name() + " extents").c_str(), x + 3, 0.05f);
+      else {  // bounds: centre, then extents; both drawn every frame
+        changed = ImGui::DragFloat3(label, x, 0.05f);
+        changed = ImGui::DragFloat3((f.name() + " extents").c_str(), x + 3, 0.05f) || changed;
+      }
       if (!changed) return false;
       for (size_t i = 0; i < n; ++i) v[i] = x[i];
       return true;

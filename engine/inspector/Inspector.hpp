@@ -94,7 +94,7 @@ class InspectorSystem : public EngineSystem {
 
   ImGuiContext* ctx_ = nullptr;
   bool glReady_ = false;
-  bool open_ = false, picking_ = false, reveal_ = false;
+  bool open_ = false, picking_ = false, reveal_ = false, claiming_ = false;
   Ref<SceneObject> selected_;
   std::vector<Rect> covered_;  // last frame's windows
   bool reloadRequested_ = false;
