@@ -218,7 +218,7 @@ void InputSystem::OnInput(Engine& e) {
   }
   for (size_t i = 0; i < fingers_.size(); ++i) {
     fingers_[i].deltaPosition = fingers_[i].position - fingerFrom_[i];
-    if (raw_.claimed && fingers_[i].fingerId == primaryFinger_) continue;
+    if (raw_.claimed && claimedFinger_ >= 0 && fingers_[i].fingerId == claimedFinger_) continue;
     touches_.push_back(fingers_[i]);
   }
   // Smoothed axes, in real time so that a paused game still reads them.
@@ -239,7 +239,7 @@ void InputSystem::OnInput(Engine& e) {
 void InputSystem::applyClaims() {
   raw_.pressed = pressed_, raw_.held = held_, raw_.released = released_, raw_.position = pos_;
   raw_.keysDown = down_;
-  if (pressed_ && claim_ && claim_(pressPos_)) claimed_ = true;
+  if (pressed_ && claim_ && claim_(pressPos_)) claimed_ = true, claimedFinger_ = primaryFinger_;
   raw_.claimed = claimed_;
   if (claimed_) {
     pressed_ = held_ = released_ = false;

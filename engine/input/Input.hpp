@@ -158,6 +158,7 @@ class InputSystem : public EngineSystem {
   std::function<void(const Applied&)> observer_;
   std::function<bool(Vector2)> claim_;
   bool claimKeys_ = false, claimed_ = false;
+  int claimedFinger_ = -1;  // the claimed gesture's finger (the primary one lets go of its id as it lifts)
   Raw raw_;
   void applyClaims();
 };

@@ -107,13 +107,18 @@ struct Overlay : ::testing::Test {
     e.Tick(0.02f);
     e.Tick(0.02f);
   }
-  // Pressed for a frame, released the next; whether the game saw the press.
+  // Pressed for a frame, released the next, by the mouse and by a finger;
+  // whether the game saw anything of either (press, release, touch).
   bool GameSeesPress(Vector2 at) {
-    in().QueuePointerDown(at.x, at.y);
-    e.Tick(0.02f);
-    const bool seen = in().pointerPressed() || in().touchCount() > 0;
-    in().QueuePointerUp(at.x, at.y);
-    e.Tick(0.02f);
+    bool seen = false;
+    for (bool finger : {false, true}) {
+      finger ? in().QueueTouch(0, TouchPhase::Began, at.x, at.y) : in().QueuePointerDown(at.x, at.y);
+      e.Tick(0.02f);
+      seen |= in().pointerPressed() || in().touchCount() > 0;
+      finger ? in().QueueTouch(0, TouchPhase::Ended, at.x, at.y) : in().QueuePointerUp(at.x, at.y);
+      e.Tick(0.02f);
+      seen |= in().pointerReleased() || in().touchCount() > 0;
+    }
     return seen;
   }
 };
@@ -121,20 +126,19 @@ struct Overlay : ::testing::Test {
 TEST_F(Overlay, F1OpensItAndPressesOverItsWindowsAreItsOwn) {
   EXPECT_FALSE(insp->open());
   EXPECT_TRUE(GameSeesPress({600, 100}));
-  EXPECT_EQ(g_clicks, 1);
+  EXPECT_EQ(g_clicks, 2);
   Key("f1");
   ASSERT_TRUE(insp->open());
   // The hierarchy window sits in the top-left corner.
   const Vector2 overWindow{40, 1280 - 60};
   ASSERT_TRUE(insp->Covers(overWindow));
   EXPECT_FALSE(GameSeesPress(overWindow));
-  EXPECT_TRUE(in().raw().claimed || !in().raw().held);
-  EXPECT_EQ(g_clicks, 1);  // the button under the window got nothing
+  EXPECT_EQ(g_clicks, 2);  // the button under the window got nothing
   // Elsewhere the game plays on.
   const Vector2 clear{700, 640};
   ASSERT_FALSE(insp->Covers(clear));
   EXPECT_TRUE(GameSeesPress(clear));
-  EXPECT_EQ(g_clicks, 2);
+  EXPECT_EQ(g_clicks, 4);
   Key("f1");
   EXPECT_FALSE(insp->open());
   EXPECT_TRUE(GameSeesPress(overWindow));
