@@ -66,6 +66,11 @@ target_link_libraries(PkgConfig::JPEG INTERFACE "${CG_WEB_PREFIX}/lib/libjpeg.a"
 add_library(PkgConfig::FREETYPE INTERFACE IMPORTED)
 target_include_directories(PkgConfig::FREETYPE SYSTEM INTERFACE "${CG_WEB_PREFIX}/include/freetype2")
 target_link_libraries(PkgConfig::FREETYPE INTERFACE "${CG_WEB_PREFIX}/lib/libfreetype.a" "${CG_WEB_PREFIX}/lib/libz.a")
+# Dear ImGui from the prefix, its renderer built for OpenGL ES 3 (WebGL 2).
+add_library(PkgConfig::IMGUI INTERFACE IMPORTED)
+target_include_directories(PkgConfig::IMGUI SYSTEM INTERFACE "${CG_WEB_PREFIX}/include/imgui")
+target_compile_definitions(PkgConfig::IMGUI INTERFACE IMGUI_IMPL_OPENGL_ES3)
+target_link_libraries(PkgConfig::IMGUI INTERFACE "${CG_WEB_PREFIX}/lib/libimgui.a")
 # GL and EGL are emscripten's own libraries (WebGL 2 underneath).
 # 3D physics from the prefix (its pkg-config file names host paths too).
 add_library(PkgConfig::BULLET INTERFACE IMPORTED)

@@ -21,10 +21,12 @@
 #include "app/runner/Session.hpp"
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/SceneWriter.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/host/GameHost.hpp"
 #include "engine/host/HotReload.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/inspector/Inspector.hpp"
 #include "engine/platform/DeviceProfile.hpp"
 #include "engine/platform/HeadlessContext.hpp"
 #include "engine/platform/Window.hpp"
@@ -410,6 +412,7 @@ class Session {
       : e_(e), o_(o), err_(err), window_(window), pause_(e) {
     // A preview's view stays where it was across reloads.
     if (o.watch) reload_ = std::make_unique<eng::HotReload>(e, o.preview);
+    inspector_ = &e.System<eng::inspector::InspectorSystem>();
   }
 
   int result = 0;
@@ -428,8 +431,19 @@ class Session {
       message_.Show(e_, "The scene could not be loaded\n\n" + WrapText(failure->error, 40), true);
       result = 1;
     }
+    // The inspector's saves are the game's own writes, not outside changes to reload.
+    for (const std::string& path : inspector_->TakeSavedFiles())
+      if (reload_) reload_->Ignore(path);
     if (reload_ && reload_->Poll()) ShowReloadFailures();
     ShowModelFailures();
+    if (inspector_->TakeReloadRequest()) {
+      if (reload_) {
+        reload_->ReloadScene("the inspector's save");
+        ShowReloadFailures();
+      } else {
+        e_.LoadSceneFileNow(e_.activeScene().path(), e_.activeScene().buildIndex());
+      }
+    }
     auto& in = e_.System<eng::InputSystem>();
     SessionKeys keys = SessionKeys::Read(in);
     if (keys.quit) {
@@ -506,6 +520,7 @@ class Session {
   Pause pause_;
   Overlay counter_, message_, reloadError_, modelError_;
   std::unique_ptr<eng::HotReload> reload_;
+  eng::inspector::InspectorSystem* inspector_ = nullptr;
   double frameMs_ = 0;
 };
 
@@ -563,7 +578,10 @@ void RunWindow(eng::Engine& e, const Options& o, eng::Window& window, Player& pl
     const bool wasOn = s.pause().on();
     if (!s.AfterFrame(dt)) break;
     if (!wasOn && s.pause().on() && !window.focused()) pausedByFocus = true;
+    const auto presentStart = Clock::now();
     window.Present();
+    e.System<eng::inspector::InspectorSystem>().NotePresent(
+        std::chrono::duration<double, std::milli>(Clock::now() - presentStart).count());
     // Without vsync (or while the window is in the background), keep to
     // the target frame rate instead of spinning.
     int target = eng::Time::targetFrameRate();
@@ -688,6 +706,8 @@ int BootAndPlay(eng::EngineConfig boot, const RunSetup& r, const Output& output,
   boot.loadFirstScene = [&](eng::Engine& e) { return LoadFirstScene(e, o, err); };
   // A preview and a save look at the scene as designed: no game logic runs.
   boot.designerTime = o.preview || !o.saveScene.empty();
+  // Before the first scene: the inspector saves from the documents scenes were loaded from.
+  eng::KeepSceneDocuments(true);
   int code = 0;
   {
     eng::GameHost host(std::move(boot));

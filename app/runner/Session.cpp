@@ -40,13 +40,20 @@ void Overlay::Show(eng::Engine& e, const std::string& text, Style style) {
     root->AddComponent<eng::RectTransform>();
     auto* canvas = root->AddComponent<eng::Canvas>();
     canvas->sortingOrder = 30000;  // over every game canvas
-    if (style != Style::Corner) {
+    {
       eng::SceneObject* back = e.CreateObject("Backdrop", &root->transform());
       auto* rt = back->AddComponent<eng::RectTransform>();
-      rt->anchorMin = {0, style == Style::Banner ? 1.0f : 0.0f};
-      rt->anchorMax = {1, 1};
-      if (style == Style::Banner) rt->pivot = {0.5f, 1};
-      rt->sizeDelta = {0, 0};
+      if (style == Style::Corner) {
+        // A panel behind the counter, so it reads over any scene (dark or light).
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
+        rt->sizeDelta = {228, 30};
+        rt->setAnchoredPosition({4, -4});
+      } else {
+        rt->anchorMin = {0, style == Style::Banner ? 1.0f : 0.0f};
+        rt->anchorMax = {1, 1};
+        if (style == Style::Banner) rt->pivot = {0.5f, 1};
+        rt->sizeDelta = {0, 0};
+      }
       auto* img = back->AddComponent<eng::Image>();
       img->color = {0.12f, 0.12f, 0.16f, 0.94f};
       img->raycastTarget = false;
@@ -75,7 +82,7 @@ void Overlay::Show(eng::Engine& e, const std::string& text, Style style) {
       rt->sizeDelta = {220, 26};
       rt->setAnchoredPosition({8, -6});
       t->fontSize = 18;
-      t->color = {0.1f, 0.1f, 0.1f, 1};
+      t->color = {1, 0.92f, 0.85f, 1};
     }
     e.DontDestroyOnLoad(*root);
     root_ = root;

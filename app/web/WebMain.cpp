@@ -15,8 +15,10 @@
 #include <string>
 
 #include "app/runner/GameRunner.hpp"
+#include "engine/assets/SceneFile.hpp"
 #include "engine/host/GameHost.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/inspector/Inspector.hpp"
 #include "engine/platform/RenderScale.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/runtime/Engine.hpp"
@@ -144,6 +146,9 @@ void Frame(void* arg) {
   g.last = now;
   g.window->PollEvents(in);
   g.engine->Tick(static_cast<float>(dt));
+  // The inspector's save-and-reload, between frames as natively.
+  if (g.engine->System<eng::inspector::InspectorSystem>().TakeReloadRequest())
+    g.engine->LoadSceneFileNow(g.engine->activeScene().path(), g.engine->activeScene().buildIndex());
   g.window->Present();
   cg_frame_done(++g.frame, g.engine->time().time, g.scale.scale());
 }
@@ -229,6 +234,7 @@ int main(int argc, char** argv) {
       return r;
     };
   }
+  eng::KeepSceneDocuments(true);  // before the first scene: the inspector saves from them
   game->host = std::make_unique<eng::GameHost>(std::move(boot));
   game->engine = &game->host->engine();
   if (!game->host->Start()) {
@@ -236,6 +242,8 @@ int main(int argc, char** argv) {
     cg_report_failure("stopped", "The first scene could not be loaded.");
     return 1;
   }
+  // The inspector: F1, or its corner button on a phone.
+  game->engine->System<eng::inspector::InspectorSystem>();
   g_game = game.release();  // lives as long as the page
   emscripten_set_main_loop_arg(Frame, g_game, 0, 0);
   return 0;

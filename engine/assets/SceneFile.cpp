@@ -1,5 +1,6 @@
 #include "engine/assets/SceneFile.hpp"
 
+#include <atomic>
 #include <map>
 #include <optional>
 
@@ -90,12 +91,29 @@ void ReadFieldAt(const FieldBase& f, Object* target, const Json& val, ReadContex
   }
 }
 
+std::atomic<bool> gKeepDocuments{false};
+
 struct Builder {
   Scene& scene;
   AssetDatabase& assets;
   SceneFileRecord& record;
   ReadContext ctx;
   std::vector<PendingFields> pending;
+  std::unordered_map<uint64_t, std::string>* entries = nullptr;  // kept documents only
+
+  // The JSON pointer of the entry being read ("/objects/0/children/1").
+  void noteEntry(const Object& o) {
+    if (!entries) return;
+    std::string ptr;
+    for (const std::string& seg : ctx.pathStack) {
+      ptr += '/';
+      if (seg.size() > 2 && seg.front() == '[' && seg.back() == ']')
+        ptr.append(seg, 1, seg.size() - 2);
+      else
+        ptr += seg;
+    }
+    (*entries)[o.instanceId()] = std::move(ptr);
+  }
 
   // Reads a transform value and refuses numbers past `limit` (NaN and infinities too).
   template <class V>
@@ -236,6 +254,7 @@ struct Builder {
       else
         scene.addRoot(so);
     }
+    noteEntry(*so);
     if (auto it = o.find("id"); it != o.end()) {
       PathScope p(ctx, "id");
       if (!it->is_number_integer()) ctx.fail("expected an integer id");
@@ -282,6 +301,7 @@ struct Builder {
           if (!t->instantiable()) ctx.fail("component type " + QuoteForError(tn) + " cannot be created");
           target = so->AddComponent(*t);
         }
+        noteEntry(*target);
         pending.push_back({target, &c, ctx.pathStack, nullptr, std::nullopt, nullptr});
       }
     }
@@ -381,9 +401,14 @@ const SceneFileRecord* SceneFileRecord::Find(const Scene& scene) {
   return a ? std::any_cast<SceneFileRecord>(a) : nullptr;
 }
 
-void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, const std::string& file) {
+void KeepSceneDocuments(bool on) { gKeepDocuments = on; }
+bool KeepingSceneDocuments() { return gKeepDocuments; }
+
+namespace {
+void BuildScene(const Json& doc, Scene& into, AssetDatabase& assets, const std::string& file,
+                std::unordered_map<uint64_t, std::string>* entries) {
   AssetDatabase::LoadScope load(assets);
-  Builder b{into, assets, SceneFileRecord::Of(into), {}, {}};
+  Builder b{into, assets, SceneFileRecord::Of(into), {}, {}, entries};
   b.ctx.findChild = [](Object& from, const std::string& path) -> Object* {
     auto* so = dynamic_cast<SceneObject*>(&from);
     if (!so) throw std::runtime_error(QuoteForError(from.name()) + " is not a scene object");
@@ -418,6 +443,11 @@ void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, con
     throw LoadError(b.ctx.jsonPath(), e.what());
   }
 }
+}  // namespace
+
+void BuildSceneFromJson(const Json& doc, Scene& into, AssetDatabase& assets, const std::string& file) {
+  BuildScene(doc, into, assets, file, nullptr);
+}
 
 SceneLoadResult LoadSceneFile(Engine& engine, const std::string& path, Scene& into, const ScenePreload& preload) {
   AssetDatabase& db = engine.assets();
@@ -431,10 +461,17 @@ SceneLoadResult LoadSceneFile(Engine& engine, const std::string& path, Scene& in
   auto doc = ParseJsonText(text, &why);
   if (!doc) return SceneLoadResult::Failed("Scene file '" + path + "': not valid JSON: " + why);
   if (preload) preload(engine, CollectSceneAssets(*doc));
+  std::shared_ptr<SceneDocument> kept;
+  if (gKeepDocuments) kept = std::make_shared<SceneDocument>();
   try {
-    BuildSceneFromJson(*doc, into, db, path);
+    BuildScene(*doc, into, db, path, kept ? &kept->entries : nullptr);
   } catch (const LoadError& e) {
     return SceneLoadResult::Failed("Scene file '" + path + "': " + e.what());
+  }
+  if (kept) {
+    kept->file = path;
+    kept->doc = std::make_shared<Json>(std::move(*doc));
+    into.data(kSceneDocumentKey) = std::move(kept);
   }
   if (into.name().empty()) {
     auto slash = path.find_last_of('/');

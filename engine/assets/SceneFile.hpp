@@ -1,7 +1,8 @@
 #pragma once
 // Scene files and object templates in JSON (see docs/SCENE_FORMAT.md).
-#include <functional>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,23 @@ using ScenePreload = std::function<void(Engine&, const SceneAssetRefs&)>;
 // Reads the file once, parses it, hands its asset references to `preload`
 // (when given) and builds. A failure's error names the file and the JSON path.
 SceneLoadResult LoadSceneFile(Engine& engine, const std::string& path, Scene& into, const ScenePreload& preload = {});
+// The document a scene was built from, kept in the scene's data under
+// kSceneDocumentKey (as a shared_ptr<SceneDocument>) while KeepSceneDocuments
+// is on: the text as read, parsed, and the JSON pointer of the entry each
+// object and component was built from, by instance id. Objects a template
+// instance brought have no entry of their own (their instance does).
+struct SceneDocument {
+  std::string file;
+  std::shared_ptr<Json> doc;
+  std::unordered_map<uint64_t, std::string> entries;
+  bool edited = false;  // changed since it was read or last saved
+};
+inline constexpr const char* kSceneDocumentKey = "sceneDocument";
+// Process-wide, off by default: the inspector turns it on (a load then keeps
+// its parsed document instead of dropping it).
+void KeepSceneDocuments(bool on);
+bool KeepingSceneDocuments();
+
 // Makes `engine` load scene files in this format, with `preload` before each
 // build. The composition root calls it once (engine/host/GameHost does).
 void InstallSceneFileLoader(Engine& engine, ScenePreload preload = {});

@@ -1,5 +1,6 @@
 #include "engine/gl/GlRenderer.hpp"
 
+#include <chrono>
 #include <algorithm>
 #include <cmath>
 
@@ -202,11 +203,14 @@ void GlRenderer::submit(const DrawBatch& p, const Matrix4x4& viewProj, int width
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(c.first) * sizeof(uint32_t)));
     ++stats_.drawCalls;
+    ++stats_.batches;
+    stats_.triangles += static_cast<long>(c.count / 3);
   }
   glBindVertexArray(0);
 }
 
 void GlRenderer::DrawFrame(Engine& e, unsigned fbo, int width, int height) {
+  const auto start = std::chrono::steady_clock::now();
   stats_ = {};
   meshPass_->ResetStats();
   builder_.BeginFrame();
@@ -240,6 +244,10 @@ void GlRenderer::DrawFrame(Engine& e, unsigned fbo, int width, int height) {
   stats_.drawCalls += meshPass_->stats().drawCalls;
   if (e.time().frameCount % 120 == 0) textures_.Collect();
   meshPass_->EndFrame(e.time().frameCount);
+  const auto& steps = builder_.stepTimes();
+  stats_.collectMs += steps.collect, stats_.sortMs = steps.sort, stats_.batchMs = steps.batch;
+  const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  stats_.submitMs = std::max(0.0, total - stats_.collectMs - stats_.sortMs - stats_.batchMs);
 }
 
 void GlRenderer::drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int height) {
@@ -319,7 +327,9 @@ void GlRenderer::drawCanvases(Engine&, unsigned fbo, int width, int height) {
   if (!reg) return;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, width, height);
+  const auto start = std::chrono::steady_clock::now();
   canvasBuilder_.Build(*reg, canvasBatch_);
+  stats_.collectMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   stats_.graphics += canvasBuilder_.graphics();
   stats_.particles += canvasBuilder_.particleQuads();
   submit(canvasBatch_, ScreenViewProj(width, height), width, height, textures_.Black());

@@ -23,6 +23,11 @@ struct RenderStats {
   int graphics = 0;  // UI graphics drawn
   int particles = 0; // particle quads drawn, world and UI
   int cameras = 0;
+  int batches = 0;        // commands submitted (sprite, canvas and mask batches)
+  long triangles = 0;     // of those commands and the meshes' items
+  // Milliseconds: the draw lists' steps (world sprites; the canvas pass counts
+  // as collect) and the GL calls of the whole frame.
+  double collectMs = 0, sortMs = 0, batchMs = 0, submitMs = 0;
 };
 
 // Where frames go; its OpenGL context is current while the engine runs.

@@ -43,12 +43,15 @@ HotReload::HotReload(Engine& engine, bool keepView, FileWatcher::Method method)
 }
 
 bool HotReload::Poll() {
-  const std::vector<std::string> changed = watcher_.Poll();
+  std::vector<std::string> changed = watcher_.Poll();
+  // A save writes a temporary file beside the scene and renames it over it.
+  std::erase_if(changed, [](const std::string& p) { return p.ends_with(".saving"); });
   if (changed.empty()) return false;
   const std::string scenePath = e_.activeScene().path();
   std::string sceneCause;  // the first change that needs the scene loaded again
   bool used = false;
   for (const std::string& path : changed) {
+    if (ignored_.erase(path)) continue;
     const AssetDatabase::ReloadResult r = e_.assets().Reload(path);
     if ((path == scenePath || r.templateChanged) && sceneCause.empty()) sceneCause = path;
     if (!r.error.empty()) {

@@ -8,6 +8,7 @@
 //   - a file that fails: its error is logged and kept in `failures()`, and
 //     the last good version goes on running.
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/assets/FileWatcher.hpp"
@@ -27,14 +28,18 @@ class HotReload {
   // for a failed scene load), each with its logged error; emptied by good reloads.
   const std::map<std::string, std::string>& failures() const { return failures_; }
   const FileWatcher& watcher() const { return watcher_; }
+  // Loads the active scene's file again now (between frames), as a change to it would.
+  void ReloadScene(const std::string& cause);
+  // The next change seen of `path` (assets-relative) is the game's own write
+  // (the inspector's save): the running game already has it, so it is skipped.
+  void Ignore(const std::string& path) { ignored_.insert(path); }
 
  private:
-  void ReloadScene(const std::string& cause);
-
   Engine& e_;
   bool keepView_;
   FileWatcher watcher_;
   std::map<std::string, std::string> failures_;
+  std::set<std::string> ignored_;
 };
 
 }  // namespace eng

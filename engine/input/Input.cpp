@@ -220,13 +220,15 @@ void InputSystem::OnInput(Engine& e) {
         break;
     }
   }
+  applyClaims();
   touches_.clear();
-  if (mouseListed_) {
+  if (mouseListed_ && !raw_.claimed) {
     mouse_.deltaPosition = mouse_.position - mouseFrom_;
     touches_.push_back(mouse_);
   }
   for (size_t i = 0; i < fingers_.size(); ++i) {
     fingers_[i].deltaPosition = fingers_[i].position - fingerFrom_[i];
+    if (raw_.claimed && claimedFinger_ >= 0 && fingers_[i].fingerId == claimedFinger_) continue;
     touches_.push_back(fingers_[i]);
   }
   // Smoothed axes, in real time so that a paused game still reads them.
@@ -242,6 +244,18 @@ void InputSystem::OnInput(Engine& e) {
       v = math::MoveTowards(v, raw, a.sensitivity * dt);
     }
   }
+}
+
+void InputSystem::applyClaims() {
+  raw_.pressed = pressed_, raw_.held = held_, raw_.released = released_, raw_.position = pos_;
+  raw_.keysDown = down_;
+  if (pressed_ && claim_ && claim_(pressPos_)) claimed_ = true, claimedFinger_ = primaryFinger_;
+  raw_.claimed = claimed_;
+  if (claimed_) {
+    pressed_ = held_ = released_ = false;
+    if (!raw_.held) claimed_ = false;  // the gesture ends with this frame
+  }
+  if (claimKeys_) down_.clear(), up_.clear();
 }
 
 const InputAxis* InputSystem::FindAxis(std::string_view name, size_t* index) const {

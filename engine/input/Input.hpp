@@ -78,6 +78,20 @@ class InputSystem : public EngineSystem {
   };
   void setObserver(std::function<void(const Applied&)> observer) { observer_ = std::move(observer); }
 
+  // ---- a tool over the game (the inspector) ----
+  // `claim` is asked at each press with its point; a claimed gesture, press to
+  // release, is the tool's: the game reads no press, hold or release of the
+  // pointer and no touch of it. `keys` on hides key downs and ups this frame on
+  // (typing into the tool). The tool reads what was applied from raw().
+  void setPointerClaim(std::function<bool(Vector2 at)> claim) { claim_ = std::move(claim); }
+  void claimKeys(bool on) { claimKeys_ = on; }
+  struct Raw {
+    bool pressed = false, held = false, released = false, claimed = false;
+    Vector2 position;
+    std::vector<std::string> keysDown;
+  };
+  const Raw& raw() const { return raw_; }
+
   // ---- this frame ----
   bool pointerPressed() const { return pressed_; }    // went down this frame
   bool pointerHeld() const { return held_; }          // down at the end of the input phase
@@ -153,6 +167,11 @@ class InputSystem : public EngineSystem {
   std::vector<InputAxis> axes_;
   std::vector<float> values_;  // smoothed, one per axis
   std::function<void(const Applied&)> observer_;
+  std::function<bool(Vector2)> claim_;
+  bool claimKeys_ = false, claimed_ = false;
+  int claimedFinger_ = -1;  // the claimed gesture's finger (the primary one lets go of its id as it lifts)
+  Raw raw_;
+  void applyClaims();
 };
 
 // Static access to the current engine's input.

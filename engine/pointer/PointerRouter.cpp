@@ -1,11 +1,21 @@
 #include "engine/pointer/PointerRouter.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/input/Input.hpp"
 #include "engine/physics2d/Physics2D.hpp"
 #include "engine/physics3d/PhysicsWorld.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/PickOrder.hpp"
+#include "engine/render/RenderRegistry.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/CanvasRegistry.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/EventSystem.hpp"
 
@@ -51,6 +61,83 @@ PointerTarget PointerRouter::TapReceiverAt(Engine& e, Vector2 screen) {
   if (e.FindSystem<UIEventSystem>())
     if (SceneObject* o = UIEventSystem::ReceiverAt(e, screen)) return {PointerTarget::Via::UI, o, nullptr, nullptr};
   return WorldTapAt(e, screen);
+}
+
+namespace {
+
+// The last rectangle drawn over `at` in the subtree, children after parents.
+SceneObject* TopRectAt(Transform& t, Vector2 at, const Canvas& root) {
+  SceneObject& o = t.gameObject();
+  if (!o.activeSelf()) return nullptr;
+  SceneObject* hit = nullptr;
+  if (auto* rt = o.GetComponent<RectTransform>(); rt && &o != &root.gameObject()) {
+    Vector3 c[4];
+    rt->GetWorldCorners(c);
+    const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+    const float y0 = std::min(c[0].y, c[2].y), y1 = std::max(c[0].y, c[2].y);
+    if (at.x >= x0 && at.x <= x1 && at.y >= y0 && at.y <= y1) hit = &o;
+  }
+  for (Transform* child : t.children())
+    if (SceneObject* h = TopRectAt(*child, at, root)) hit = h;
+  return hit;
+}
+
+// Where the ray enters the box, or a negative number when it misses.
+float RayBoxDistance(const Ray& r, const Bounds& b) {
+  float near = 0, far = std::numeric_limits<float>::max();
+  const Vector3 lo = b.min(), hi = b.max();
+  const float o[3] = {r.origin.x, r.origin.y, r.origin.z}, d[3] = {r.direction.x, r.direction.y, r.direction.z};
+  const float a[3] = {lo.x, lo.y, lo.z}, z[3] = {hi.x, hi.y, hi.z};
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < 1e-12f) {
+      if (o[i] < a[i] || o[i] > z[i]) return -1;
+      continue;
+    }
+    float t0 = (a[i] - o[i]) / d[i], t1 = (z[i] - o[i]) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    near = std::max(near, t0);
+    far = std::min(far, t1);
+    if (near > far) return -1;
+  }
+  return near;
+}
+
+}  // namespace
+
+PointerTarget PointerRouter::InspectAt(Engine&, Vector2 screen) {
+  PointerTarget t;
+  if (auto* canvases = CanvasRegistry::Find()) {
+    const auto roots = canvases->RootsInDrawOrder();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+      if ((*it)->gameObject().activeInHierarchy())
+        if (SceneObject* o = TopRectAt((*it)->transform(), screen, **it)) return {PointerTarget::Via::UI, o, nullptr, nullptr};
+  }
+  Camera* cam = Camera::main();
+  auto* reg = RenderRegistry::Find();
+  if (!cam || !reg) return t;
+  const Vector3 w = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+  const Ray ray = cam->ScreenPointToRay({screen.x, screen.y, 0});
+  SceneObject* sprite = nullptr;
+  PickOrder spriteOrder;
+  SceneObject* mesh = nullptr;
+  float meshDistance = std::numeric_limits<float>::max();
+  for (Renderer* r : reg->renderers()) {
+    if (!r->isActiveAndEnabled()) continue;
+    SceneObject& o = r->gameObject();
+    const Bounds b = r->bounds();
+    if (dynamic_cast<SpriteRenderer*>(r)) {
+      const Vector3 lo = b.min(), hi = b.max();
+      if (w.x < lo.x || w.x > hi.x || w.y < lo.y || w.y > hi.y) continue;
+      const PickOrder po = PickOrder::Of(o);
+      if (!sprite || po < spriteOrder) sprite = &o, spriteOrder = po;
+    } else if (r->mesh()) {
+      const float d = RayBoxDistance(ray, b);
+      if (d >= 0 && d < meshDistance) mesh = &o, meshDistance = d;
+    }
+  }
+  if (sprite) return {PointerTarget::Via::Sprite, sprite, nullptr, nullptr};
+  if (mesh) return {PointerTarget::Via::Mesh, mesh, nullptr, nullptr};
+  return t;
 }
 
 void PointerRouter::OnInput(Engine& e) {

@@ -22,7 +22,7 @@ class Collider2D;
 class Collider;
 
 struct PointerTarget {
-  enum class Via { None, UI, World2D, World3D };
+  enum class Via { None, UI, World2D, World3D, Sprite, Mesh };
   Via via = Via::None;
   SceneObject* object = nullptr;  // the UI receiver, or the collider's object
   Collider2D* collider2D = nullptr;
@@ -38,6 +38,11 @@ class PointerRouter : public EngineSystem {
   static PointerTarget TapReceiverAt(Engine& e, Vector2 screen);
   // The world half of that (no UI).
   static PointerTarget WorldTapAt(Engine& e, Vector2 screen);
+  // Inspect mode: the object drawn at this point, whether or not it takes
+  // taps: the topmost UI rectangle (canvases in draw order, tree order within),
+  // else the topmost sprite by its bounds (sorting layer and order), else the
+  // nearest 3D renderer whose bounds the main camera's ray meets.
+  static PointerTarget InspectAt(Engine& e, Vector2 screen);
 
   void OnInput(Engine& e) override;
   void OnTaps(Engine& e) override;

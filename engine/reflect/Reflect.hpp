@@ -546,6 +546,7 @@ class TypeBuilder {
   TypeBuilder& field(const char* name, M Owner::*member, uint32_t flags = kDefault) {
     static_assert(std::is_base_of_v<Owner, T>);
     t_.addField(std::make_unique<MemberField<T, M>>(name, flags, static_cast<M T::*>(member)));
+    takeHeader();
     return *this;
   }
   // A field whose numbers must lie in [lo, hi] when read from a file (BoundedField).
@@ -558,6 +559,21 @@ class TypeBuilder {
   template <class V>
   TypeBuilder& property(const char* name, V (*get)(const T&), void (*set)(T&, const V&), uint32_t flags = kDefault) {
     t_.addField(std::make_unique<PropertyField<T, V>>(name, flags, get, set));
+    takeHeader();
+    return *this;
+  }
+  // A section title over the next field: b.header("Path").field("m_Tpath", ...).
+  TypeBuilder& header(const char* title) {
+    header_ = title;
+    return *this;
+  }
+  // The field just declared: its slider range and its tooltip.
+  TypeBuilder& range(double min, double max) {
+    if (FieldBase* f = t_.lastField()) f->display().hasRange = true, f->display().min = min, f->display().max = max;
+    return *this;
+  }
+  TypeBuilder& tooltip(const char* text) {
+    if (FieldBase* f = t_.lastField()) f->display().tooltip = text;
     return *this;
   }
   TypeBuilder& order(int executionOrder) {
@@ -593,7 +609,13 @@ class TypeBuilder {
   }
 
  private:
+  void takeHeader() {
+    if (header_.empty()) return;
+    t_.lastField()->display().header = std::move(header_);
+    header_.clear();
+  }
   TypeInfo& t_;
+  std::string header_;
 };
 
 }  // namespace eng

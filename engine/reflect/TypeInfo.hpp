@@ -31,6 +31,17 @@ enum FieldFlags : uint32_t {
   // and copiers that honour only the mark (CopyComponent) skip them.
   kMarked = 4,
   kSerializeField = kDefault | kMarked,
+  // Shown but not edited by hand (the inspector greys it out).
+  kReadOnly = 8,
+};
+
+// What a designer sees of a field beside its value: a section title above it,
+// a range for a slider, a tooltip. Empty means none.
+struct FieldDisplay {
+  std::string header;
+  std::string tooltip;
+  bool hasRange = false;
+  double min = 0, max = 0;
 };
 
 // A field of a reflected type; `owner` points at the reflected object.
@@ -42,6 +53,9 @@ class FieldBase {
   bool stored() const { return flags_ & kStored; }
   bool shown() const { return flags_ & kShown; }
   bool marked() const { return flags_ & kMarked; }
+  bool readOnly() const { return flags_ & kReadOnly; }
+  const FieldDisplay& display() const { return display_; }
+  FieldDisplay& display() { return display_; }
   virtual void write(const void* owner, Json& out, WriteContext& ctx) const = 0;
   virtual void read(void* owner, const Json& in, ReadContext& ctx) const = 0;
   virtual void copy(const void* src, void* dst, CloneContext& ctx) const = 0;
@@ -57,6 +71,7 @@ class FieldBase {
  private:
   std::string name_;
   uint32_t flags_;
+  FieldDisplay display_;
 };
 
 class TypeInfo {
@@ -92,6 +107,7 @@ class TypeInfo {
 
   // Builder interface, used by TypeBuilder<T>.
   void addField(std::unique_ptr<FieldBase> f) { fields_.push_back(std::move(f)); }
+  FieldBase* lastField() { return fields_.empty() ? nullptr : fields_.back().get(); }
   void setOrder(int o) { order_ = o; }
   void setHooks(uint32_t h) { hooks_ = h; }
   void setDesignerTime(bool d) { designerTime_ = d; }

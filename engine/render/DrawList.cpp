@@ -1,5 +1,6 @@
 #include "engine/render/DrawList.hpp"
 
+#include <chrono>
 #include <algorithm>
 #include <cmath>
 
@@ -128,6 +129,13 @@ bool DrawListBuilder::culledOut(const Component& c) const {
 }
 
 void DrawListBuilder::Build(const RenderRegistry& reg, const Camera& cam, DrawList& out) {
+  using Clock = std::chrono::steady_clock;
+  auto mark = Clock::now();
+  const auto lap = [&mark](double& into) {
+    const auto now = Clock::now();
+    into += std::chrono::duration<double, std::milli>(now - mark).count();
+    mark = now;
+  };
   out.clear();
   items_.clear();
   layerIndex_.clear();
@@ -151,9 +159,12 @@ void DrawListBuilder::Build(const RenderRegistry& reg, const Camera& cam, DrawLi
     anyMask_ = true;
   }
   for (const Renderer* r : reg.renderers()) r->AppendDrawItems(*this);
+  lap(times_.collect);
   sort();
+  lap(times_.sort);
   batch(out);
   if (anyMasked_) collectMasks(reg, out);
+  lap(times_.batch);
   cam_ = nullptr;
 }
 

@@ -89,8 +89,16 @@ class DrawListBuilder {
   using Skip = bool (*)(const Renderer&);
   explicit DrawListBuilder(Skip drawnElsewhere = nullptr) : drawnElsewhere_(drawnElsewhere) {}
 
-  // Forgets the material lookups of the last frame.
-  void BeginFrame() { shaderOf_.clear(); }
+  // Forgets the material lookups (and the step times) of the last frame.
+  void BeginFrame() {
+    shaderOf_.clear();
+    times_ = {};
+  }
+  // Milliseconds spent in each step by this frame's builds (the frame profiler).
+  struct StepTimes {
+    double collect = 0, sort = 0, batch = 0;
+  };
+  const StepTimes& stepTimes() const { return times_; }
   // The camera's world sprites and particles, and the coverage quads of the
   // masks when any item reads them.
   void Build(const RenderRegistry& reg, const Camera& cam, DrawList& out);
@@ -131,6 +139,7 @@ class DrawListBuilder {
 
   Skip drawnElsewhere_;
   std::unordered_map<const Material*, const Shader*> shaderOf_;  // this frame's lookups
+  StepTimes times_;
   std::vector<Item> items_;
   // This build's state.
   const Camera* cam_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <limits>
 #include <stdexcept>
 
@@ -141,7 +142,15 @@ void Engine::Tick(float dt) {
   routines_.setClock(time_.time, time_.unscaledTime);
   routines_.BeginFrame(time_.frameCount);
 
+  using Clock = std::chrono::steady_clock;
+  auto mark = Clock::now();
+  const auto lap = [&mark](double& into) {
+    const auto now = Clock::now();
+    into = std::chrono::duration<double, std::milli>(now - mark).count();
+    mark = now;
+  };
   forEachSystem([&](EngineSystem* s) { s->OnInput(*this); });
+  lap(phases_.input);
 
   // Physics steps at the fixed rate, in scaled time, capped per frame.
   physicsAccumulator_ += std::min(time_.deltaTime, time_.maximumDeltaTime);
@@ -158,14 +167,18 @@ void Engine::Tick(float dt) {
     const float alpha = static_cast<float>(std::clamp(physicsAccumulator_ / fixed, 0.0, 1.0));
     for (auto* s : systemOrder_) s->OnPhysicsFrameDone(*this, alpha);
   }
+  lap(phases_.physics);
 
   forEachSystem([&](EngineSystem* s) { s->OnTaps(*this); });
   runFirstFrames();
   runFrames();
   routines_.RunFrameAndTimed(time_.time, time_.unscaledTime);
+  lap(phases_.update);
   forEachSystem([&](EngineSystem* s) { s->OnTweens(*this); });
   forEachSystem([&](EngineSystem* s) { s->OnAnimate(*this); });
+  lap(phases_.animation);
   forEachSystem([&](EngineSystem* s) { s->OnDraw(*this); });
+  lap(phases_.draw);
   routines_.RunEndOfFrame();
   processDestroys();
   doPendingLoad();

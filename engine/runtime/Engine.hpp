@@ -55,6 +55,13 @@ class EngineSystem {
   virtual int order() const { return 0; }
 };
 
+// Where the last frame's time went, in milliseconds of wall time (the frame
+// profiler reads it). `update` is taps, first-frame and every-frame hooks and
+// routines; `animation` tweens and animators; `draw` the whole draw phase.
+struct FramePhases {
+  double input = 0, physics = 0, update = 0, animation = 0, draw = 0;
+};
+
 class Engine final : public SceneEvents {
  public:
   Engine();
@@ -85,6 +92,7 @@ class Engine final : public SceneEvents {
   bool designerTime() const { return designerTime_; }
 
   TimeState& time() { return time_; }
+  const FramePhases& framePhases() const { return phases_; }
   RoutineScheduler& routines() { return routines_; }
   // The asset database; defined by the assets layer, made on first use.
   AssetDatabase& assets();
@@ -269,6 +277,7 @@ class Engine final : public SceneEvents {
   void runPhysicsHooks();
 
   TimeState time_;
+  FramePhases phases_;
   RoutineScheduler routines_;
   std::unique_ptr<AssetStore> assets_;
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;

@@ -8,12 +8,14 @@
 #include "engine/runtime/Time.hpp"
 
 CG_DEFINE_TYPE(RunnerMovement, eng::Behaviour, "RunnerMovement") {
-  b.field("m_Tpath", &RunnerMovement::m_Tpath, eng::kSerializeField);
-  b.field("joystick", &RunnerMovement::joystick);
-  b.field("joystickXSpeed", &RunnerMovement::joystickXSpeed);
-  b.field("joystickYSpeed", &RunnerMovement::joystickYSpeed);
-  b.field("joystickMinMagnitude", &RunnerMovement::joystickMinMagnitude);
-  b.field("canMove", &RunnerMovement::canMove);
+  b.header("Path").field("m_Tpath", &RunnerMovement::m_Tpath, eng::kSerializeField)
+      .tooltip("The transform whose forward and right axes the runner moves along");
+  b.header("Joystick").field("joystick", &RunnerMovement::joystick);
+  b.field("joystickXSpeed", &RunnerMovement::joystickXSpeed).range(0, 20).tooltip("Sideways speed at full tilt");
+  b.field("joystickYSpeed", &RunnerMovement::joystickYSpeed).range(0, 20).tooltip("Forward speed at full tilt");
+  b.field("joystickMinMagnitude", &RunnerMovement::joystickMinMagnitude).range(0, 1)
+      .tooltip("Tilts below this do not move the runner");
+  b.header("Status Player").field("canMove", &RunnerMovement::canMove);
   b.field("lookAtDirection", &RunnerMovement::lookAtDirection);
   b.field("canGoBackward", &RunnerMovement::canGoBackward);
 }

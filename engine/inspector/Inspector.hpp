@@ -1,0 +1,109 @@
+#pragma once
+// The inspector over the running game (Dear ImGui): the loaded scenes as a
+// tree, the selected object's stored fields edited live and into the scene's
+// document, picking in the view, save (and save-and-reload), and a frame
+// profiler. F1 toggles it; on a phone, a corner button inside the safe area.
+// It draws after everything else in the draw phase and claims the presses
+// over its windows, so the game never sees them.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/gl/RenderSystem.hpp"
+#include "engine/math/Bounds.hpp"
+#include "engine/math/Vector.hpp"
+#include "engine/runtime/Engine.hpp"
+#include "engine/scene/Object.hpp"
+
+struct ImGuiContext;
+
+namespace eng {
+class SceneObject;
+}
+
+namespace eng::inspector {
+
+// One frame for the profiler: the engine's phases and the renderer's counts.
+struct FrameSample {
+  FramePhases phases;
+  RenderStats render;
+  double frameMs = 0;
+  double presentMs = 0;
+};
+
+// The last frames, oldest first once full.
+class FrameHistory {
+ public:
+  static constexpr size_t kFrames = 120;
+  void Add(const FrameSample& s);
+  size_t size() const { return count_; }
+  const FrameSample& at(size_t i) const { return frames_[(next_ + kFrames - count_ + i) % kFrames]; }
+  const FrameSample& last() const { return at(count_ - 1); }
+
+ private:
+  std::array<FrameSample, kFrames> frames_{};
+  size_t next_ = 0, count_ = 0;
+};
+
+class InspectorSystem : public EngineSystem {
+ public:
+  InspectorSystem();
+  ~InspectorSystem() override;
+
+  bool open() const { return open_; }
+  void SetOpen(bool on) { open_ = on; }
+  SceneObject* selected() const { return selected_.get(); }
+  void Select(SceneObject* o) { selected_ = o; }
+  // Presses anywhere in the view select the object under them (they are the inspector's).
+  bool picking() const { return picking_; }
+  void SetPicking(bool on) { picking_ = on; }
+  // "Save and reload" asks for the saved scene to load again; the game's loop
+  // takes the request between frames (a load inside the draw phase would free
+  // objects the frame still walks).
+  bool TakeReloadRequest() { return std::exchange(reloadRequested_, false); }
+  // The scene files (assets-relative) saved since the last call: the game's
+  // own writes, which a file watcher should not take for outside changes.
+  std::vector<std::string> TakeSavedFiles() { return std::exchange(saved_, {}); }
+  const FrameHistory& history() const { return history_; }
+  // The last present's time (the window's swap, outside the engine's frame).
+  void NotePresent(double ms) { presentMs_ = ms; }
+
+  // Where the inspector drew last frame (pixels, bottom-left origin): its
+  // windows, and the phone's corner button.
+  bool Covers(Vector2 screen) const;
+  // The corner button's rectangle, inside the safe area (x, y, w, h; bottom-left origin).
+  static Rect CornerButton();
+
+  void OnInput(Engine& e) override;
+  void OnDraw(Engine& e) override;
+  // After the renderer's draw (100): the overlay goes over the game's UI. The
+  // claim itself is the input system's, so the input phase's order is free.
+  int order() const override { return 200; }
+
+ private:
+  void Frame(Engine& e);
+  void DrawHierarchy(Engine& e);
+  void DrawObject(Engine& e, SceneObject& o, const std::string& filter);
+  void DrawInspector(Engine& e);
+  void DrawProfiler(Engine& e);
+  void DrawOutline(Engine& e);
+  void Note(const std::string& what);
+
+  ImGuiContext* ctx_ = nullptr;
+  bool glReady_ = false;
+  bool open_ = false, picking_ = false, reveal_ = false, claiming_ = false;
+  Ref<SceneObject> selected_;
+  std::vector<Rect> covered_;  // last frame's windows
+  bool reloadRequested_ = false;
+  std::vector<std::string> saved_;
+  double presentMs_ = 0;
+  FrameHistory history_;
+  std::string search_, status_;
+  char renameBuf_[128] = {};
+  uint64_t renameFor_ = 0;
+};
+
+}  // namespace eng::inspector
