@@ -61,7 +61,9 @@ def text(value, size, color=(1, 1, 1, 1), align=4):
 
 def scene():
     objects = [
-        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 16, -14], "rotation": [51, 0, 0],
+        # Close and fairly low, so a soldier reads on a phone; the box and the radial
+        # formations at their start sizes fill the portrait width.
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 11.2, -10.9], "rotation": [42, 0, 0],
          "components": [{"type": "Camera", "orthographic": False, "fieldOfView": 60, "nearClipPlane": 0.3,
                          "farClipPlane": 200, "backgroundColor": [0.6, 0.7, 0.8, 1]}]},
         {"name": "Sun", "position": [0, 10, 0], "rotation": [55, -35, 0],
@@ -106,8 +108,13 @@ def scene():
         "children": [
             {"name": "Title", "components": [rect((0.5, 1), (0.5, 1), (680, 60), (0, -24), pivot=(0.5, 1)),
                                              text("Formations", 48)]},
-            {"id": 20, "name": "Help", "components": [rect((0.5, 1), (0.5, 1), (700, 90), (0, -84), pivot=(0.5, 1)),
-                                                      text("1 box   2 radial   arrows: size   H: hollow\n", 26, (0.95, 0.97, 1, 1))]},
+            # A dark backing: over the tree crowns the light help text would not read.
+            {"name": "Help Panel", "components": [
+                rect((0.5, 1), (0.5, 1), (700, 96), (0, -84), pivot=(0.5, 1)),
+                {"type": "Image", "color": [0.06, 0.09, 0.14, 0.62], "raycastTarget": False}],
+             "children": [{"id": 20, "name": "Help", "components": [
+                 rect((0, 0), (1, 1), (0, 0), (0, 0)),
+                 text("1 box   2 radial   arrows: size   H: hollow\n", 26, (0.95, 0.97, 1, 1))]}]},
             {"name": "Back", "components": [
                 rect((0, 1), (0, 1), (130, 64), (16, -16), pivot=(0, 1)),
                 {"type": "Image", "sprite": "sprites/ui_button.png", "color": [1, 1, 1, 1], "raycastTarget": True},

@@ -13,10 +13,12 @@
 #include "engine/assets/Project.hpp"
 #include "engine/assets/SceneFile.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/DebugDraw.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/Slider.hpp"
 #include "samples/Formations/ExampleArmy.hpp"
 #include "samples/Formations/FormationsDemo.hpp"
@@ -88,6 +90,32 @@ TEST_F(FormationsScene, TheSliderSetsTheNoiseOfBothFormations) {
   EXPECT_FLOAT_EQ(e.Find("Army")->GetComponent<RadialFormation>()->_noise, 0.6f);
   EXPECT_TRUE(InPlace());
   EXPECT_GE(log.count(LogLevel::Info, "noise 0.60"), 1);
+}
+
+// On a 360 x 640 phone the start box must read: every soldier in view, below the
+// help panel and above the slider, and tall enough to tell apart.
+TEST_F(FormationsScene, TheCameraFramesTheArmyOnAPortraitPhone) {
+  Run(3);
+  auto* cam = e.Find("Main Camera")->GetComponent<Camera>();
+  ASSERT_TRUE(cam);
+  cam->setAspect(360.0f / 640);
+  ASSERT_EQ(army->_spawnedUnits.size(), 20u);
+  float shortest = 1e9f;
+  for (auto& unit : army->_spawnedUnits) {
+    Vector3 feet = cam->WorldToViewportPoint(unit->transform().position());
+    Vector3 head = cam->WorldToViewportPoint(unit->transform().position() + Vector3{0, 1.1f, 0});
+    EXPECT_GT(feet.x, 0.02f);
+    EXPECT_LT(feet.x, 0.98f);
+    EXPECT_GT(feet.y, 0.15f);  // above the noise slider
+    EXPECT_LT(head.y, 0.85f);  // below the title and the help panel
+    shortest = std::min(shortest, (head.y - feet.y) * 640);
+  }
+  EXPECT_GE(shortest, 24.0f) << "pixels of the smallest soldier";
+  // The help reads over the trees through a dark backing that holds it.
+  auto* panel = e.Find("Help")->transform().parent()->GetComponent<Image>();
+  ASSERT_TRUE(panel);
+  EXPECT_LT(panel->color.a * (panel->color.r + panel->color.g + panel->color.b) / 3, 0.2f);
+  EXPECT_GT(panel->color.a, 0.4f);
 }
 
 TEST_F(FormationsScene, PreviewShowsOneGuideBoxPerPointOfTheChosenFormation) {
