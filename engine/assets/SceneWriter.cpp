@@ -1,6 +1,5 @@
 #include "engine/assets/SceneWriter.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -50,8 +49,7 @@ void PrintNumber(double d, std::string& out) {
   } else if (d == std::floor(d) && std::fabs(d) < 1e15) {
     out += std::to_string(static_cast<long long>(d));
   } else {
-    char buf[32];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, d).ptr);
+    out += ShortestText(d);
   }
 }
 

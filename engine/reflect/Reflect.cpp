@@ -3,7 +3,7 @@
 #include "engine/reflect/ErrorText.hpp"
 #include "engine/reflect/FieldError.hpp"
 
-#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
 namespace eng {
@@ -12,12 +12,23 @@ std::string ReadContext::jsonPath() const { return FormatJsonPath(pathStack); }
 
 double ShortestDecimal(float v) {
   char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf - 1, v).ptr;
-  *end = 0;
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
   const double d = std::strtod(buf, nullptr);
   // Read back as a double first, then narrowed: that can round differently
   // from reading a float directly, so keep the exact value when it would.
   return static_cast<float>(d) == v ? d : static_cast<double>(v);
+}
+
+std::string ShortestText(double v) {
+  char buf[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
+  return buf;
 }
 
 void FieldBase::readElement(void*, size_t, const Json&, ReadContext& ctx) const { FailNotAList(*this, ctx); }

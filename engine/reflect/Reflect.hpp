@@ -70,6 +70,10 @@ struct WriteContext {
 
 // The double nearest the shortest decimal that reads back as `v`.
 double ShortestDecimal(float v);
+// The shortest decimal text ("%g" style) that reads back to exactly `v`.
+// Through printf and strtod: not every standard library (the browser build's)
+// formats floating point with to_chars.
+std::string ShortestText(double v);
 
 struct CloneContext {
   RemapTable remap;  // originals inside the copied subtree -> their copies

@@ -1,5 +1,9 @@
 #include "engine/render/GltfModel.hpp"
 
+// Before tinygltf, whose implementation part changes the visibility the
+// JSON library's types are seen with.
+#include "engine/assets/SceneFile.hpp"
+
 // tinygltf reads no file and decodes no image by itself: both go through the
 // callbacks below, which apply the caps and the assets-root rule.
 #define TINYGLTF_IMPLEMENTATION
@@ -28,7 +32,6 @@
 
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/JsonText.hpp"
-#include "engine/assets/SceneFile.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/reflect/ErrorText.hpp"
 #include "engine/render/ImageDecode.hpp"
