@@ -342,6 +342,8 @@ std::vector<std::string> RecordedOptions(const Options& o) {
   }
   if (o.seed) w.insert(w.end(), {"--seed", std::to_string(*o.seed)});
   if (o.autoPlay) w.push_back("--auto");
+  // An open inspector takes the presses over its windows: a replay without it plays otherwise.
+  if (o.inspector) w.push_back("--inspector");
   return w;
 }
 
@@ -364,7 +366,7 @@ void WarnAboutRecordedOptions(const RunSetup& r, std::ostream& err) {
   // A window without --dt stepped by the clock; a headless run always has a fixed step.
   if (!was.count("--dt")) was["--dt"] = "(the clock's frame times)";
   if (!r.o.fixedDt && !r.o.headless) now["--dt"] = "(the clock's frame times)";
-  for (const char* opt : {"--scene", "--size", "--device", "--dt", "--seed", "--auto"}) {
+  for (const char* opt : {"--scene", "--size", "--device", "--dt", "--seed", "--auto", "--inspector"}) {
     auto a = was.find(opt), b = now.find(opt);
     const std::string before = a == was.end() ? "(none)" : a->second.empty() ? "(on)" : a->second;
     const std::string after = b == now.end() ? "(none)" : b->second.empty() ? "(on)" : b->second;
