@@ -41,7 +41,25 @@ void OverlayFrame(benchmark::State& state, bool open) {
 void BM_InspectorClosedFrame(benchmark::State& state) { OverlayFrame(state, false); }
 void BM_InspectorOpenFrame(benchmark::State& state) { OverlayFrame(state, true); }
 
+// The overlay's own CPU side, without the GL frame that dwarfs it above: an
+// engine of the inspector alone (no output, so nothing is submitted).
+void InspectorTick(benchmark::State& state, bool open) {
+  eng::LogCapture quiet;
+  eng::Screen::SetSize(720, 1280);
+  eng::Engine e;
+  for (int i = 0; i < 50; ++i) e.CreateObject("Object " + std::to_string(i));
+  auto& insp = e.System<eng::inspector::InspectorSystem>();
+  insp.SetOpen(open);
+  for (int i = 0; i < 3; ++i) e.Tick(1.0f / 60);
+  for (auto _ : state) e.Tick(1.0f / 60);
+}
+
+void BM_InspectorClosedTick(benchmark::State& state) { InspectorTick(state, false); }
+void BM_InspectorOpenTick(benchmark::State& state) { InspectorTick(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_InspectorClosedFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InspectorOpenFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InspectorClosedTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InspectorOpenTick)->Unit(benchmark::kMicrosecond);
