@@ -164,10 +164,6 @@ void InspectorSystem::Frame(Engine& e) {
   ImGui::NewFrame();
   covered_.clear();
   const float screenH = io.DisplaySize.y;
-  auto noteWindow = [&] {
-    const ImVec2 p = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
-    covered_.emplace_back(p.x, screenH - p.y - sz.y, sz.x, sz.y);
-  };
   if (corner) {
     const Rect b = CornerButton();
     ImGui::SetNextWindowPos(ImVec2(b.x, screenH - b.y - b.height));
@@ -175,7 +171,7 @@ void InspectorSystem::Frame(Engine& e) {
     ImGui::Begin("##inspector-corner", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBackground);
     if (ImGui::Button(open_ ? "x" : "i", ImVec2(b.width - 16, b.height - 16))) open_ = !open_;
-    noteWindow();
+    NoteWindow();
     ImGui::End();
   }
   if (open_) {
@@ -186,23 +182,23 @@ void InspectorSystem::Frame(Engine& e) {
     ImGui::SetNextWindowPos(ImVec2(8, top), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(w, io.DisplaySize.y * 0.4f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Hierarchy")) DrawHierarchy(e);
-    noteWindow();
+    NoteWindow();
     ImGui::End();
     ImGui::SetNextWindowPos(ImVec2(8, top + io.DisplaySize.y * 0.4f + 8), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(w, io.DisplaySize.y * 0.4f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Inspector")) DrawInspector(e);
-    noteWindow();
+    NoteWindow();
     ImGui::End();
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - w - 8, top), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(w, 230), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Profiler")) DrawProfiler(e);
-    noteWindow();
+    NoteWindow();
     ImGui::End();
     if (showLog_) {
       ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - w - 8, top + 238), ImGuiCond_FirstUseEver);
       ImGui::SetNextWindowSize(ImVec2(w, io.DisplaySize.y * 0.35f), ImGuiCond_FirstUseEver);
       if (ImGui::Begin("Log", &showLog_)) DrawLog();
-      noteWindow();
+      NoteWindow();
       ImGui::End();
     }
     DrawOutline(e);
@@ -210,11 +206,18 @@ void InspectorSystem::Frame(Engine& e) {
   ImGui::Render();
 }
 
+// The current ImGui window's rectangle, for the pointer claim (bottom-left origin).
+void InspectorSystem::NoteWindow() {
+  const ImVec2 p = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
+  covered_.emplace_back(p.x, ImGui::GetIO().DisplaySize.y - p.y - sz.y, sz.x, sz.y);
+}
+
 // The overlay's menu: the log panel's switch, and a badge while errors wait unseen.
 void InspectorSystem::DrawMenu() {
   if (!ImGui::BeginMainMenuBar()) return;
   if (ImGui::BeginMenu("View")) {
     ImGui::MenuItem("Log", nullptr, &showLog_);
+    NoteWindow();  // the open menu hangs below the bar: presses on it are the inspector's too
     ImGui::EndMenu();
   }
   if (const int n = log_.unseenErrors(); n > 0 && !showLog_) {

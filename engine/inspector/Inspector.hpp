@@ -97,6 +97,7 @@ class InspectorSystem : public EngineSystem {
   void DrawObject(Engine& e, SceneObject& o, const std::string& filter);
   void DrawInspector(Engine& e);
   void DrawProfiler(Engine& e);
+  void NoteWindow();
   void DrawMenu();
   void DrawLog();
   void DrawOutline(Engine& e);
