@@ -243,6 +243,13 @@ class Player {
       std::filesystem::create_directories(o_.everyDir, ec);
       ok &= Save(o_.everyDir + name);
     }
+    // F12: next to the log file (the working folder without --log), named by the frame.
+    if (SessionKeys::Read(e_.System<eng::InputSystem>()).screenshot) {
+      char name[64];
+      std::snprintf(name, sizeof name, "screenshot_%06llu.png", static_cast<unsigned long long>(frame));
+      const std::filesystem::path dir = std::filesystem::path(o_.logFile).parent_path();
+      ok &= Save((dir / name).string());
+    }
     return ok;
   }
 
@@ -335,6 +342,8 @@ std::vector<std::string> RecordedOptions(const Options& o) {
   }
   if (o.seed) w.insert(w.end(), {"--seed", std::to_string(*o.seed)});
   if (o.autoPlay) w.push_back("--auto");
+  // An open inspector takes the presses over its windows: a replay without it plays otherwise.
+  if (o.inspector) w.push_back("--inspector");
   return w;
 }
 
@@ -357,7 +366,7 @@ void WarnAboutRecordedOptions(const RunSetup& r, std::ostream& err) {
   // A window without --dt stepped by the clock; a headless run always has a fixed step.
   if (!was.count("--dt")) was["--dt"] = "(the clock's frame times)";
   if (!r.o.fixedDt && !r.o.headless) now["--dt"] = "(the clock's frame times)";
-  for (const char* opt : {"--scene", "--size", "--device", "--dt", "--seed", "--auto"}) {
+  for (const char* opt : {"--scene", "--size", "--device", "--dt", "--seed", "--auto", "--inspector"}) {
     auto a = was.find(opt), b = now.find(opt);
     const std::string before = a == was.end() ? "(none)" : a->second.empty() ? "(on)" : a->second;
     const std::string after = b == now.end() ? "(none)" : b->second.empty() ? "(on)" : b->second;
@@ -413,6 +422,7 @@ class Session {
     // A preview's view stays where it was across reloads.
     if (o.watch) reload_ = std::make_unique<eng::HotReload>(e, o.preview);
     inspector_ = &e.System<eng::inspector::InspectorSystem>();
+    if (o.inspector) inspector_->SetOpen(true);
   }
 
   int result = 0;
@@ -700,6 +710,10 @@ int BootAndPlay(eng::EngineConfig boot, const RunSetup& r, const Output& output,
     boot.sceneLoaded.push_back([w = output.window.get()](eng::Engine&, eng::Scene& scene) {
       const eng::Vector2 a = eng::RenderSettings::Of(scene).windowAspect;
       w->setAspectRange(a.x, a.y);
+    });
+  if (output.window)
+    boot.sceneLoaded.push_back([w = output.window.get()](eng::Engine&, eng::Scene& scene) {
+      w->setTitle("colorgame \u2014 " + scene.name());
     });
   if (o.autoPlay) boot.sceneLoaded.push_back(SetAutoPlay);
   boot.seed = o.seed;

@@ -60,6 +60,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   int seed = 0;
   auto* seedOpt = app.add_option("--seed", seed, "Seed of the engine's random generator, so random choices repeat");
   app.add_flag("--auto", o.autoPlay, "Guided play: the scene plays itself (the camera controller's isAuto)");
+  app.add_flag("--inspector", o.inspector, "Open the inspector (F1) from the first frame, also headless (screenshots of it)");
   app.add_flag("--headless", o.headless, "Run without a window, drawing offscreen (EGL surfaceless)");
   app.add_option("--seconds", o.seconds, "How long to play, in seconds, 0 to 1000000 (headless default 10)");
   app.add_option("--frames", o.frames, "How many frames to play (wins over --seconds)");

@@ -24,6 +24,7 @@ struct Options {
   std::string saveScene;  // --save-scene: the designer-time load written to this file ("-": stdout), then the end
   std::optional<int> seed;  // --seed: the engine random's seed
   bool autoPlay = false;
+  bool inspector = false;  // --inspector: the inspector open from the start
   bool headless = false;
   double seconds = -1;  // how long to play; -1: until the window closes (headless: 10 s)
   long frames = -1;

@@ -23,6 +23,7 @@ SessionKeys SessionKeys::Read(const eng::InputSystem& in) {
                  in.keyDownWith("keypad enter", eng::kModAlt);
   k.restart = in.keyDown("r") && !in.keyDownWith("r", eng::kModCtrl);
   k.frameCounter = in.keyDown("f3");
+  k.screenshot = in.keyDown("f12");
   return k;
 }
 

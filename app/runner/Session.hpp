@@ -23,6 +23,7 @@ struct SessionKeys {
   bool fullscreen = false;    // F11, Alt+Enter
   bool restart = false;       // R
   bool frameCounter = false;  // F3
+  bool screenshot = false;    // F12
   static SessionKeys Read(const eng::InputSystem& in);
 };
 

@@ -59,6 +59,9 @@ EM_JS(void, cg_report_failure, (const char* kind, const char* what), {
 // The page's ?scale= (0: adapt to the frame rate).
 EM_JS(double, cg_pinned_scale, (), { return Module.cgPinnedScale ? Module.cgPinnedScale() : 0; });
 
+// The page's ?inspector=1: the inspector open from the first frame.
+EM_JS(int, cg_inspector_open, (), { return Module.cgInspectorOpen ? Module.cgInspectorOpen() : 0; });
+
 Viewport Measure() {
   double v[8];
   cg_measure_viewport(v);
@@ -243,7 +246,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The inspector: F1, or its corner button on a phone.
-  game->engine->System<eng::inspector::InspectorSystem>();
+  game->engine->System<eng::inspector::InspectorSystem>().SetOpen(cg_inspector_open() != 0);
   g_game = game.release();  // lives as long as the page
   emscripten_set_main_loop_arg(Frame, g_game, 0, 0);
   return 0;

@@ -112,9 +112,11 @@
     $('cg-loading-text').textContent = 'Starting…';
     var scene = params.get('scene');
     var pin = Number(params.get('scale'));
+    var inspector = params.get('inspector') === '1';
     window.Module = {
       noInitialRun: true,
       cgPinnedScale: function() { return pin > 0 ? pin : 0; },
+      cgInspectorOpen: function() { return inspector ? 1 : 0; },
       instantiateWasm: function(imports, receive) {
         WebAssembly.instantiate(wasmModule, imports).then(function(instance) { receive(instance, wasmModule); },
                                                           function(e) { fail('stopped', String(e)); });

@@ -71,6 +71,22 @@ bool InspectorSystem::Covers(Vector2 p) const {
   return false;
 }
 
+int InspectorSystem::imguiFrames() const {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx_);
+  const int n = ImGui::GetFrameCount();
+  ImGui::SetCurrentContext(previous);
+  return n;
+}
+
+namespace {
+#ifdef __EMSCRIPTEN__
+bool CornerShown() { return Screen::isMobilePlatform(); }  // the page on a phone has no F1
+#else
+bool CornerShown() { return false; }
+#endif
+}  // namespace
+
 void InspectorSystem::OnInput(Engine& e) {
   auto* in = e.FindSystem<InputSystem>();
   if (!in) return;
@@ -84,6 +100,10 @@ void InspectorSystem::OnInput(Engine& e) {
     selected_ = t.object;
     reveal_ = true;
     status_ = t.object ? "Picked '" + t.object->name() + "'" : "Nothing drawn there";
+  }
+  if (!open_ && !CornerShown()) {
+    in->claimKeys(false);
+    return;  // nothing of ImGui's runs while closed
   }
   ImGui::SetCurrentContext(ctx_);
   ImGuiIO& io = ImGui::GetIO();
@@ -108,9 +128,9 @@ void InspectorSystem::OnDraw(Engine& e) {
   s.presentMs = presentMs_;
   history_.Add(s);
   Frame(e);
-  if (!rs || !rs->output()) return;
+  // Closed: no GL work at all, so the game's pixels stay its own.
+  if (!framed_ || !rs || !rs->output()) return;
   ImGui::SetCurrentContext(ctx_);
-  // Nothing drawn (closed): no GL work at all, so the game's pixels stay its own.
   if (!ImGui::GetDrawData() || ImGui::GetDrawData()->TotalVtxCount == 0) return;
   if (!glReady_) {
 #ifdef __EMSCRIPTEN__
@@ -126,6 +146,12 @@ void InspectorSystem::OnDraw(Engine& e) {
 }
 
 void InspectorSystem::Frame(Engine& e) {
+  const bool corner = CornerShown();
+  framed_ = open_ || corner;
+  if (!framed_) {
+    covered_.clear();
+    return;
+  }
   ImGui::SetCurrentContext(ctx_);
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(static_cast<float>(std::max(1, Screen::width())), static_cast<float>(std::max(1, Screen::height())));
@@ -138,15 +164,6 @@ void InspectorSystem::Frame(Engine& e) {
   ImGui::NewFrame();
   covered_.clear();
   const float screenH = io.DisplaySize.y;
-  auto noteWindow = [&] {
-    const ImVec2 p = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
-    covered_.emplace_back(p.x, screenH - p.y - sz.y, sz.x, sz.y);
-  };
-#ifdef __EMSCRIPTEN__
-  const bool corner = Screen::isMobilePlatform();  // the page on a phone has no F1
-#else
-  const bool corner = false;
-#endif
   if (corner) {
     const Rect b = CornerButton();
     ImGui::SetNextWindowPos(ImVec2(b.x, screenH - b.y - b.height));
@@ -154,29 +171,88 @@ void InspectorSystem::Frame(Engine& e) {
     ImGui::Begin("##inspector-corner", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBackground);
     if (ImGui::Button(open_ ? "x" : "i", ImVec2(b.width - 16, b.height - 16))) open_ = !open_;
-    noteWindow();
+    NoteWindow();
     ImGui::End();
   }
   if (open_) {
+    DrawMenu();
+    covered_.emplace_back(0, screenH - ImGui::GetFrameHeight(), io.DisplaySize.x, ImGui::GetFrameHeight());
     const float w = std::min(360.0f, io.DisplaySize.x * 0.45f);
-    ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
+    const float top = ImGui::GetFrameHeight() + 8;  // below the menu bar
+    ImGui::SetNextWindowPos(ImVec2(8, top), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(w, io.DisplaySize.y * 0.4f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Hierarchy")) DrawHierarchy(e);
-    noteWindow();
+    NoteWindow();
     ImGui::End();
-    ImGui::SetNextWindowPos(ImVec2(8, io.DisplaySize.y * 0.4f + 16), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(8, top + io.DisplaySize.y * 0.4f + 8), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(w, io.DisplaySize.y * 0.4f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Inspector")) DrawInspector(e);
-    noteWindow();
+    NoteWindow();
     ImGui::End();
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - w - 8, 8), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - w - 8, top), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(w, 230), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Profiler")) DrawProfiler(e);
-    noteWindow();
+    NoteWindow();
     ImGui::End();
+    if (showLog_) {
+      ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - w - 8, top + 238), ImGuiCond_FirstUseEver);
+      ImGui::SetNextWindowSize(ImVec2(w, io.DisplaySize.y * 0.35f), ImGuiCond_FirstUseEver);
+      if (ImGui::Begin("Log", &showLog_)) DrawLog();
+      NoteWindow();
+      ImGui::End();
+    }
     DrawOutline(e);
   }
   ImGui::Render();
+}
+
+// The current ImGui window's rectangle, for the pointer claim (bottom-left origin).
+void InspectorSystem::NoteWindow() {
+  const ImVec2 p = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
+  covered_.emplace_back(p.x, ImGui::GetIO().DisplaySize.y - p.y - sz.y, sz.x, sz.y);
+}
+
+// The overlay's menu: the log panel's switch, and a badge while errors wait unseen.
+void InspectorSystem::DrawMenu() {
+  if (!ImGui::BeginMainMenuBar()) return;
+  if (ImGui::BeginMenu("View")) {
+    ImGui::MenuItem("Log", nullptr, &showLog_);
+    NoteWindow();  // the open menu hangs below the bar: presses on it are the inspector's too
+    ImGui::EndMenu();
+  }
+  if (const int n = log_.unseenErrors(); n > 0 && !showLog_) {
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.75f, 0.15f, 0.15f, 1));
+    char badge[32];
+    std::snprintf(badge, sizeof badge, n == 1 ? "%d error" : "%d errors", n);
+    if (ImGui::SmallButton(badge)) showLog_ = true;
+    ImGui::PopStyleColor();
+  }
+  ImGui::EndMainMenuBar();
+}
+
+void InspectorSystem::DrawLog() {
+  log_.MarkSeen();  // the panel is in sight
+  ImGui::Checkbox("Info", &logFilter_.info);
+  ImGui::SameLine();
+  ImGui::Checkbox("Warning", &logFilter_.warning);
+  ImGui::SameLine();
+  ImGui::Checkbox("Error", &logFilter_.error);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%s", logFilter_.text.c_str());
+  if (ImGui::InputText("Filter", buf, sizeof buf)) logFilter_.text = buf;
+  ImGui::Separator();
+  ImGui::BeginChild("##log-lines");
+  const ImVec4 colours[] = {ImGui::GetStyle().Colors[ImGuiCol_Text], ImVec4(1, 0.8f, 0.3f, 1), ImVec4(1, 0.4f, 0.4f, 1)};
+  for (size_t i = 0; i < log_.size(); ++i) {
+    const LogLine& l = log_.at(i);
+    if (!logFilter_.Shows(l)) continue;
+    ImGui::PushStyleColor(ImGuiCol_Text, colours[static_cast<int>(l.level)]);
+    ImGui::TextUnformatted(l.text.c_str(), l.text.c_str() + l.text.size());
+    ImGui::PopStyleColor();
+  }
+  // Follow the newest lines unless the player scrolled up to read.
+  if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
+  ImGui::EndChild();
 }
 
 void InspectorSystem::Note(const std::string& what) {

@@ -2,9 +2,10 @@
 // The inspector over the running game (Dear ImGui): the loaded scenes as a
 // tree, the selected object's stored fields edited live and into the scene's
 // document, picking in the view, save (and save-and-reload), and a frame
-// profiler. F1 toggles it; on a phone, a corner button inside the safe area.
-// It draws after everything else in the draw phase and claims the presses
-// over its windows, so the game never sees them.
+// profiler, the engine log. F1 toggles it; on a phone, a corner button inside
+// the safe area. It draws after everything else in the draw phase and claims
+// the presses over its windows, so the game never sees them. Closed, it begins
+// no ImGui frame (the phone's corner button aside) and makes no GL call.
 #include <array>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/gl/RenderSystem.hpp"
+#include "engine/inspector/LogLines.hpp"
 #include "engine/math/Bounds.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/runtime/Engine.hpp"
@@ -68,6 +70,12 @@ class InspectorSystem : public EngineSystem {
   // own writes, which a file watcher should not take for outside changes.
   std::vector<std::string> TakeSavedFiles() { return std::exchange(saved_, {}); }
   const FrameHistory& history() const { return history_; }
+  // The engine log since the inspector was made, and its panel.
+  const LogLines& log() const { return log_; }
+  bool logShown() const { return showLog_; }
+  void ShowLog(bool on) { showLog_ = on; }
+  // ImGui's own count of the frames begun in the inspector's context.
+  int imguiFrames() const;
   // The last present's time (the window's swap, outside the engine's frame).
   void NotePresent(double ms) { presentMs_ = ms; }
 
@@ -89,6 +97,9 @@ class InspectorSystem : public EngineSystem {
   void DrawObject(Engine& e, SceneObject& o, const std::string& filter);
   void DrawInspector(Engine& e);
   void DrawProfiler(Engine& e);
+  void NoteWindow();
+  void DrawMenu();
+  void DrawLog();
   void DrawOutline(Engine& e);
   void Note(const std::string& what);
 
@@ -101,6 +112,11 @@ class InspectorSystem : public EngineSystem {
   std::vector<std::string> saved_;
   double presentMs_ = 0;
   FrameHistory history_;
+  bool framed_ = false;  // this frame began (and rendered) an ImGui frame
+  LogLines log_;
+  LogSinkTo logSink_{log_};
+  LogFilter logFilter_;
+  bool showLog_ = false;
   std::string search_, status_;
   char renameBuf_[128] = {};
   uint64_t renameFor_ = 0;

@@ -8,6 +8,7 @@
 #include "engine/inspector/Inspector.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/runtime/Engine.hpp"
+#include "engine/runtime/Log.hpp"
 #include "engine/runtime/Screen.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Button.hpp"
@@ -152,6 +153,37 @@ TEST_F(Overlay, PickModeSelectsWhatIsDrawnAndTheGameSeesNothing) {
   EXPECT_EQ(g_clicks, 0);
   ASSERT_NE(insp->selected(), nullptr);
   EXPECT_EQ(insp->selected()->name(), "Game Button");
+}
+
+TEST_F(Overlay, ClosedItBeginsNoImGuiFrameAndCoversNothing) {
+  const int before = insp->imguiFrames();
+  for (int i = 0; i < 5; ++i) e.Tick(0.02f);
+  EXPECT_EQ(insp->imguiFrames(), before);
+  Key("f1");
+  EXPECT_GT(insp->imguiFrames(), before);
+  Key("f1");
+  const int closed = insp->imguiFrames();
+  for (int i = 0; i < 5; ++i) e.Tick(0.02f);
+  EXPECT_EQ(insp->imguiFrames(), closed);
+  EXPECT_FALSE(insp->Covers({40, 1280 - 60}));  // last open frame's windows are gone
+  EXPECT_FALSE(insp->history().size() == 0);    // the profiler's history goes on meanwhile
+}
+
+TEST_F(Overlay, ErrorsWhileClosedWaitForTheLogPanel) {
+  {
+    LogCapture quiet;
+    Log::Warning("a warning is no badge");
+    Log::Error("Sprite 'Coin': no texture");
+    Log::Error("Sprite 'Gem': no texture");
+  }
+  EXPECT_EQ(insp->log().unseenErrors(), 2);
+  Key("f1");
+  EXPECT_EQ(insp->log().unseenErrors(), 2) << "the badge stays until the panel is open";
+  insp->ShowLog(true);
+  e.Tick(0.02f);
+  EXPECT_EQ(insp->log().unseenErrors(), 0);
+  ASSERT_GE(insp->log().size(), 3u);
+  EXPECT_EQ(insp->log().at(insp->log().size() - 1).text, "Sprite 'Gem': no texture");
 }
 
 TEST(FrameHistory, KeepsTheLastFramesOldestFirst) {
