@@ -103,8 +103,9 @@ TEST_F(Particles, AllSystemsShareOneParticleBudgetGivenBackWhenTheyGo) {
   EXPECT_EQ(systems.back()->particleCount(), 10) << "a smaller capacity fits again";
 }
 
-// Address-space caps break the sanitizer build's shadow memory: default preset only.
-#if defined(__SANITIZE_ADDRESS__)
+// Address-space caps break the sanitizer build's shadow memory, and the
+// browser build has no fork: the default preset only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
 #define CG_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
