@@ -143,6 +143,17 @@ DocAddress AddressOf(const SceneDocument& d, const SceneObject& o, const std::st
   return {{}, {}, "'" + o.name() + "' has no entry of its own in the file (it came from a template or was made while playing)"};
 }
 
+// The edit written into the document at `a`, or why the file cannot hold it.
+static EditResult Record(SceneDocument& d, const DocAddress& a, const Json& value, EditResult r) {
+  if (!a) {
+    r.why = a.why;
+    return r;
+  }
+  Write(d, a, value);
+  r.saved = true;
+  return r;
+}
+
 EditResult ApplyField(Engine& e, Component& c, const FieldBase& f, const Json& value) {
   EditResult r;
   Scene* scene = c.gameObject().scene();
@@ -150,8 +161,9 @@ EditResult ApplyField(Engine& e, Component& c, const FieldBase& f, const Json& v
   ReadContext ctx;
   ctx.loadAsset = [&e](const std::string& path, const TypeInfo& want) { return e.assets().LoadOrThrow(path, want); };
   ctx.findChild = ChildAt;
+  // The scene's objects and components by instance id, once per edit.
+  const auto live = d && scene ? LiveById(*scene) : std::unordered_map<uint64_t, Object*>{};
   if (d && scene) {
-    const auto live = LiveById(*scene);
     for (const auto& [iid, ptr] : d->entries) {
       const Json& entry = At(*d, ptr);
       auto obj = live.find(iid);
@@ -166,8 +178,7 @@ EditResult ApplyField(Engine& e, Component& c, const FieldBase& f, const Json& v
     const std::string instanceEntry = a.entry.substr(0, a.entry.size() - 10);
     for (const auto& [iid, ptr] : d->entries)
       if (ptr == instanceEntry)
-        for (const auto& [id, o] : LiveById(*scene))
-          if (id == iid) ctx.pathBase = o;
+        if (auto o = live.find(iid); o != live.end()) ctx.pathBase = o->second;
   }
   try {
     f.read(&c, value, ctx);
@@ -176,13 +187,7 @@ EditResult ApplyField(Engine& e, Component& c, const FieldBase& f, const Json& v
     r.why = ex.what();
     return r;
   }
-  if (!a) {
-    r.why = a.why;
-    return r;
-  }
-  Write(*d, a, value);
-  r.saved = true;
-  return r;
+  return Record(*d, a, value, r);
 }
 
 namespace {
@@ -194,13 +199,7 @@ EditResult ObjectEdit(SceneObject& o, const std::string& key, const Json& value)
     return r;
   }
   DocAddress a = AddressOf(*d, o, key);
-  if (!a) {
-    r.why = a.why;
-    return r;
-  }
-  Write(*d, a, value);
-  r.saved = true;
-  return r;
+  return Record(*d, a, value, r);
 }
 }  // namespace
 
