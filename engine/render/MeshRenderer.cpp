@@ -1,6 +1,7 @@
 #include "engine/render/MeshRenderer.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/reflect/Reflect.hpp"
 #include "engine/render/BoundsUtil.hpp"
@@ -21,6 +22,7 @@ CG_DEFINE_TYPE(MeshRenderer, Renderer, "MeshRenderer") {
   b.field("localBounds", &MeshRenderer::localBounds);
   b.field("castShadows", &MeshRenderer::castShadows);
   b.field("receiveShadows", &MeshRenderer::receiveShadows);
+  b.field("blendShapeWeights", &MeshRenderer::blendShapeWeights);
   b.property("materials", &MeshRendererFields::get, &MeshRendererFields::set);
 }
 
@@ -60,6 +62,16 @@ std::vector<Material*> MeshRenderer::materials() {
     v.push_back(own.get());
   }
   return v;
+}
+
+void MeshRenderer::SetBlendShapeWeight(int i, float w) {
+  if (i < 0 || !std::isfinite(w)) return;
+  if (static_cast<size_t>(i) >= blendShapeWeights.size()) blendShapeWeights.resize(static_cast<size_t>(i) + 1, 0.f);
+  blendShapeWeights[static_cast<size_t>(i)] = w;
+}
+
+float MeshRenderer::GetBlendShapeWeight(int i) const {
+  return i >= 0 && static_cast<size_t>(i) < blendShapeWeights.size() ? blendShapeWeights[static_cast<size_t>(i)] : 0.f;
 }
 
 int MeshRenderer::materialCount() const { return static_cast<int>(1 + more_.size()); }

@@ -21,6 +21,11 @@ class MeshRenderer : public Renderer {
   Bounds localBounds{Vector3{}, Vector3{1, 1, 1}};
   bool castShadows = true;
   bool receiveShadows = true;
+  // Morph target weights by target index (the mesh's blend shapes; a target
+  // past the end weighs 0). Clips write them through SetBlendShapeWeight.
+  std::vector<float> blendShapeWeights;
+  void SetBlendShapeWeight(int i, float w);  // grows the list; i < 0 or a non-finite w is ignored
+  float GetBlendShapeWeight(int i) const;
 
   std::vector<Material*> sharedMaterials() const;
   void setSharedMaterials(const std::vector<Material*>& ms);
