@@ -205,6 +205,10 @@ class Player {
         eng::Screen::SetSize(static_cast<int>(ev.w), static_cast<int>(ev.h));
         continue;
       }
+      if (ev.kind == InputEvent::Kind::Wheel) {
+        in.QueueScroll(0, ev.wheel);
+        continue;
+      }
       float x = ev.x, y = static_cast<float>(eng::Screen::height()) - ev.y;
       if (!ev.target.empty()) {
         auto p = ScreenPointOf(e_, ev.target);
@@ -221,6 +225,8 @@ class Player {
         case InputEvent::Kind::Down: id >= 0 ? in.QueueTouch(id, P::Began, x, y) : in.QueuePointerDown(x, y); break;
         case InputEvent::Kind::Move: id >= 0 ? in.QueueTouch(id, P::Moved, x, y) : in.QueuePointerMove(x, y); break;
         case InputEvent::Kind::Up: id >= 0 ? in.QueueTouch(id, P::Ended, x, y) : in.QueuePointerUp(x, y); break;
+        case InputEvent::Kind::ButtonDown: in.QueueMouseButton(ev.button, true, x, y); break;
+        case InputEvent::Kind::ButtonUp: in.QueueMouseButton(ev.button, false, x, y); break;
         default: id >= 0 ? in.QueueTouchTap(id, x, y) : in.QueuePointerTap(x, y); break;
       }
     }

@@ -117,6 +117,15 @@ void InputRecorder::OnApplied(const eng::InputSystem::Applied& a) {
     case K::PointerUp: events_.push_back({frame_, time_, Event::Kind::Up, topLeft, {}, {}, a.finger}); break;
     case K::KeyDown: events_.push_back({frame_, time_, Event::Kind::KeyDown, {}, std::string(a.key), {}}); break;
     case K::KeyUp: events_.push_back({frame_, time_, Event::Kind::KeyUp, {}, std::string(a.key), {}}); break;
+    case K::ButtonDown:
+    case K::ButtonUp: {
+      const std::string what = std::string(a.button == 1 ? "r" : "m") + (a.kind == K::ButtonDown ? "down " : "up ");
+      events_.push_back({frame_, time_, Event::Kind::Line, {}, what + Pixels(topLeft.x) + " " + Pixels(topLeft.y), {}});
+      break;
+    }
+    case K::Scroll:
+      if (a.y != 0) events_.push_back({frame_, time_, Event::Kind::Line, {}, "wheel " + Num(a.y, 3), {}});
+      break;
   }
 }
 

@@ -75,7 +75,8 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
     ev.line = lineNo;
     if (!ParseNumber(words[0], &ev.time) || ev.time < 0)
       return fail("'" + words[0] + "' is not a time in seconds (a number, 0 or more)");
-    if (words.size() < 2) return fail("expected an event after the time: down, move, up, tap, key, keydown or keyup");
+    if (words.size() < 2)
+      return fail("expected an event after the time: down, move, up, tap, rdown, rmove, rup, wheel, key, keydown or keyup");
     std::string kind = words[1];
     // A finger: "down#2".
     if (auto sharp = kind.find('#'); sharp != std::string::npos) {
@@ -97,10 +98,21 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
       if (!IsKeyName(ev.key))
         return fail("unknown key '" + ev.key + "' (letters, digits, f1..f12, space, escape, return, left, right, up, "
                     "down, left shift, left ctrl, left alt, ...)");
-    } else if (kind == "down" || kind == "move" || kind == "up" || kind == "tap") {
-      ev.kind = kind == "down"   ? InputEvent::Kind::Down
-                : kind == "move" ? InputEvent::Kind::Move
-                : kind == "up"   ? InputEvent::Kind::Up
+    } else if (kind == "wheel") {
+      double dy = 0;
+      if (words.size() != 3 || !ParseNumber(words[2], &dy) || std::fabs(dy) > 1000)
+        return fail("'wheel' needs DY, the notches turned (positive away from the player, at most 1000)");
+      ev.kind = InputEvent::Kind::Wheel;
+      ev.wheel = static_cast<float>(dy);
+    } else if (kind == "down" || kind == "move" || kind == "up" || kind == "tap" || kind == "rdown" ||
+               kind == "rmove" || kind == "rup" || kind == "mdown" || kind == "mmove" || kind == "mup") {
+      // The right (r) and middle (m) buttons: their move is the mouse's.
+      const char b = kind.size() > 2 && (kind[0] == 'r' || kind[0] == 'm') && kind != "move" ? kind[0] : 0;
+      const std::string what = b ? kind.substr(1) : kind;
+      ev.button = b == 'r' ? 1 : b == 'm' ? 2 : 0;
+      ev.kind = what == "down"   ? (b ? InputEvent::Kind::ButtonDown : InputEvent::Kind::Down)
+                : what == "move" ? InputEvent::Kind::Move
+                : what == "up"   ? (b ? InputEvent::Kind::ButtonUp : InputEvent::Kind::Up)
                                  : InputEvent::Kind::Tap;
       if (words.size() == 3 && words[2].size() > 1 && words[2][0] == '@') {
         ev.target = words[2].substr(1);
@@ -139,7 +151,8 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
       ev.w = static_cast<float>(v[0]), ev.h = static_cast<float>(v[1]);
     } else {
       return fail("unknown event '" + kind +
-                  "' (expected down, move, up, tap, key, keydown, keyup, orient, safe-area or resize)");
+                  "' (expected down, move, up, tap, rdown, rmove, rup, mdown, mmove, mup, wheel, key, keydown, keyup, "
+                  "orient, safe-area or resize)");
     }
     script.events.push_back(std::move(ev));
   }

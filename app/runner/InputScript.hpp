@@ -1,6 +1,8 @@
 #pragma once
 // Scripted input for a run: one event per line, '#' starts a comment.
 //   SECONDS down X Y | move X Y | up X Y | tap X Y | key NAME | keydown NAME | keyup NAME
+//   SECONDS rdown X Y | rmove X Y | rup X Y   (the right mouse button; mdown, mmove, mup: the middle one)
+//   SECONDS wheel DY                    (the wheel, in notches: positive away from the player)
 //   SECONDS orient portrait|portrait-upside-down|landscape-left|landscape-right
 //   SECONDS safe-area X Y W H
 //   SECONDS resize W H                  (a desktop window's new size)
@@ -19,7 +21,7 @@
 namespace colorgame {
 
 struct InputEvent {
-  enum class Kind { Down, Move, Up, Tap, Key, KeyDown, KeyUp, Orient, SafeArea, Resize };
+  enum class Kind { Down, Move, Up, Tap, Key, KeyDown, KeyUp, Orient, SafeArea, Resize, ButtonDown, ButtonUp, Wheel };
   double time = 0;
   Kind kind = Kind::Tap;
   float x = 0, y = 0;  // top-left pixels, when target is empty
@@ -27,6 +29,8 @@ struct InputEvent {
   std::string key;  // the key name, or the orientation name for Orient
   float w = 0, h = 0;  // safe-area size, or the new size of a resize
   int finger = -1;     // -1: the primary pointer; otherwise the id after '#'
+  int button = 0;      // ButtonDown / ButtonUp: 1 right, 2 middle
+  float wheel = 0;     // Wheel: notches
   int line = 0;
 };
 

@@ -68,8 +68,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
                                "Fixed frame time in seconds, 0.0001 to 1 (headless default 1/60; a window steps its "
                                "frames by it instead of the clock, for recordings that replay exactly)");
   app.add_option("--size", size, "Window or framebuffer size WxH (default 720x1280)");
-  app.add_option("--input", o.inputFile, "Input script: lines 'SECONDS down|move|up|tap X Y' or '... @NAME', 'SECONDS key|keydown|keyup NAME', "
-                 "'SECONDS orient NAME', 'SECONDS safe-area X Y W H'");
+  app.add_option("--input", o.inputFile, "Input script: lines 'SECONDS down|move|up|tap X Y' or '... @NAME', 'SECONDS rdown|rmove|rup X Y' (right "
+                 "button; mdown|mmove|mup: middle), 'SECONDS wheel DY' (notches, + away from the player), "
+                 "'SECONDS key|keydown|keyup NAME', 'SECONDS orient NAME', 'SECONDS safe-area X Y W H'");
   app.add_option("--record", o.recordFile,
                  "Write what the player does (pointer, keys, resizes, turns) to FILE as an input script that --input "
                  "replays");

@@ -225,9 +225,12 @@ void GlRenderer::DrawFrame(Engine& e, unsigned fbo, int width, int height) {
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
   std::vector<Camera*> cams;
-  if (auto* reg = RenderRegistry::Find())
-    for (Camera* c : reg->cameras())
-      if (c->isActiveAndEnabled()) cams.push_back(c);
+  if (auto* reg = RenderRegistry::Find()) {
+    if (Camera* view = reg->viewOverride()) cams.push_back(view);
+    else
+      for (Camera* c : reg->cameras())
+        if (c->isActiveAndEnabled()) cams.push_back(c);
+  }
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   if (cams.empty()) {
     glClearColor(0, 0, 0, 1);

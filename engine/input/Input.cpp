@@ -44,6 +44,13 @@ void InputSystem::QueuePointerTap(float x, float y) {
   QueuePointerDown(x, y);
   later_.push_back({Kind::PointerUp, x, y, {}});
 }
+void InputSystem::QueueMouseButton(int button, bool down, float x, float y) {
+  if (button != 1 && button != 2) return;  // 0 has the pointer calls; mice with more buttons: not read
+  Event ev{down ? Kind::ButtonDown : Kind::ButtonUp, x, y, {}};
+  ev.button = button;
+  queue_.push_back(std::move(ev));
+}
+void InputSystem::QueueScroll(float dx, float dy) { queue_.push_back({Kind::Scroll, dx, dy, {}}); }
 void InputSystem::QueueTouch(int id, TouchPhase phase, float x, float y) {
   Event ev{Kind::Touch, x, y, {}};
   ev.finger = id;
@@ -83,6 +90,8 @@ void InputSystem::Reset() {
   downModifiers_.clear();
   up_.clear();
   heldKeys_.clear();
+  for (int b = 0; b < 2; ++b) buttons_[b] = seen_[b] = {}, buttonClaimed_[b] = false;
+  scroll_ = {};
   values_.assign(axes_.size(), 0.0f);
 }
 
@@ -125,13 +134,14 @@ void InputSystem::applyMouse(Kind kind, Vector2 at) {
 InputSystem::Applied InputSystem::AppliedOf(const Event& ev) {
   using A = Applied::Kind;
   if (ev.kind != Kind::Touch) {
-    static constexpr A kinds[] = {A::PointerDown, A::PointerMove, A::PointerUp, A::KeyDown, A::KeyUp};
-    return {kinds[static_cast<int>(ev.kind)], ev.x, ev.y, ev.key, -1};
+    static constexpr A kinds[] = {A::PointerDown, A::PointerMove, A::PointerUp, A::KeyDown,
+                                  A::KeyUp,       A::ButtonDown,  A::ButtonUp,  A::Scroll};
+    return {kinds[static_cast<int>(ev.kind)], ev.x, ev.y, ev.key, -1, ev.button};
   }
   const A k = ev.phase == TouchPhase::Began                                        ? A::PointerDown
               : ev.phase == TouchPhase::Ended || ev.phase == TouchPhase::Canceled ? A::PointerUp
                                                                                    : A::PointerMove;
-  return {k, ev.x, ev.y, {}, ev.finger};
+  return {k, ev.x, ev.y, {}, ev.finger, 0};
 }
 
 void InputSystem::applyTouch(const Event& ev) {
@@ -167,6 +177,8 @@ void InputSystem::applyTouch(const Event& ev) {
 
 void InputSystem::OnInput(Engine& e) {
   pressed_ = released_ = false;
+  for (Button& b : buttons_) b.pressed = b.released = false;
+  scroll_ = {};
   down_.clear();
   downModifiers_.clear();
   up_.clear();
@@ -200,6 +212,17 @@ void InputSystem::OnInput(Engine& e) {
         break;
       case Kind::Touch:
         applyTouch(ev);
+        break;
+      case Kind::ButtonDown:
+      case Kind::ButtonUp: {
+        applyMouse(Kind::PointerMove, {ev.x, ev.y});
+        Button& b = buttons_[ev.button - 1];
+        if (ev.kind == Kind::ButtonDown && !b.held) b.held = b.pressed = true;
+        if (ev.kind == Kind::ButtonUp && b.held) b.held = false, b.released = true;
+        break;
+      }
+      case Kind::Scroll:
+        scroll_ += Vector2{ev.x, ev.y};
         break;
       case Kind::KeyDown:
         if (!Has(heldKeys_, ev.key)) {
@@ -249,13 +272,47 @@ void InputSystem::OnInput(Engine& e) {
 void InputSystem::applyClaims() {
   raw_.pressed = pressed_, raw_.held = held_, raw_.released = released_, raw_.position = pos_;
   raw_.keysDown = down_;
-  if (pressed_ && claim_ && claim_(pressPos_)) claimed_ = true, claimedFinger_ = primaryFinger_;
+  if (pressed_ && claim_ && claim_(pressPos_, 0)) claimed_ = true, claimedFinger_ = primaryFinger_;
   raw_.claimed = claimed_;
   if (claimed_) {
     pressed_ = held_ = released_ = false;
     if (!raw_.held) claimed_ = false;  // the gesture ends with this frame
   }
+  // The other buttons and the wheel: the same rule, per button.
+  for (int i = 0; i < 2; ++i) {
+    const Button& b = buttons_[i];
+    raw_.buttons[i] = b;
+    if (b.pressed && claim_ && claim_(pos_, i + 1)) buttonClaimed_[i] = true;
+    raw_.buttonClaimed[i] = buttonClaimed_[i];
+    seen_[i] = buttonClaimed_[i] ? Button{} : b;
+    if (buttonClaimed_[i] && !b.held) buttonClaimed_[i] = false;  // the gesture ends with this frame
+  }
+  raw_.scroll = scroll_;
+  raw_.scrollClaimed = (scroll_.x != 0 || scroll_.y != 0) && claim_ && claim_(pos_, kWheel);
+  if (raw_.scrollClaimed) scroll_ = {};
   if (claimKeys_) down_.clear(), up_.clear();
+}
+
+namespace {
+const InputSystem::Button* ButtonOf(const InputSystem::Button (&buttons)[2], int button) {
+  return button == 1 || button == 2 ? &buttons[button - 1] : nullptr;
+}
+}  // namespace
+
+bool InputSystem::mouseButtonDown(int button) const {
+  if (button == 0) return pressed_;
+  const Button* b = ButtonOf(seen_, button);
+  return b && b->pressed;
+}
+bool InputSystem::mouseButtonHeld(int button) const {
+  if (button == 0) return held_;
+  const Button* b = ButtonOf(seen_, button);
+  return b && b->held;
+}
+bool InputSystem::mouseButtonUp(int button) const {
+  if (button == 0) return released_;
+  const Button* b = ButtonOf(seen_, button);
+  return b && b->released;
 }
 
 const InputAxis* InputSystem::FindAxis(std::string_view name, size_t* index) const {
@@ -337,9 +394,10 @@ namespace {
 const InputSystem* Sys() { return Engine::SystemFor<InputSystem>(); }
 }  // namespace
 
-bool Input::GetMouseButtonDown(int b) { return b == 0 && Sys() && Sys()->pointerPressed(); }
-bool Input::GetMouseButton(int b) { return b == 0 && Sys() && Sys()->pointerHeld(); }
-bool Input::GetMouseButtonUp(int b) { return b == 0 && Sys() && Sys()->pointerReleased(); }
+bool Input::GetMouseButtonDown(int b) { return Sys() && Sys()->mouseButtonDown(b); }
+bool Input::GetMouseButton(int b) { return Sys() && Sys()->mouseButtonHeld(b); }
+bool Input::GetMouseButtonUp(int b) { return Sys() && Sys()->mouseButtonUp(b); }
+Vector2 Input::mouseScrollDelta() { return Sys() ? Sys()->scrollDelta() : Vector2{}; }
 Vector3 Input::mousePosition() { return Sys() ? Sys()->pointerPosition() : Vector3{}; }
 int Input::touchCount() { return Sys() ? Sys()->touchCount() : 0; }
 Touch Input::GetTouch(int i) { return Sys() && i >= 0 && i < Sys()->touchCount() ? Sys()->touch(i) : Touch{}; }

@@ -52,6 +52,11 @@ class InputSystem : public EngineSystem {
   void QueuePointerUp(float x, float y);
   // Down now, up at the frame after.
   void QueuePointerTap(float x, float y);
+  // The mouse's other buttons (1 right, 2 middle) at a point; the point moves
+  // the mouse as a pointer move does. Button 0 is the primary pointer's calls above.
+  void QueueMouseButton(int button, bool down, float x, float y);
+  // The wheel: y up (away from the player) is positive, in notches.
+  void QueueScroll(float dx, float dy);
   // A finger: Began, Moved, Ended or Canceled (Stationary is what a finger
   // with no event this frame reads). An id stays its finger's until it lifts.
   void QueueTouch(int id, TouchPhase phase, float x, float y);
@@ -71,24 +76,35 @@ class InputSystem : public EngineSystem {
   // Each event as the input phase applies it, in order: a recorder sees what
   // the frame handled, whoever queued it (window, page or script).
   struct Applied {
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp } kind;
-    float x = 0, y = 0;  // pointer events
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, ButtonDown, ButtonUp, Scroll } kind;
+    float x = 0, y = 0;  // pointer and button events; the wheel's notches
     std::string_view key;
     int finger = -1;     // a finger's pointer event (down: began, up: ended or canceled); -1: the mouse calls
+    int button = 0;      // ButtonDown / ButtonUp: 1 right, 2 middle
   };
   void setObserver(std::function<void(const Applied&)> observer) { observer_ = std::move(observer); }
 
   // ---- a tool over the game (the inspector) ----
-  // `claim` is asked at each press with its point; a claimed gesture, press to
-  // release, is the tool's: the game reads no press, hold or release of the
-  // pointer and no touch of it. `keys` on hides key downs and ups this frame on
-  // (typing into the tool). The tool reads what was applied from raw().
-  void setPointerClaim(std::function<bool(Vector2 at)> claim) { claim_ = std::move(claim); }
+  // `claim` is asked at each press with its point and button (0 the primary
+  // pointer, 1 right, 2 middle; kWheel: this frame's wheel, at the mouse); a
+  // claimed gesture, press to release, is the tool's: the game reads no press,
+  // hold or release of that button and no touch of it, and a claimed wheel
+  // reads 0. `keys` on hides key downs and ups this frame on (typing into the
+  // tool). The tool reads what was applied from raw().
+  static constexpr int kWheel = -1;
+  void setPointerClaim(std::function<bool(Vector2 at, int button)> claim) { claim_ = std::move(claim); }
   void claimKeys(bool on) { claimKeys_ = on; }
+  struct Button {
+    bool pressed = false, held = false, released = false;
+  };
   struct Raw {
     bool pressed = false, held = false, released = false, claimed = false;
     Vector2 position;
     std::vector<std::string> keysDown;
+    Button buttons[2];                   // right, middle, as applied
+    bool buttonClaimed[2] = {false, false};
+    Vector2 scroll;                      // this frame's wheel, as applied
+    bool scrollClaimed = false;
   };
   const Raw& raw() const { return raw_; }
 
@@ -103,6 +119,12 @@ class InputSystem : public EngineSystem {
   // fingers down or lifted this frame, in the order they came down.
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& touch(int i) const { return touches_.at(static_cast<size_t>(i)); }
+  // Button 0 is the primary pointer (pressed, held, released above); 1 right, 2 middle.
+  bool mouseButtonDown(int button) const;
+  bool mouseButtonHeld(int button) const;
+  bool mouseButtonUp(int button) const;
+  // The wheel this frame (notches; y up is away from the player).
+  Vector2 scrollDelta() const { return scroll_; }
 
   bool keyDown(std::string_view key) const;
   bool keyHeld(std::string_view key) const;
@@ -129,7 +151,7 @@ class InputSystem : public EngineSystem {
   int order() const override { return -1000; }
 
  private:
-  enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Touch };
+  enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, ButtonDown, ButtonUp, Scroll, Touch };
   struct Event {
     Kind kind;
     float x = 0, y = 0;
@@ -137,6 +159,7 @@ class InputSystem : public EngineSystem {
     int finger = -1;
     TouchPhase phase = TouchPhase::Began;
     int modifiers = 0;  // key down: the platform's modifier state
+    int button = 0;     // ButtonDown / ButtonUp: 1 right, 2 middle
   };
   int HeldModifiers() const;
   // Pointer events from the mouse calls (finger -1) or the primary finger.
@@ -167,8 +190,12 @@ class InputSystem : public EngineSystem {
   std::vector<InputAxis> axes_;
   std::vector<float> values_;  // smoothed, one per axis
   std::function<void(const Applied&)> observer_;
-  std::function<bool(Vector2)> claim_;
+  std::function<bool(Vector2, int)> claim_;
   bool claimKeys_ = false, claimed_ = false;
+  Button buttons_[2];  // right, middle, as applied
+  Button seen_[2];     // what the game reads of them (nothing of a claimed gesture)
+  bool buttonClaimed_[2] = {false, false};
+  Vector2 scroll_;
   int claimedFinger_ = -1;  // the claimed gesture's finger (the primary one lets go of its id as it lifts)
   Raw raw_;
   void applyClaims();
@@ -177,11 +204,14 @@ class InputSystem : public EngineSystem {
 // Static access to the current engine's input.
 class Input {
  public:
-  // Button 0 is the primary pointer; other buttons read as not pressed.
+  // Button 0 is the primary pointer, 1 the right button, 2 the middle one;
+  // others read as not pressed.
   static bool GetMouseButtonDown(int button);
   static bool GetMouseButton(int button);
   static bool GetMouseButtonUp(int button);
   static Vector3 mousePosition();
+  // The wheel this frame, in notches (y up is away from the player); 0 while a tool over the game takes it.
+  static Vector2 mouseScrollDelta();
   static int touchCount();
   // Touch i of touchCount(); an empty touch (id -1, stationary) out of range.
   static Touch GetTouch(int i);

@@ -91,24 +91,40 @@ void InspectorSystem::OnInput(Engine& e) {
   auto* in = e.FindSystem<InputSystem>();
   if (!in) return;
   // The claim is asked at the press, so it sees where the inspector drew last frame.
-  if (!claiming_) in->setPointerClaim([this](Vector2 at) { return (open_ && picking_) || Covers(at); });
+  if (!claiming_)
+    in->setPointerClaim([this](Vector2 at, int button) {
+      if (button == 0) return (open_ && picking_) || Covers(at);
+      return debug_.on() || Covers(at);  // the other buttons and the wheel: the debug view's, or the overlay's
+    });
   claiming_ = true;
   const auto& raw = in->raw();
-  if (std::find(raw.keysDown.begin(), raw.keysDown.end(), "f1") != raw.keysDown.end()) open_ = !open_;
+  auto pressedKey = [&](const char* k) { return std::find(raw.keysDown.begin(), raw.keysDown.end(), k) != raw.keysDown.end(); };
+  if (pressedKey("f1")) open_ = !open_;
+  if (pressedKey("f2")) {
+    SetDebugCamera(e, !debug_.on());
+    Note(debug_.on() ? "Debug camera on (F2 to leave)" : "Debug camera off: the game's view");
+  }
+  MoveDebugCamera(e, *in);
   if (raw.claimed && raw.pressed && open_ && picking_ && !Covers(raw.position)) {
     PointerTarget t = PointerRouter::InspectAt(e, raw.position);
     selected_ = t.object;
     reveal_ = true;
     status_ = t.object ? "Picked '" + t.object->name() + "'" : "Nothing drawn there";
   }
+  // Flying takes WASD / QE from the game (from the next frame's key downs on).
+  const bool flying = debug_.on() && viewButton_[0] && raw.buttons[0].held;
   if (!open_ && !CornerShown()) {
-    in->claimKeys(false);
+    in->claimKeys(flying);
     return;  // nothing of ImGui's runs while closed
   }
   ImGui::SetCurrentContext(ctx_);
   ImGuiIO& io = ImGui::GetIO();
   io.MousePos = ImVec2(raw.position.x, static_cast<float>(Screen::height()) - raw.position.y);
   io.MouseDown[0] = raw.claimed && (raw.held || raw.pressed);
+  for (int b = 0; b < 2; ++b)
+    io.MouseDown[b + 1] = !viewButton_[b] && raw.buttonClaimed[b] && (raw.buttons[b].held || raw.buttons[b].pressed);
+  // The wheel over a window scrolls it (the debug view takes it elsewhere).
+  if (raw.scrollClaimed && Covers(raw.position)) io.MouseWheel += raw.scroll.y, io.MouseWheelH += raw.scroll.x;
   for (int i = 0; i < static_cast<int>(std::size(kKeys)); ++i)
     io.KeysDown[i] = std::find(raw.keysDown.begin(), raw.keysDown.end(), kKeys[i].second) != raw.keysDown.end();
   if (io.WantTextInput)
@@ -116,7 +132,30 @@ void InspectorSystem::OnInput(Engine& e) {
       if (k.size() == 1) io.AddInputCharacter(static_cast<unsigned char>(k[0]));
       if (k == "space") io.AddInputCharacter(' ');
     }
-  in->claimKeys(open_ && io.WantTextInput);
+  in->claimKeys(flying || (open_ && io.WantTextInput));
+}
+
+void InspectorSystem::MoveDebugCamera(Engine& e, InputSystem& in) {
+  const auto& raw = in.raw();
+  // A gesture is the view's when it starts off the overlay's windows.
+  for (int b = 0; b < 2; ++b)
+    if (raw.buttons[b].pressed) viewButton_[b] = debug_.on() && !Covers(raw.position);
+  DebugHands h;
+  h.pointer = raw.position;
+  // A gesture's first frame moves nothing: the mouse may have come from anywhere.
+  h.drag = raw.buttons[0].pressed || raw.buttons[1].pressed ? Vector2{} : raw.position - lastPointer_;
+  lastPointer_ = raw.position;
+  if (!debug_.on()) return;
+  h.look = viewButton_[0] && raw.buttons[0].held;
+  h.pan = viewButton_[1] && raw.buttons[1].held;
+  if (!h.look && !h.pan) h.drag = {};
+  h.wheel = raw.scrollClaimed && !Covers(raw.position) ? raw.scroll.y : 0;
+  auto axis = [&](const char* minus, const char* plus) {
+    return (in.keyHeld(plus) ? 1.0f : 0.0f) - (in.keyHeld(minus) ? 1.0f : 0.0f);
+  };
+  h.move = {axis("a", "d"), axis("q", "e"), axis("s", "w")};
+  h.dt = e.time().unscaledDeltaTime;
+  debug_.Update(h);
 }
 
 void InspectorSystem::OnDraw(Engine& e) {
@@ -175,7 +214,7 @@ void InspectorSystem::Frame(Engine& e) {
     ImGui::End();
   }
   if (open_) {
-    DrawMenu();
+    DrawMenu(e);
     covered_.emplace_back(0, screenH - ImGui::GetFrameHeight(), io.DisplaySize.x, ImGui::GetFrameHeight());
     const float w = std::min(360.0f, io.DisplaySize.x * 0.45f);
     const float top = ImGui::GetFrameHeight() + 8;  // below the menu bar
@@ -213,13 +252,15 @@ void InspectorSystem::NoteWindow() {
 }
 
 // The overlay's menu: the log panel's switch, and a badge while errors wait unseen.
-void InspectorSystem::DrawMenu() {
+void InspectorSystem::DrawMenu(Engine& e) {
   if (!ImGui::BeginMainMenuBar()) return;
   if (ImGui::BeginMenu("View")) {
     ImGui::MenuItem("Log", nullptr, &showLog_);
+    if (ImGui::MenuItem("Debug camera", "F2", debug_.on())) SetDebugCamera(e, !debug_.on());
     NoteWindow();  // the open menu hangs below the bar: presses on it are the inspector's too
     ImGui::EndMenu();
   }
+  if (debug_.on()) ImGui::TextColored(ImVec4(0.4f, 0.9f, 1, 1), "debug camera");
   if (const int n = log_.unseenErrors(); n > 0 && !showLog_) {
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.75f, 0.15f, 0.15f, 1));
     char badge[32];
@@ -480,14 +521,20 @@ void InspectorSystem::DrawInspector(Engine& e) {
   }
   ImGui::SameLine();
   if (ImGui::SmallButton("Duplicate")) {
-    selected_ = e.Clone(*o, o->transform().parent());
-    Note("Duplicated while playing only (not saved)");
+    DuplicateResult r = Duplicate(e, *o);
+    if (r.copy) selected_ = r.copy;
+    Note(!r.live ? "Not duplicated: " + r.why
+                 : r.saved ? "Duplicated as '" + r.copy->name() + "'"
+                           : "Duplicated while playing only (not saved): " + r.why);
   }
   ImGui::SameLine();
   if (ImGui::SmallButton("Delete")) {
-    e.Destroy(o);
+    std::vector<std::string> warnings;
+    const std::string name = o->name();
+    EditResult r = Delete(e, *o, &warnings);
     selected_ = nullptr;
-    Note("Deleted while playing only (not saved)");
+    Note(r.saved ? "Deleted '" + name + "'" : "Deleted while playing only (not saved): " + r.why);
+    for (const std::string& w : warnings) Log::Warning("Inspector: " + w);
     return;
   }
   Scene* scene = o->scene();
@@ -549,7 +596,7 @@ void InspectorSystem::DrawOutline(Engine&) {
     return;
   }
   auto* r = o->GetComponent<Renderer>();
-  Camera* cam = Camera::main();
+  Camera* cam = debug_.on() ? &debug_.camera() : Camera::main();
   if (!r || !cam) return;
   const Bounds b = r->bounds();
   const Vector3 lo = b.min(), hi = b.max();

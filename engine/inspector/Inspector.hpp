@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/gl/RenderSystem.hpp"
+#include "engine/inspector/DebugCamera.hpp"
 #include "engine/inspector/LogLines.hpp"
 #include "engine/math/Bounds.hpp"
 #include "engine/math/Vector.hpp"
@@ -23,6 +24,7 @@
 struct ImGuiContext;
 
 namespace eng {
+class InputSystem;
 class SceneObject;
 }
 
@@ -78,6 +80,13 @@ class InspectorSystem : public EngineSystem {
   int imguiFrames() const;
   // The last present's time (the window's swap, outside the engine's frame).
   void NotePresent(double ms) { presentMs_ = ms; }
+  // The debug view (F2, or View > Debug camera): a camera of the inspector's
+  // that the right / middle button, the wheel and WASD / QE move while the
+  // game's cameras stay where the game put them. Its buttons and wheel are the
+  // inspector's, open or closed; over the overlay's windows they are ImGui's.
+  bool debugCameraOn() const { return debug_.on(); }
+  void SetDebugCamera(Engine& e, bool on) { debug_.SetOn(e, on); }
+  DebugCamera& debugCamera() { return debug_; }
 
   // Where the inspector drew last frame (pixels, bottom-left origin): its
   // windows, and the phone's corner button.
@@ -98,9 +107,10 @@ class InspectorSystem : public EngineSystem {
   void DrawInspector(Engine& e);
   void DrawProfiler(Engine& e);
   void NoteWindow();
-  void DrawMenu();
+  void DrawMenu(Engine& e);
   void DrawLog();
   void DrawOutline(Engine& e);
+  void MoveDebugCamera(Engine& e, InputSystem& in);
   void Note(const std::string& what);
 
   ImGuiContext* ctx_ = nullptr;
@@ -120,6 +130,10 @@ class InspectorSystem : public EngineSystem {
   std::string search_, status_;
   char renameBuf_[128] = {};
   uint64_t renameFor_ = 0;
+  DebugCamera debug_;
+  Vector2 lastPointer_;
+  // Whose the right and middle buttons' gestures are: the debug view's, else the overlay's.
+  bool viewButton_[2] = {false, false};
 };
 
 }  // namespace eng::inspector

@@ -1,7 +1,10 @@
 #include "engine/inspector/SceneEdits.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/assets/AssetDatabase.hpp"
@@ -279,6 +282,219 @@ bool Save(Engine& e, Scene& s, std::string* why) {
   }
   d->edited = false;
   return true;
+}
+
+}  // namespace eng::inspector
+
+namespace eng::inspector {
+
+namespace {
+
+// Whether a field's stored value is a reference, or a list of them.
+bool HoldsReferences(const FieldBase& f) {
+  const std::string t = f.typeName();
+  return t.rfind("reference to ", 0) == 0 || t.rfind("list of reference to ", 0) == 0;
+}
+
+// Every reference value written in an object entry and its children: the
+// components' reference fields (each element of a list) and the overrides'.
+// `where` names the field for messages ("Box/InspectorEditProbe.target").
+void ForEachReference(Json& entry, const std::string& at,
+                      const std::function<void(Json& value, const std::string& where)>& fn) {
+  if (!entry.is_object()) return;
+  const std::string name = entry.value("name", std::string("?"));
+  const std::string here = at.empty() ? name : at + "/" + name;
+  auto visit = [&](const TypeInfo* t, const std::string& field, Json& v, const std::string& where) {
+    const FieldBase* f = t ? t->findField(field) : nullptr;
+    if (!f || !HoldsReferences(*f)) return;
+    if (v.is_array())
+      for (Json& item : v) fn(item, where);
+    else
+      fn(v, where);
+  };
+  if (auto cs = entry.find("components"); cs != entry.end() && cs->is_array())
+    for (Json& c : *cs) {
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+      const std::string type = c["type"].get<std::string>();
+      const TypeInfo* t = TypeInfo::Find(type);
+      for (auto& [key, value] : c.items())
+        if (key != "type") visit(t, key, value, here + "/" + type + "." + key);
+    }
+  if (auto ov = entry.find("overrides"); ov != entry.end() && ov->is_object())
+    for (auto& [key, value] : ov->items()) {
+      // "Child/Path/Component#k.field"
+      const size_t dot = key.rfind('.'), slash = key.rfind('/', dot);
+      if (dot == std::string::npos) continue;
+      std::string type = key.substr(slash == std::string::npos ? 0 : slash + 1, dot - (slash == std::string::npos ? 0 : slash + 1));
+      type = type.substr(0, type.find('#'));
+      visit(TypeInfo::Find(type), key.substr(dot + 1), value, here + "/" + key);
+    }
+  if (auto ch = entry.find("children"); ch != entry.end() && ch->is_array())
+    for (Json& c : *ch) ForEachReference(c, here, fn);
+}
+
+// The scene-local id a reference value names ({"id", "path"} or a bare id), if any.
+std::optional<int64_t> ReferencedId(const Json& v) {
+  if (v.is_number_integer()) return v.get<int64_t>();
+  if (v.is_object() && v.contains("id") && v["id"].is_number_integer()) return v["id"].get<int64_t>();
+  return std::nullopt;
+}
+
+void ForEachEntry(Json& entry, const std::function<void(Json&)>& fn) {
+  if (!entry.is_object()) return;
+  fn(entry);
+  if (auto ch = entry.find("children"); ch != entry.end() && ch->is_array())
+    for (Json& c : *ch) ForEachEntry(c, fn);
+}
+
+int64_t NextFreeId(SceneDocument& d) {
+  int64_t next = 1;
+  for (Json& root : (*d.doc)["objects"])
+    ForEachEntry(root, [&](Json& o) {
+      if (o.contains("id") && o["id"].is_number_integer()) next = std::max(next, o["id"].get<int64_t>() + 1);
+    });
+  return next;
+}
+
+// "/objects/3" -> "/objects" and 3.
+std::pair<std::string, size_t> ListAndIndex(const std::string& ptr) {
+  const size_t slash = ptr.rfind('/');
+  return {ptr.substr(0, slash), std::stoul(ptr.substr(slash + 1))};
+}
+
+std::string UniqueSiblingName(const SceneObject& o) {
+  std::vector<std::string> names;
+  if (Transform* p = o.transform().parent())
+    for (Transform* c : p->children()) names.push_back(c->gameObject().name());
+  else if (Scene* s = o.scene())
+    for (SceneObject* r : s->roots())
+      if (r) names.push_back(r->name());
+  for (int n = 1;; ++n) {
+    std::string name = o.name() + " (" + std::to_string(n) + ")";
+    if (std::find(names.begin(), names.end(), name) == names.end()) return name;
+  }
+}
+
+// Gives `copy`'s objects and components the entries at `to` that `original`'s have at `from`.
+void MirrorEntries(SceneDocument& d, const SceneObject& original, const SceneObject& copy, const std::string& from,
+                   const std::string& to) {
+  auto mirror = [&](const Object& a, const Object& b) {
+    auto it = d.entries.find(a.instanceId());
+    if (it != d.entries.end() && it->second.rfind(from, 0) == 0) d.entries[b.instanceId()] = to + it->second.substr(from.size());
+  };
+  mirror(original, copy);
+  const auto& ca = original.components();
+  const auto& cb = copy.components();
+  for (size_t i = 0; i < ca.size() && i < cb.size(); ++i) mirror(*ca[i], *cb[i]);
+  const int n = std::min(original.transform().childCount(), copy.transform().childCount());
+  for (int i = 0; i < n; ++i)
+    MirrorEntries(d, original.transform().GetChild(i)->gameObject(), copy.transform().GetChild(i)->gameObject(), from, to);
+}
+
+}  // namespace
+
+DuplicateResult Duplicate(Engine& e, SceneObject& o) {
+  DuplicateResult r;
+  r.copy = e.Clone(o, o.transform().parent());
+  r.live = r.copy != nullptr;
+  if (!r.copy) {
+    r.why = "the engine made no copy of '" + o.name() + "'";
+    return r;
+  }
+  const std::string name = UniqueSiblingName(o);
+  r.copy->setName(name);
+  SceneDocument* d = DocumentOfObject(o);
+  if (!d) {
+    r.why = "the scene was not loaded from a file";
+    return r;
+  }
+  const std::string* own = EntryOf(*d, o);
+  if (!own) {
+    r.why = "'" + o.name() + "' has no entry of its own in the file (it came from a template or was made while playing)";
+    return r;
+  }
+  const std::string from = *own;
+  const auto [list, index] = ListAndIndex(from);
+  (void)index;
+  Json copy = At(*d, from);
+  // New ids for the copy's objects; its references into itself follow them.
+  std::unordered_map<int64_t, int64_t> renamed;
+  int64_t next = NextFreeId(*d);
+  ForEachEntry(copy, [&](Json& entry) {
+    if (entry.contains("id") && entry["id"].is_number_integer()) {
+      renamed[entry["id"].get<int64_t>()] = next;
+      entry["id"] = next++;
+    }
+  });
+  ForEachReference(copy, "", [&](Json& v, const std::string&) {
+    const auto id = ReferencedId(v);
+    if (!id) return;
+    auto it = renamed.find(*id);
+    if (it == renamed.end()) return;
+    if (v.is_object()) v["id"] = it->second;
+    else v = it->second;
+  });
+  copy["name"] = name;
+  Json& target = At(*d, list);
+  const std::string to = list + "/" + std::to_string(target.size());
+  target.push_back(std::move(copy));
+  MirrorEntries(*d, o, *r.copy, from, to);
+  d->edited = true;
+  r.saved = true;
+  return r;
+}
+
+EditResult Delete(Engine& e, SceneObject& o, std::vector<std::string>* warnings) {
+  EditResult r{true, false, {}};
+  SceneDocument* d = DocumentOfObject(o);
+  const std::string* own = d ? EntryOf(*d, o) : nullptr;
+  const std::string name = o.name();
+  e.Destroy(&o);
+  if (!d) {
+    r.why = "the scene was not loaded from a file";
+    return r;
+  }
+  if (!own) {
+    r.why = "'" + name + "' has no entry of its own in the file (it came from a template or was made while playing)";
+    return r;
+  }
+  const std::string gone = *own;
+  const auto [list, index] = ListAndIndex(gone);
+  // The ids the entry held: references to them elsewhere have nothing left to name.
+  std::vector<int64_t> ids;
+  ForEachEntry(At(*d, gone), [&](Json& entry) {
+    if (entry.contains("id") && entry["id"].is_number_integer()) ids.push_back(entry["id"].get<int64_t>());
+  });
+  At(*d, list).erase(index);
+  // Entries inside the deleted one go; later siblings (and what they hold) move up one place.
+  const std::string prefix = list + "/";
+  for (auto it = d->entries.begin(); it != d->entries.end();) {
+    std::string& ptr = it->second;
+    if (ptr == gone || ptr.rfind(gone + "/", 0) == 0) {
+      it = d->entries.erase(it);
+      continue;
+    }
+    if (ptr.rfind(prefix, 0) == 0) {
+      const size_t end = ptr.find('/', prefix.size());
+      const std::string seg = ptr.substr(prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size());
+      if (!seg.empty() && seg.find_first_not_of("0123456789") == std::string::npos) {
+        const size_t j = std::stoul(seg);
+        if (j > index) ptr = prefix + std::to_string(j - 1) + (end == std::string::npos ? "" : ptr.substr(end));
+      }
+    }
+    ++it;
+  }
+  if (!ids.empty())
+    for (Json& root : (*d->doc)["objects"])
+      ForEachReference(root, "", [&](Json& v, const std::string& where) {
+        const auto id = ReferencedId(v);
+        if (!id || std::find(ids.begin(), ids.end(), *id) == ids.end()) return;
+        v = nullptr;
+        if (warnings) warnings->push_back(where + " named deleted '" + name + "': now none");
+      });
+  d->edited = true;
+  r.saved = true;
+  return r;
 }
 
 }  // namespace eng::inspector

@@ -4,6 +4,7 @@
 // plus the edits, never what the simulation did since.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/SceneFile.hpp"
 
@@ -51,6 +52,18 @@ EditResult SetActive(SceneObject& o, bool active);
 // scene-local id (one is given to an entry that had none), or an instance's
 // id and the name path below it; null when the file cannot name it.
 Json ReferenceValue(Engine& e, Scene& s, const Object* target);
+
+// A copy of `o` beside it, named "X (1)" (the first number free among its
+// siblings), live and, when `o` has an entry of its own, as a copy of that
+// entry at the end of the same list: the copy's objects get new ids, and the
+// references inside it that named objects of the original name the copy's.
+struct DuplicateResult : EditResult {
+  SceneObject* copy = nullptr;
+};
+DuplicateResult Duplicate(Engine& e, SceneObject& o);
+// Destroys `o` (at the end of the frame) and removes its entry; references in
+// the document to what the entry held become null, one line each in `warnings`.
+EditResult Delete(Engine& e, SceneObject& o, std::vector<std::string>* warnings = nullptr);
 
 // Whether `s` has edits not yet saved.
 bool Unsaved(Scene& s);

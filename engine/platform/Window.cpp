@@ -208,8 +208,13 @@ bool Window::PollEvents(InputSystem& in) {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+        if (ev.button.which == SDL_TOUCH_MOUSEID) break;
         toScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y), &x, &y);
+        if (ev.button.button == SDL_BUTTON_RIGHT || ev.button.button == SDL_BUTTON_MIDDLE) {
+          in.QueueMouseButton(ev.button.button == SDL_BUTTON_RIGHT ? 1 : 2, ev.type == SDL_MOUSEBUTTONDOWN, x, y);
+          break;
+        }
+        if (ev.button.button != SDL_BUTTON_LEFT) break;
         if (ev.type == SDL_MOUSEBUTTONDOWN)
           in.QueuePointerDown(x, y);
         else
@@ -220,6 +225,13 @@ bool Window::PollEvents(InputSystem& in) {
         toScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y), &x, &y);
         in.QueuePointerMove(x, y);
         break;
+      case SDL_MOUSEWHEEL: {
+        if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+        // Natural scrolling reports the wheel turned over: the engine reads the hand's direction.
+        const float flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        in.QueueScroll(flip * static_cast<float>(ev.wheel.x), flip * static_cast<float>(ev.wheel.y));
+        break;
+      }
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {

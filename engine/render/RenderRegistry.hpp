@@ -3,6 +3,7 @@
 // drawing backend and Camera::main() need not search the scene.
 #include <vector>
 
+#include "engine/identity/Object.hpp"
 #include "engine/runtime/Engine.hpp"
 
 namespace eng {
@@ -30,6 +31,12 @@ class RenderRegistry : public EngineSystem {
   void Add(Light& l);
   void Remove(Light& l);
 
+  // A camera drawn in place of all of the above (a tool's view of the scene:
+  // the inspector's debug camera); it is in no list, so the game never sees it.
+  // Null (or once it is gone): the game's cameras.
+  void setViewOverride(Camera* c);
+  Camera* viewOverride() const;
+
   // The registry of the current engine, or null when there is none yet.
   // Of the engine running `c` (Engine::For); Get makes it.
   static RenderRegistry* Find(const Component* c = nullptr);
@@ -40,6 +47,7 @@ class RenderRegistry : public EngineSystem {
   std::vector<SpriteMask*> masks_;
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
+  Ref<Camera> viewOverride_;
 };
 
 }  // namespace eng

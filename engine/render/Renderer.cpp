@@ -76,6 +76,8 @@ void Erase(std::vector<T*>& v, T& x) {
 void RenderRegistry::Add(SpriteMask& m) { AddOnce(masks_, m); }
 void RenderRegistry::Remove(SpriteMask& m) { Erase(masks_, m); }
 void RenderRegistry::Add(Camera& c) { AddOnce(cameras_, c); }
+void RenderRegistry::setViewOverride(Camera* c) { viewOverride_ = c; }
+Camera* RenderRegistry::viewOverride() const { return viewOverride_.get(); }
 void RenderRegistry::Remove(Camera& c) { Erase(cameras_, c); }
 void RenderRegistry::Add(Light& l) { AddOnce(lights_, l); }
 void RenderRegistry::Remove(Light& l) { Erase(lights_, l); }

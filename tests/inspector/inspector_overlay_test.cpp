@@ -145,6 +145,29 @@ TEST_F(Overlay, F1OpensItAndPressesOverItsWindowsAreItsOwn) {
   EXPECT_TRUE(GameSeesPress(overWindow));
 }
 
+TEST_F(Overlay, TheWheelAndTheOtherButtonsOverItsWindowsAreItsOwn) {
+  Key("f1");
+  const Vector2 overWindow{40, 1280 - 60}, clear{700, 640};
+  ASSERT_TRUE(insp->Covers(overWindow));
+  for (const Vector2 at : {overWindow, clear}) {
+    SCOPED_TRACE(at == clear ? "elsewhere" : "over a window");
+    const bool game = at == clear;
+    in().QueuePointerMove(at.x, at.y);
+    in().QueueScroll(0, -1);
+    in().QueueMouseButton(1, true, at.x, at.y);
+    in().QueueMouseButton(2, true, at.x, at.y);
+    e.Tick(0.02f);
+    EXPECT_EQ(Input::mouseScrollDelta().y, game ? -1 : 0);
+    EXPECT_EQ(Input::GetMouseButtonDown(1), game);
+    EXPECT_EQ(Input::GetMouseButton(2), game);
+    in().QueueMouseButton(1, false, at.x, at.y);
+    in().QueueMouseButton(2, false, at.x, at.y);
+    e.Tick(0.02f);
+    EXPECT_EQ(Input::GetMouseButtonUp(1), game);
+    EXPECT_EQ(in().raw().scroll.y, 0);
+  }
+}
+
 TEST_F(Overlay, PickModeSelectsWhatIsDrawnAndTheGameSeesNothing) {
   Key("f1");
   insp->SetPicking(true);

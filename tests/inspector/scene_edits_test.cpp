@@ -205,6 +205,68 @@ TEST_F(SceneEdits, TheHotReloadSkipsTheSaveButNotALaterOutsideChange) {
   EXPECT_NE(e.Find("Outside"), nullptr);
 }
 
+TEST_F(SceneEdits, DuplicatesAndDeletesAreSavedAsEntries) {
+  // A pair that names itself and its child, a box that names the pair's child.
+  Write("d.scene.json", R"({"name": "d", "objects": [
+    {"id": 1, "name": "Pair", "components": [{"type": "InspectorEditProbe", "target": 2}],
+     "children": [{"id": 2, "name": "Half", "components": [{"type": "InspectorEditProbe", "target": 1}]}]},
+    {"id": 3, "name": "Box", "components": [{"type": "InspectorEditProbe", "target": 2}]},
+    {"name": "Last", "components": [{"type": "InspectorEditProbe", "speed": 7}]}]})");
+  ASSERT_TRUE(e.LoadSceneFileNow("d.scene.json"));
+  inspector::DuplicateResult dup = inspector::Duplicate(e, Find("Pair"));
+  ASSERT_TRUE(dup.live && dup.saved) << dup.why;
+  EXPECT_EQ(dup.copy->name(), "Pair (1)");
+  EXPECT_EQ(inspector::Duplicate(e, Find("Pair")).copy->name(), "Pair (2)");
+  // An edit of the copy lands in the copy's entry.
+  ASSERT_TRUE(inspector::ApplyField(e, Probe(*dup.copy), Field(Probe(*dup.copy), "speed"), 9).saved);
+  // Deleting Box, then the original pair: Box's reference went with it, the
+  // copy's references stay inside the copy.
+  ASSERT_TRUE(inspector::Delete(e, Find("Box")).saved);
+  std::vector<std::string> warnings;
+  EXPECT_TRUE(inspector::Delete(e, Find("Pair"), &warnings).saved);
+  EXPECT_TRUE(warnings.empty()) << warnings[0];
+  // Entries after the deleted ones moved up: an edit of Last still finds its own.
+  ASSERT_TRUE(inspector::ApplyField(e, Probe(Find("Last")), Field(Probe(Find("Last")), "speed"), 8).saved);
+  e.Tick(0.02f);
+  // A run-time object stays run-time only.
+  SceneObject* spawned = e.CreateObject("Spawned");
+  inspector::DuplicateResult runtime = inspector::Duplicate(e, *spawned);
+  EXPECT_TRUE(runtime.live && !runtime.saved);
+  EXPECT_NE(runtime.why.find("made while playing"), std::string::npos) << runtime.why;
+  EXPECT_TRUE(inspector::Unsaved(e.activeScene()));
+  std::string why;
+  ASSERT_TRUE(inspector::Save(e, e.activeScene(), &why)) << why;
+  ASSERT_TRUE(e.LoadSceneFileNow("d.scene.json"));
+  std::vector<std::string> roots;
+  for (SceneObject* r : e.activeScene().roots()) roots.push_back(r->name());
+  EXPECT_EQ(roots, (std::vector<std::string>{"Last", "Pair (1)", "Pair (2)"}));
+  SceneObject& copy = Find("Pair (1)");
+  SceneObject& half = copy.transform().GetChild(0)->gameObject();
+  EXPECT_EQ(Probe(copy).target.get(), &half);
+  EXPECT_EQ(Probe(half).target.get(), &copy);
+  EXPECT_FLOAT_EQ(Probe(copy).speed, 9);
+  EXPECT_FLOAT_EQ(Probe(Find("Last")).speed, 8);
+  EXPECT_NE(Probe(Find("Pair (2)")).target.get(), &half) << "each copy names its own child";
+}
+
+TEST_F(SceneEdits, ADeletedObjectsReferencesBecomeNoneWithAWarning) {
+  std::vector<std::string> warnings;
+  EditProbe& box = Probe(Find("Box"));
+  SceneObject& lid = Find("Crate A").transform().GetChild(0)->gameObject();
+  ASSERT_TRUE(inspector::ApplyField(e, box, Field(box, "target"), inspector::ReferenceValue(e, e.activeScene(), &lid)).saved);
+  ASSERT_TRUE(inspector::Delete(e, Find("Crate A"), &warnings).saved);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("Box/InspectorEditProbe.target"), std::string::npos) << warnings[0];
+  EXPECT_TRUE(Doc()["objects"][0]["components"][0]["target"].is_null());
+  EXPECT_EQ(Doc()["objects"].size(), 1u);
+  // Inside an instance, a child has no entry of its own: live only.
+  Write("t.scene.json", R"({"name": "t", "objects": [{"name": "Crate B", "template": "templates/crate.json"}]})");
+  ASSERT_TRUE(e.LoadSceneFileNow("t.scene.json"));
+  inspector::EditResult r = inspector::Delete(e, Find("Crate B").transform().GetChild(0)->gameObject());
+  EXPECT_TRUE(r.live && !r.saved);
+  EXPECT_FALSE(inspector::Unsaved(e.activeScene()));
+}
+
 TEST_F(SceneEdits, NamePathsCountSameNamedSiblings) {
   SceneObject& crate = Find("Crate A");
   EXPECT_EQ(inspector::NamePath(crate, crate), "");
