@@ -59,7 +59,7 @@ EM_JS(void, cg_report_failure, (const char* kind, const char* what), {
 // The page's ?scale= (0: adapt to the frame rate).
 EM_JS(double, cg_pinned_scale, (), { return Module.cgPinnedScale ? Module.cgPinnedScale() : 0; });
 
-// The page's ?inspector=1: the inspector open from the first frame.
+// The page's ?inspector=1: the corner button on a phone, else the inspector open from the first frame.
 EM_JS(int, cg_inspector_open, (), { return Module.cgInspectorOpen ? Module.cgInspectorOpen() : 0; });
 
 Viewport Measure() {
@@ -245,8 +245,13 @@ int main(int argc, char** argv) {
     cg_report_failure("stopped", "The first scene could not be loaded.");
     return 1;
   }
-  // The inspector: F1, or its corner button on a phone.
-  game->engine->System<eng::inspector::InspectorSystem>().SetOpen(cg_inspector_open() != 0);
+  // ?inspector=1: on a phone the corner button (a tap opens the overlay), elsewhere the overlay open from the start; F1 always.
+  auto& inspector = game->engine->System<eng::inspector::InspectorSystem>();
+  const bool asked = cg_inspector_open() != 0;
+  if (eng::Screen::isMobilePlatform())
+    inspector.ShowCornerButton(asked);
+  else
+    inspector.SetOpen(asked);
   g_game = game.release();  // lives as long as the page
   emscripten_set_main_loop_arg(Frame, g_game, 0, 0);
   return 0;

@@ -79,13 +79,13 @@ int InspectorSystem::imguiFrames() const {
   return n;
 }
 
-namespace {
+bool InspectorSystem::CornerShown() const {
 #ifdef __EMSCRIPTEN__
-bool CornerShown() { return Screen::isMobilePlatform(); }  // the page on a phone has no F1
+  return corner_ && Screen::isMobilePlatform();  // the page on a phone has no F1
 #else
-bool CornerShown() { return false; }
+  return false;
 #endif
-}  // namespace
+}
 
 void InspectorSystem::OnInput(Engine& e) {
   auto* in = e.FindSystem<InputSystem>();

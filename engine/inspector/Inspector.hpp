@@ -93,6 +93,8 @@ class InspectorSystem : public EngineSystem {
   bool Covers(Vector2 screen) const;
   // The corner button's rectangle, inside the safe area (x, y, w, h; bottom-left origin).
   static Rect CornerButton();
+  // The page on a phone shows the corner button only when asked (?inspector=1).
+  void ShowCornerButton(bool on) { corner_ = on; }
 
   void OnInput(Engine& e) override;
   void OnDraw(Engine& e) override;
@@ -102,6 +104,7 @@ class InspectorSystem : public EngineSystem {
 
  private:
   void Frame(Engine& e);
+  bool CornerShown() const;
   void DrawHierarchy(Engine& e);
   void DrawObject(Engine& e, SceneObject& o, const std::string& filter);
   void DrawInspector(Engine& e);
@@ -115,7 +118,7 @@ class InspectorSystem : public EngineSystem {
 
   ImGuiContext* ctx_ = nullptr;
   bool glReady_ = false;
-  bool open_ = false, picking_ = false, reveal_ = false, claiming_ = false;
+  bool open_ = false, picking_ = false, reveal_ = false, claiming_ = false, corner_ = false;
   Ref<SceneObject> selected_;
   std::vector<Rect> covered_;  // last frame's windows
   bool reloadRequested_ = false;

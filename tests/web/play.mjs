@@ -96,6 +96,7 @@ async function main() {
     phase(); await samples(page, url, log);
     phase(); await play(page, url, log);
     phase(); await reloadPage(page, log);
+    phase(); await inspectorCorner(page, url, log);
     phase(); await offline(page, server, log);
     const errors = all.filter(l => /^ERROR |PAGE ERROR|Uncaught|RuntimeError|abort/i.test(l.text) &&
                                    !/^Web: error screen/.test(l.text) && !l.provoked);
@@ -439,6 +440,60 @@ async function reloadPage(page, log) {
   const k = got ? drawnAt(got.text) : 0;
   const want = `safe area x=0 y=${Math.round(34 * k)} w=${Math.round(W * k)} h=${Math.round(H * k) - Math.round(47 * k) - Math.round(34 * k)}`;
   check(got && got.text.includes(want), 'the safe area comes from env(safe-area-inset-*)', got ? got.text : 'no screen line');
+}
+
+// The share of pixels that differ between two shots within a box of CSS pixels.
+function changedShare(a, b, box) {
+  const s = a.width / W;
+  let n = 0, changed = 0;
+  for (let y = Math.max(0, Math.round(box.y0 * s)); y < Math.min(a.height, box.y1 * s); y += 2) {
+    for (let x = Math.max(0, Math.round(box.x0 * s)); x < Math.min(a.width, box.x1 * s); x += 2) {
+      const i = (y * a.width + x) * 4;
+      ++n;
+      if (Math.abs(a.rgba[i] - b.rgba[i]) + Math.abs(a.rgba[i + 1] - b.rgba[i + 1]) + Math.abs(a.rgba[i + 2] - b.rgba[i + 2]) > 40) ++changed;
+    }
+  }
+  return n ? changed / n : 0;
+}
+
+// The inspector's corner button on a phone: only with ?inspector=1, and a tap opens the overlay.
+async function inspectorCorner(page, url, log) {
+  // Where the button is (CSS pixels, top-left origin), from the engine's screen line: a
+  // fingertip square (0.35 inch at 96 dpi per drawn scale, 48 pixels at least) 8 pixels
+  // inside the safe area's top-right corner; the ImGui button is 8 pixels inside that.
+  const corner = () => {
+    const line = lines(log, /^INFO Web: screen /).pop();
+    const k = line ? drawnAt(line.text) : 0;
+    const m = line && /safe area x=(\d+) y=(\d+) w=(\d+) h=(\d+)/.exec(line.text);
+    if (!k || !m) throw new Error('no screen line with the drawing scale and the safe area');
+    const [sx, sy, sw, sh] = m.slice(1).map(Number), size = Math.max(48, 96 * k * 0.35), screenH = Math.round(H * k);
+    const left = sx + sw - size - 8, top = screenH - (sy + sh - 8);
+    return { x0: (left + 8) / k, y0: (top + 8) / k, x1: (left + size - 8) / k, y1: (top + size - 8) / k };
+  };
+  // The same start of play without the parameter and with it, 0.5 s into the coloring scene.
+  const playFor = async query => {
+    const mark = log.length;
+    await page.goto(url + query, { waitUntil: 'load', timeout: 60000 });
+    await waitFor(`the start screen (${query || 'no parameter'})`, () => log.slice(mark).some(l => /^Web: start screen/.test(l.text)), 60000);
+    await page.tap('#cg-play');
+    await waitFor(`the coloring scene (${query || 'no parameter'})`, () => log.slice(mark).some(l => /Scene loaded: Coloring/.test(l.text)), 60000);
+    await waitGameTime(page, (await gameTime(page)) + 0.5, 'the coloring scene to settle');
+  };
+  await playFor('');
+  const plain = await shot(page, 'inspector-none.png');
+  await playFor('?inspector=1');
+  const box = corner();
+  const withButton = await shot(page, 'inspector-button.png');
+  const drawn = changedShare(plain, withButton, box);
+  const elsewhere = changedShare(plain, withButton, { x0: 0, y0: H * 0.35, x1: W, y1: H * 0.65 });
+  check(drawn > 0.3 && elsewhere < 0.05, 'with ?inspector=1 the corner button shows; without it the corner is the game\'s',
+        `corner ${pct(drawn)} changed, the middle of the screen ${pct(elsewhere)}`);
+  await page.touchscreen.tap((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+  await waitGameTime(page, (await gameTime(page)) + 0.3, 'the overlay to open');
+  const open = await shot(page, 'inspector-open.png');
+  // The overlay's menu bar and its first windows take the top of the screen.
+  const top = changedShare(withButton, open, { x0: 0, y0: 0, x1: W, y1: H * 0.25 });
+  check(top > 0.2, 'a tap on the corner button opens the overlay', `top of the screen ${pct(top)} changed`);
 }
 
 const timer = setTimeout(() => { console.log('FAILED the browser test did not finish in 600 s'); process.exit(1); }, 600000);
