@@ -109,7 +109,7 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
       // The right (r) and middle (m) buttons: their move is the mouse's.
       const char b = kind.size() > 2 && (kind[0] == 'r' || kind[0] == 'm') && kind != "move" ? kind[0] : 0;
       const std::string what = b ? kind.substr(1) : kind;
-      ev.button = b == 'r' ? 1 : b == 'm' ? 2 : 0;
+      ev.button = what == "move" ? 0 : b == 'r' ? 1 : b == 'm' ? 2 : 0;
       ev.kind = what == "down"   ? (b ? InputEvent::Kind::ButtonDown : InputEvent::Kind::Down)
                 : what == "move" ? InputEvent::Kind::Move
                 : what == "up"   ? (b ? InputEvent::Kind::ButtonUp : InputEvent::Kind::Up)

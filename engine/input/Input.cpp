@@ -290,6 +290,8 @@ void InputSystem::applyClaims() {
   raw_.scroll = scroll_;
   raw_.scrollClaimed = (scroll_.x != 0 || scroll_.y != 0) && claim_ && claim_(pos_, kWheel);
   if (raw_.scrollClaimed) scroll_ = {};
+  raw_.keysHeld = heldKeys_;
+  keysHidden_ = claimKeys_;
   if (claimKeys_) down_.clear(), up_.clear();
 }
 
@@ -339,7 +341,7 @@ float InputSystem::RawOf(const InputAxis& a) const {
 }
 
 bool InputSystem::keyDown(std::string_view k) const { return Has(down_, k); }
-bool InputSystem::keyHeld(std::string_view k) const { return Has(heldKeys_, k); }
+bool InputSystem::keyHeld(std::string_view k) const { return !keysHidden_ && Has(heldKeys_, k); }
 
 bool InputSystem::keyDownWith(std::string_view k, int modifiers) const {
   for (size_t i = 0; i < down_.size(); ++i)

@@ -89,8 +89,9 @@ class InputSystem : public EngineSystem {
   // pointer, 1 right, 2 middle; kWheel: this frame's wheel, at the mouse); a
   // claimed gesture, press to release, is the tool's: the game reads no press,
   // hold or release of that button and no touch of it, and a claimed wheel
-  // reads 0. `keys` on hides key downs and ups this frame on (typing into the
-  // tool). The tool reads what was applied from raw().
+  // reads 0. `keys` on hides key downs, ups and held keys from the next input
+  // phase on (typing into the tool, flying its camera). The tool reads what
+  // was applied from raw().
   static constexpr int kWheel = -1;
   void setPointerClaim(std::function<bool(Vector2 at, int button)> claim) { claim_ = std::move(claim); }
   void claimKeys(bool on) { claimKeys_ = on; }
@@ -100,7 +101,7 @@ class InputSystem : public EngineSystem {
   struct Raw {
     bool pressed = false, held = false, released = false, claimed = false;
     Vector2 position;
-    std::vector<std::string> keysDown;
+    std::vector<std::string> keysDown, keysHeld;
     Button buttons[2];                   // right, middle, as applied
     bool buttonClaimed[2] = {false, false};
     Vector2 scroll;                      // this frame's wheel, as applied
@@ -191,7 +192,7 @@ class InputSystem : public EngineSystem {
   std::vector<float> values_;  // smoothed, one per axis
   std::function<void(const Applied&)> observer_;
   std::function<bool(Vector2, int)> claim_;
-  bool claimKeys_ = false, claimed_ = false;
+  bool claimKeys_ = false, claimed_ = false, keysHidden_ = false;
   Button buttons_[2];  // right, middle, as applied
   Button seen_[2];     // what the game reads of them (nothing of a claimed gesture)
   bool buttonClaimed_[2] = {false, false};

@@ -151,7 +151,8 @@ void InspectorSystem::MoveDebugCamera(Engine& e, InputSystem& in) {
   if (!h.look && !h.pan) h.drag = {};
   h.wheel = raw.scrollClaimed && !Covers(raw.position) ? raw.scroll.y : 0;
   auto axis = [&](const char* minus, const char* plus) {
-    return (in.keyHeld(plus) ? 1.0f : 0.0f) - (in.keyHeld(minus) ? 1.0f : 0.0f);
+    const auto held = [&](const char* k) { return std::find(raw.keysHeld.begin(), raw.keysHeld.end(), k) != raw.keysHeld.end(); };
+    return (held(plus) ? 1.0f : 0.0f) - (held(minus) ? 1.0f : 0.0f);
   };
   h.move = {axis("a", "d"), axis("q", "e"), axis("s", "w")};
   h.dt = e.time().unscaledDeltaTime;

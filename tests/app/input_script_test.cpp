@@ -40,6 +40,26 @@ TEST(InputScript, ReadsEventsCommentsAndNamedTargetsInTimeOrder) {
   EXPECT_EQ(e[7].key, "up");
 }
 
+TEST(InputScript, TheOtherMouseButtonsAndTheWheel) {
+  std::string err;
+  auto s = colorgame::ParseInputScript("0 rdown 10 20\n0.1 rmove 30 20\n0.2 rup 30 20\n0.3 mdown @Box\n0.4 mup 1 2\n"
+                                       "0.5 wheel -1.5\n",
+                                       "s.txt", &err);
+  ASSERT_TRUE(s) << err;
+  const std::pair<InputEvent::Kind, int> want[] = {
+      {InputEvent::Kind::ButtonDown, 1}, {InputEvent::Kind::Move, 0},     {InputEvent::Kind::ButtonUp, 1},
+      {InputEvent::Kind::ButtonDown, 2}, {InputEvent::Kind::ButtonUp, 2}, {InputEvent::Kind::Wheel, 0},
+  };
+  ASSERT_EQ(s->events.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(s->events[i].kind, want[i].first) << i;
+    EXPECT_EQ(s->events[i].button, want[i].second) << i;
+  }
+  EXPECT_FLOAT_EQ(s->events[1].x, 30);
+  EXPECT_EQ(s->events[3].target, "Box");
+  EXPECT_FLOAT_EQ(s->events[5].wheel, -1.5f);
+}
+
 TEST(InputScript, BadLinesNameTheFileAndLine) {
   struct Case {
     const char* text;
@@ -60,6 +80,10 @@ TEST(InputScript, BadLinesNameTheFileAndLine) {
       {"1 tap 5 -2e6\n", "s.txt:1: 'tap' X Y must lie within"},
       {"1 safe-area 0 0 1e300 10\n", "s.txt:1: 'safe-area' needs X Y W H"},
       {"1 key a\n2 key spcae\n", "s.txt:2: unknown key 'spcae'"},
+      {"1 wheel\n", "s.txt:1: 'wheel' needs DY"},
+      {"1 wheel up\n", "s.txt:1: 'wheel' needs DY"},
+      {"1 rdown 5\n", "s.txt:1: 'rdown' needs X Y"},
+      {"1 rdown#1 5 5\n", "s.txt:1: only pointer events"},
   };
   for (const Case& c : cases) {
     std::string err;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 
 #include "tests/app/InProcessRun.hpp"
@@ -52,6 +53,46 @@ TEST(InspectorRun, F1OrTheOptionOpensTheOverlayOverTheGame) {
       return n;
     };
     EXPECT_GT(changed(10, 150, 30, 200), 140 * 170 / 3) << "the hierarchy window is drawn";
+  }
+  fs::remove_all(dir);
+}
+
+// The debug camera from an input script: the view moves (2D: a right-drag and
+// the wheel; 3D: a right-drag look and W held), and once F2 turns it off the
+// frame is exactly the game's own at that time: the game's camera never moved
+// and the game read none of the buttons, the wheel or the flying keys. Each
+// run is a process of its own: in-process runs of the 3D scene differ anyway.
+TEST(InspectorRun, TheDebugCameraMovesTheViewAndOffGivesTheGamesFrameBack) {
+  const fs::path dir = fs::temp_directory_path() / ("cg_debug_camera_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::pair<const char*, const char*> cases[] = {
+      {"coloring", "0.1 key f2\n0.2 rdown 180 320\n0.25 rmove 220 340\n0.3 rmove 260 380\n0.35 rup 260 380\n"
+                   "0.4 wheel 3\n0.6 key f2\n"},
+      {"runner", "0.1 key f2\n0.2 rdown 180 320\n0.25 rmove 220 300\n0.3 keydown w\n0.5 keyup w\n"
+                 "0.55 rup 220 300\n0.6 key f2\n"},
+  };
+  for (const auto& [scene, script] : cases) {
+    SCOPED_TRACE(scene);
+    std::ofstream(dir / "view.txt") << script;
+    auto run = [&](bool withScript, const std::string& tag) {
+      const std::string cmd = std::string("'") + CG_COLORGAME_BIN + "' --headless --size 360x640 --dt 0.05 --seconds 0.85" +
+                              " --scene " + scene + " --screenshot 0.5:'" + (dir / (tag + "-on.png")).string() + "'" +
+                              " --screenshot 0.8:'" + (dir / (tag + "-off.png")).string() + "'" +
+                              (withScript ? " --input '" + (dir / "view.txt").string() + "'" : std::string()) +
+                              " > /dev/null 2>&1";
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    };
+    run(false, "game");
+    run(true, "debug");
+    const golden::Image gameOn = golden::LoadPng((dir / "game-on.png").string());
+    const golden::Image debugOn = golden::LoadPng((dir / "debug-on.png").string());
+    const golden::Image gameOff = golden::LoadPng((dir / "game-off.png").string());
+    const golden::Image debugOff = golden::LoadPng((dir / "debug-off.png").string());
+    ASSERT_FALSE(gameOn.empty() || debugOn.empty() || gameOff.empty() || debugOff.empty());
+    long differ = 0;
+    for (size_t i = 0; i < gameOn.rgb.size(); ++i) differ += std::abs(gameOn.rgb[i] - debugOn.rgb[i]) > 24;
+    EXPECT_GT(differ, static_cast<long>(gameOn.rgb.size() / 10)) << "the debug view shows the scene from elsewhere";
+    EXPECT_TRUE(gameOff.rgb == debugOff.rgb) << "off: the game's own frame";
   }
   fs::remove_all(dir);
 }
