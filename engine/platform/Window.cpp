@@ -227,7 +227,7 @@ bool Window::PollEvents(InputSystem& in) {
         break;
       case SDL_MOUSEWHEEL: {
         if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
-        // Natural scrolling reports the wheel turned over: the engine reads the hand's direction.
+        // With natural scrolling SDL reports the values negated; undone, so y up is always away from the player.
         const float flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
         in.QueueScroll(flip * static_cast<float>(ev.wheel.x), flip * static_cast<float>(ev.wheel.y));
         break;
