@@ -214,9 +214,9 @@ def sphere(mesh, c, r, material, bone, sides=14, cap=5):
 
 def build_mesh():
     m = Mesh()
-    capsule(m, (0, 0.86, 0), (0, 1.03, 0), (0.15, 0.105), CLOTH, "Hips", child="Spine", width=0.05)
+    capsule(m, (0, 0.86, 0), (0, 1.03, 0), (0.16, 0.11), CLOTH, "Hips", child="Spine", width=0.05)
     capsule(m, (0, 1.0, 0), (0, 1.2, 0), (0.14, 0.1), SHIRT, "Spine", parent="Hips", child="Chest", width=0.05)
-    capsule(m, (0, 1.2, 0), (0, 1.4, 0), (0.165, 0.105), SHIRT, "Chest", parent="Spine", taper=0.95, width=0.05)
+    capsule(m, (0, 1.2, 0), (0, 1.4, 0), (0.175, 0.11), SHIRT, "Chest", parent="Spine", taper=0.95, width=0.05)
     capsule(m, (0, 1.41, 0), (0, 1.53, 0), (0.048, 0.048), SKIN, "Neck", parent="Chest", child="Head", sides=8,
             width=0.03)
     # The head: a face ball, the hair a larger ball set back (so the face shows the way it looks), a nose.
@@ -228,15 +228,15 @@ def build_mesh():
         P = lambda n: (WORLD[J(n)][0], WORLD[J(n)][1], WORLD[J(n)][2])  # noqa: E731
         capsule(m, P("Shoulder"), P("UpperArm"), (0.06, 0.06), SHIRT, J("Shoulder"), parent="Chest",
                 child=J("UpperArm"), sides=8, width=0.04)
-        capsule(m, P("UpperArm"), P("Forearm"), (0.056, 0.056), SHIRT, J("UpperArm"), parent=J("Shoulder"),
+        capsule(m, P("UpperArm"), P("Forearm"), (0.062, 0.062), SHIRT, J("UpperArm"), parent=J("Shoulder"),
                 child=J("Forearm"), taper=0.85, width=0.05)
-        capsule(m, P("Forearm"), P("Hand"), (0.044, 0.044), SKIN, J("Forearm"), parent=J("UpperArm"),
+        capsule(m, P("Forearm"), P("Hand"), (0.05, 0.05), SKIN, J("Forearm"), parent=J("UpperArm"),
                 child=J("Hand"), taper=0.8, width=0.05)
         capsule(m, P("Hand"), add(P("Hand"), (-0.006 * sx, -0.09, 0.005)), (0.03, 0.045), SKIN, J("Hand"),
                 parent=J("Forearm"), sides=8, width=0.03)
-        capsule(m, P("Thigh"), P("Shin"), (0.078, 0.078), CLOTH, J("Thigh"), parent="Hips", child=J("Shin"),
+        capsule(m, P("Thigh"), P("Shin"), (0.09, 0.09), CLOTH, J("Thigh"), parent="Hips", child=J("Shin"),
                 taper=0.78, width=0.06)
-        capsule(m, P("Shin"), add(P("Foot"), (0, 0.01, 0)), (0.058, 0.058), CLOTH, J("Shin"), parent=J("Thigh"),
+        capsule(m, P("Shin"), add(P("Foot"), (0, 0.01, 0)), (0.068, 0.068), CLOTH, J("Shin"), parent=J("Thigh"),
                 child=J("Foot"), taper=0.78, width=0.06)
         x = WORLD[J("Foot")][0]
         capsule(m, (x, 0.05, -0.045), (x, 0.048, 0.15), (0.05, 0.05), CLOTH, J("Foot"), sides=10, width=0.03)
@@ -301,11 +301,11 @@ def jump():
         return q, (0, hips_y, 0)
     frames = [
         (0.0, pose(0, 0, 0, 0, 0, -8, 0.95)),
-        (0.18, pose(-55, 95, -40, 28, 45, -30, 0.78)),    # crouch, arms back
+        (0.18, pose(-55, 95, -40, 28, 45, -30, 0.68)),    # crouch, arms back
         (0.32, pose(5, 5, 25, -4, -140, -15, 0.97)),      # take-off: legs straight, arms up
         (0.52, pose(-80, 115, -10, 18, -70, -60, 0.95)),  # tuck
         (0.74, pose(-25, 25, 10, 6, -40, -20, 0.95)),     # reach for the ground
-        (0.86, pose(-50, 85, -35, 24, 20, -40, 0.8)),     # land
+        (0.86, pose(-50, 85, -35, 24, 20, -40, 0.72)),    # land
         (1.0, pose(0, 0, 0, 0, 0, -8, 0.95)),
     ]
     return "Jump", [(t, q, h) for t, (q, h) in frames]
