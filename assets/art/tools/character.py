@@ -442,7 +442,7 @@ def build():
                    "inverseBindMatrices": ibm_acc}],
         "animations": animations,
         "materials": [material("Skin", (0.94, 0.74, 0.58)), material("Shirt", (0.96, 0.48, 0.16)),
-                      material("Trousers", (0.22, 0.3, 0.52))],
+                      material("Trousers", (0.3, 0.38, 0.62))],
         "accessors": accessors, "bufferViews": views,
         "buffers": [{"byteLength": len(buf), "uri": os.path.basename(BIN)}],
     }
