@@ -230,12 +230,10 @@ def controls_scene():
 
     player = obj("Player", (0, 0.85, 0), id=player_id, components=[
         {"type": "CharacterController", "radius": 0.35, "height": 1.6, "stepOffset": 0.3, "slopeLimit": 45},
-        {"type": "SimplyControls", "joystick": stick_id, "jumpButton": jump_id}],
-        children=[
-            obj("Body", scale=(0.7, 0.8, 0.7), components=mesh("Capsule", "hero")),
-            obj("Face", (0, 0.45, 0.3), scale=(0.45, 0.25, 0.1), components=mesh("Cube", "hero_face")),
-            obj("Backpack", (0, 0.1, -0.38), scale=(0.45, 0.5, 0.2), components=mesh("Cube", "flag")),
-        ])
+        {"type": "SimplyControls", "joystick": stick_id, "jumpButton": jump_id},
+        {"type": "CharacterAnimation"}],
+        # The character model, as tall as the controller's capsule and standing on its bottom.
+        children=[scenegen.character("Character", 1.6, (0, -0.8, 0))])
     o.append(player)
 
     stick = {"name": "Joystick", "id": stick_id, "components": [

@@ -324,13 +324,12 @@ def build():
     objects.append(obj("Look Ahead", (start[0], 0.3, start[2]), id=AHEAD, comps=[
         {"type": "TransformFollower", "target": RIDER, "targetLookAt": None, "offsetPosition": [0, 0, 14],
          "offsetPositionSpace": 1, "lookAt": False}]))
+    # The runner's look: the character model as tall as the capsule and head were (2.6), on the road,
+    # animated from the follower's own motion.
     objects.append(obj("Runner", (start[0], 0.3, start[2]), comps=[
         {"type": "TransformFollower", "target": PLAYER, "targetLookAt": AHEAD, "offsetPosition": [0, 0, 0],
-         "offsetRotation": [0, 0, 0], "offsetPositionSpace": 0, "lookAt": True}], children=[
-        obj("Body", (0, 1.3, 0), scale=(1.1, 0.9, 1.1), comps=mesh("Capsule", m["body"])),
-        obj("Head", (0, 2.6, 0), scale=(0.8, 0.8, 0.8), comps=mesh("Sphere", m["skin"])),
-        obj("Pack", (0, 1.5, -0.55), scale=(0.8, 0.9, 0.4), comps=mesh("Cube", m["roof"])),
-    ]))
+         "offsetRotation": [0, 0, 0], "offsetPositionSpace": 0, "lookAt": True},
+        {"type": "CharacterAnimation"}], children=[scenegen.character("Character", 2.6)]))
 
     # The landmark in the middle, a drone circling it on a waypoint loop.
     objects.append(obj("Tower", (0, 0, 0), children=[

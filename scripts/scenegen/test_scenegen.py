@@ -55,12 +55,16 @@ class WriteStep(unittest.TestCase):
         os.environ["COLORGAME"] = os.path.join(self.dir.name, "none")
         write.colorgame.cache_clear()
         root = os.path.join(self.dir.name, "assets")
-        files = {"scenes/s.scene.json": DOC, "templates/t.json": DOC}
-        order = ["templates/t.json", "scenes/s.scene.json"]  # scenes last: the engine's writer loads templates
+        blob = bytes([0, 0xFF, 13, 10, 0x80])  # not text: written and compared as bytes
+        files = {"scenes/s.scene.json": DOC, "templates/t.json": DOC, "models/m.bin": blob}
+        # Scenes last: the engine's writer loads templates.
+        order = ["models/m.bin", "templates/t.json", "scenes/s.scene.json"]
         self.assertEqual(write.write_or_check(files, True, root=root), order)
         self.assertFalse(os.path.exists(os.path.join(root, "scenes")))
         self.assertEqual(write.write_or_check(files, False, root=root), order)
         self.assertEqual(write.write_or_check(files, True, root=root), [])
+        with open(os.path.join(root, "models/m.bin"), "rb") as f:
+            self.assertEqual(f.read(), blob)
         with open(os.path.join(root, "templates/t.json"), "a") as f:
             f.write(" ")  # a hand edit
         self.assertEqual(write.write_or_check(files, True, root=root), ["templates/t.json"])

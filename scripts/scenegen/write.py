@@ -63,7 +63,9 @@ def _saved_by_engine(game, rel, text):
 
 
 def to_text(rel, doc):
-    """The file text of `doc` written at assets/<rel>."""
+    """The file text of `doc` written at assets/<rel> (bytes are written as they are)."""
+    if isinstance(doc, bytes):
+        return doc
     text = _pretty(doc, 0) + "\n"
     game = colorgame() if rel.endswith(".scene.json") else None
     return _saved_by_engine(game, rel, text) if game else text
@@ -77,13 +79,14 @@ def write_or_check(files, check, root=ASSETS, label="scenegen"):
     for rel, doc in sorted(files.items(), key=lambda item: (item[0].endswith(".scene.json"), item[0])):
         text = to_text(rel, doc)
         path = os.path.join(root, rel)
-        old = open(path).read() if os.path.exists(path) else None
+        mode = "b" if isinstance(text, bytes) else ""
+        old = open(path, "r" + mode).read() if os.path.exists(path) else None
         if old == text:
             continue
         stale.append(rel)
         if not check:
             os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path + ".part", "w") as f:
+            with open(path + ".part", "w" + mode) as f:
                 f.write(text)
             os.replace(path + ".part", path)
     if check and stale:
