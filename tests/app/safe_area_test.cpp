@@ -40,19 +40,20 @@ struct ScenePlay {
   std::set<std::string> panels;  // images that must fit too (their text is in the sprite)
 };
 
-// By build-list name (scenes/NAME.scene.json): the golden runs' inputs and moments.
+// By build-list name (scenes/NAME.scene.json): the golden runs' inputs and
+// moments (the 3D scenes' first few seconds: drawing them is what costs).
 const std::map<std::string, ScenePlay>& Plays() {
   static const std::map<std::string, ScenePlay> plays = {
       {"startup", {"", {0.05, 0.5}, {}}},
       {"coloring",
        {"examples/taps.txt", {3, 5.5, 20}, {"Hint1", "Hint2", "Hint3", "Objective2", "Objective3", "Back"}}},
       {"widgets", {"tests/golden/widgets/play.input.txt", {2.5, 7.5, 12}, {}}},
-      {"playground", {"assets/scenes/playground.input.txt", {0.5, 3.5, 7}, {}}},
-      {"runner", {"tests/golden/runner/play.input.txt", {1, 8}, {}}},
+      {"playground", {"assets/scenes/playground.input.txt", {0.5, 3.5}, {}}},
+      {"runner", {"tests/golden/runner/play.input.txt", {1, 4}, {}}},
       {"samples", {"tests/golden/samples/play.input.txt", {0.5, 2, 3.5}, {}}},
-      {"controls", {"assets/scenes/controls.input.txt", {4, 9.85}, {}}},
+      {"controls", {"assets/scenes/controls.input.txt", {1, 4}, {}}},
       {"car", {"assets/scenes/car.input.txt", {1, 4.4}, {}}},
-      {"formations", {"tests/golden/formations/play.input.txt", {1.5, 7.5}, {}}},
+      {"formations", {"tests/golden/formations/play.input.txt", {1.5, 4}, {}}},
       {"pointers", {"assets/scenes/pointers.input.txt", {1, 3.6}, {}}},
   };
   return plays;

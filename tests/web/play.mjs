@@ -360,6 +360,8 @@ async function play(page, url, log) {
 
   // A drag from the middle moves the picture with the finger.
   await waitGameTime(page, start + 0.4, 'the scene to settle');
+  const noBack = await page.evaluate(() => Module.ccall('cg_screen_point', 'string', ['string'], ['Back']));
+  check(noBack === '', 'started on its own, the coloring game has no Back button', noBack && `Back at ${noBack}`);
   const before = await point(page, 'Trigger0');
   const from = { x: W / 2, y: H * 0.62 }, by = { x: -60, y: -45 };
   const drag = async (from, by) => {
