@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "coloring/ColoringVocabulary.hpp"
+#include "coloring/PinchZoom.hpp"
+#include "coloring/ViewLimits.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics2d/Collider2D.hpp"
 #include "engine/reflect/Reflect.hpp"
@@ -49,14 +51,6 @@ void SetTapCollider(const Ref<ColoringScript>& trigger, bool on) {
   Ref<eng::CircleCollider2D> c = trigger->GetComponent<eng::CircleCollider2D>();
   c->setEnabled(on);
 }
-
-// Pan limits: lo if v < lo, otherwise hi if v > hi (so a border narrower
-// than the view pins to one side), otherwise v.
-float ClampPan(float v, float lo, float hi) {
-  if (v < lo) return lo;
-  if (v > hi) return hi;
-  return v;
-}
 }  // namespace
 
 void CameraScript::OnFirstFrame() {
@@ -83,6 +77,12 @@ void CameraScript::OnFrame() {
 }
 
 void CameraScript::MoveCamera() {
+  // Two fingers are a pinch (PinchZoom), not a drag: the zoom would move the
+  // point under the first finger and jerk the view.
+  if (coloring::FingersDown() >= 2) {
+    isDragging = false;
+    return;
+  }
   if (eng::Input::GetMouseButtonDown(0)) {
     Vector3 s = eng::Input::mousePosition();
     dragOrigin = MainCamera().ScreenToWorldPoint({s.x, s.y, 0});
@@ -101,16 +101,13 @@ void CameraScript::ChangePos() {
   Vector3 w = cam.ScreenToWorldPoint({s.x, s.y, 0});
   Vector3 p = transform().position();
   Vector3 cand = dragOrigin - w + p;
-  eng::Bounds b = borderSprite->bounds();
-  float o = cam.orthographicSize, a = cam.aspect();
-  float x = ClampPan(cand.x, b.min().x + o * a, b.max().x - o * a);
-  float y = ClampPan(cand.y, b.min().y + o, b.max().y - o);
-  transform().setPosition({x, y, cand.z});
+  transform().setPosition(coloring::ClampView(cand, borderSprite->bounds(), cam.orthographicSize, cam.aspect()));
   Vector3 s2 = eng::Input::mousePosition();
   dragOrigin = cam.ScreenToWorldPoint({s2.x, s2.y, 0});
 }
 
 void CameraScript::CameraWin() {
+  ending_ = true;
   eng::Tween::Move(transform(), startPos, winZoomDuration);
   eng::Tween::OrthoSize(MainCamera(), 27, winZoomDuration);
 }
@@ -153,6 +150,7 @@ eng::Routine CameraScript::ChangeHintUI() {
       ++self->UIindex;
       break;
     case 2: {
+      self->ending_ = true;
       HintMark(self->hint3, 11).SetActive(true);
       self->HintSlide(*self->hint3);
       trigger(2)->setEnabled(false);  // its tap collider stays on

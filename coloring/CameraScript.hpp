@@ -43,6 +43,7 @@ class CameraScript : public Singleton<CameraScript> {
 
  private:
   int UIindex = 0;
+  bool ending_ = false;  // from the last tap (the guided path: its last step) on
   float initialTouchDistance = 0, initialOrthographicSize = 0;
 
  public:
@@ -58,6 +59,7 @@ class CameraScript : public Singleton<CameraScript> {
   int currentTriggerIndex() const { return triggerIndex; }
   int currentUIIndex() const { return UIindex; }
   bool dragging() const { return isDragging; }
+  bool endingRuns() const { return ending_; }
   eng::Vector3 startPosition() const { return startPos; }
 
  private:

@@ -22,6 +22,7 @@ eng::Routine CameraScript::MoveCameraOnPath() {
   for (;;) {
     if (index >= static_cast<int>(self->path1.size())) co_return;
     if (index == 8) {
+      self->ending_ = true;
       self->CameraWin();
       co_await eng::WaitSeconds{1};
       self->DoTheColoring();

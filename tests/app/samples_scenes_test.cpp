@@ -94,8 +94,8 @@ TEST_F(SampleScenes, EveryMenuEntryLoadsItsSceneAndTheDemosComeBack) {
     }
     Frames(30);
     EXPECT_EQ(Errors(), 0);
-    if (entry.scene && entry.index != 1) {
-      // Our demos: the Back button returns, and so does Backspace.
+    if (entry.scene) {
+      // Our demos and the coloring game opened from here: the Back button returns, and so does Backspace.
       ASSERT_TRUE(e->Find("Back"));
       EXPECT_EQ(e->Find("Back")->GetComponent<SceneButton>()->sceneIndex, 5);
       ASSERT_TRUE(e->FindObjectOfType<BackToMenu>());
@@ -109,8 +109,6 @@ TEST_F(SampleScenes, EveryMenuEntryLoadsItsSceneAndTheDemosComeBack) {
     } else if (e->FindObjectOfType<BackToMenu>()) {
       in->QueueKeyPress("backspace");
       Frames(2);
-    } else if (entry.index == 1) {
-      break;  // the coloring game keeps its own flow (its managers outlive it), so it is walked last
     } else {
       e->LoadSceneNow(5);
     }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 #include "engine/assets/SceneFile.hpp"
@@ -12,6 +13,7 @@
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/PointerEventData.hpp"
 #include "samples/Menu/BackToMenu.hpp"
+#include "samples/Menu/MenuTrail.hpp"
 #include "samples/Menu/SceneButton.hpp"
 
 namespace {
@@ -60,6 +62,54 @@ TEST_F(Menu, SceneButtonLoadsItsSceneOnlyWhenInteractable) {
   EXPECT_EQ(e.activeScene().name(), "Demo");  // not inside the click
   e.Tick(0.016f);
   EXPECT_EQ(e.activeScene().name(), "Menu");
+}
+
+// A game that also plays on its own ("Game", index 2) offers the way back only
+// when a menu entry opened it: its Back button and Backspace.
+TEST_F(Menu, AGameOffersTheWayBackOnlyWhenOpenedFromTheMenu) {
+  std::ofstream(dir / "Game.scene.json") << R"({"name": "Game", "objects": [
+    {"id": 1, "name": "HUD", "components": [{"type": "BackToMenu", "menuScene": 1, "onlyFromMenu": true, "button": 2}],
+     "children": [{"id": 2, "name": "Back", "active": false}]}]})";
+  e.buildList().push_back((dir / "Game.scene.json").string());
+  auto& in = e.System<eng::InputSystem>();
+  auto open = [&](int from) {  // a SceneButton of scene `from` opens the game
+    ASSERT_TRUE(e.LoadSceneNow(from));
+    auto* entry = e.CreateObject("Entry")->AddComponent<SceneButton>();
+    entry->sceneIndex = 2;
+    eng::PointerEventData ev;
+    entry->OnPointerClick(ev);
+    e.Tick(0.016f);
+    ASSERT_EQ(e.activeScene().name(), "Game");
+  };
+  auto offered = [&] {
+    auto* back = e.FindObjectOfType<BackToMenu>();
+    EXPECT_TRUE(back);
+    const bool shown = back && back->offered();
+    EXPECT_EQ(e.Find("Back") != nullptr, shown);
+    return shown;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> reach;
+    bool back;
+  };
+  const Case cases[] = {
+      {"started alone", [&] { ASSERT_TRUE(e.LoadSceneNow(2)); }, false},
+      {"opened from the menu", [&] { open(1); }, true},
+      {"opened from the menu, then restarting itself", [&] { open(1); e.LoadScene(2); e.Tick(0.016f); }, true},
+      {"opened from another scene", [&] { open(0); }, false},
+      {"opened from the menu once, later loaded otherwise",
+       [&] { open(1); ASSERT_TRUE(e.LoadSceneNow(0)); ASSERT_TRUE(e.LoadSceneNow(2)); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.reach();
+    EXPECT_EQ(offered(), c.back);
+    in.QueueKeyPress("backspace");
+    e.Tick(0.016f);
+    e.Tick(0.016f);
+    EXPECT_EQ(e.activeScene().name(), c.back ? "Menu" : "Game");
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // 390x844 phone screen with touch, served by scripts/web-serve.py (the
 // precompressed files). First the page's own screens: no WebGL 2, a failed
 // download and its retry, the start screen into the samples menu and a demo
-// whose labels show text. Then a play: a drag that pans, a tap on each of the
+// whose labels show text, back to the menu and into the coloring game (a
+// pinch, its Back button). Then a play: a drag that pans, a tap on each of the
 // three triggers in order, the ending, the reload, with no console warnings;
 // then the page is reloaded to check that saved preferences and the safe
 // area come through, and once more with the server gone (offline play).
@@ -94,6 +95,7 @@ async function main() {
     const phase = () => log.splice(0);
     phase(); await errorScreens(page, url, log, on => { provoking = on; });
     phase(); await samples(page, url, log);
+    phase(); await coloringFromMenu(page, log);
     phase(); await play(page, url, log);
     phase(); await reloadPage(page, log);
     phase(); await inspectorCorner(page, url, log);
@@ -275,6 +277,44 @@ async function samples(page, url, log) {
         '?scale= pins the drawing resolution', screen && screen.text);
 }
 
+// From the demo back to the menu, and on to the coloring game: two fingers
+// spreading zoom its view in, and its Back button (there only when the menu
+// opened it) leads back to the menu.
+async function coloringFromMenu(page, log) {
+  const tapAndWait = async (name, re, what) => {
+    const count = lines(log, re).length;
+    const p = await point(page, name);
+    await page.touchscreen.tap(p.x, p.y);
+    await waitLog(log, re, what, 20000, count + 1);
+    await waitGameTime(page, (await gameTime(page)) + 0.5, `${what} to settle`);
+  };
+  await tapAndWait('Back', /Scene loaded: Samples/, 'the menu from the demo');
+  await tapAndWait('ColoringgameButton', /Scene loaded: Coloring \(build index 1\)/, 'the coloring game from the menu');
+  const span = async () => {
+    const a = await point(page, 'Trigger0'), b = await point(page, 'Trigger1');
+    return Math.hypot(a.x - b.x, a.y - b.y);
+  };
+  const before = await span();
+  // Two touch points at once (page.touchscreen drives one): the browser's own touch events.
+  const cdp = await page.target().createCDPSession();
+  const c = { x: W / 2, y: H / 2 };
+  const fingers = d => [{ x: c.x - d, y: c.y, id: 0 }, { x: c.x + d, y: c.y, id: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers(40) });
+  for (let i = 1; i <= 8; ++i) {
+    await new Promise(r => setTimeout(r, 30));
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: fingers(40 + 5 * i) });
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+  await waitGameTime(page, (await gameTime(page)) + 0.3, 'the end of the pinch');
+  const after = await span();
+  // Fingers 80 -> 160 px apart: the view halves, from size 10 down to 5 (the lower limit is 3).
+  check(after > before * 1.6 && after < before * 2.4, 'two fingers spreading zoom the coloring view in',
+        `Trigger0 to Trigger1: ${before.toFixed(1)} -> ${after.toFixed(1)} px`);
+  await tapAndWait('Back', /Scene loaded: Samples/, 'the menu from the coloring game');
+  check(true, 'the coloring game opened from the menu has a Back button that leads to the menu');
+}
+
 // The server is gone: the stored build still starts and plays.
 async function offline(page, server, log) {
   const stored = await page.evaluate(async () => {
@@ -321,6 +361,8 @@ async function play(page, url, log) {
 
   // A drag from the middle moves the picture with the finger.
   await waitGameTime(page, start + 0.4, 'the scene to settle');
+  const noBack = await page.evaluate(() => Module.ccall('cg_screen_point', 'string', ['string'], ['Back']));
+  check(noBack === '', 'started on its own, the coloring game has no Back button', noBack && `Back at ${noBack}`);
   const before = await point(page, 'Trigger0');
   const from = { x: W / 2, y: H * 0.62 }, by = { x: -60, y: -45 };
   const drag = async (from, by) => {

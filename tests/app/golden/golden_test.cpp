@@ -53,7 +53,9 @@ struct SceneGoldens {
 void PrintTo(const SceneGoldens& s, std::ostream* os) { *os << s.scene; }
 
 std::string Src(const char* rel) { return (kSource / rel).string(); }
-std::string GoldenInput(const std::string& scene) { return (kGoldens / scene / "play.input.txt").string(); }
+std::string GoldenInput(const std::string& scene, const std::string& name = "play") {
+  return (kGoldens / scene / (name + ".input.txt")).string();
+}
 
 // The table: every scene of the build list and the start-up flow.
 std::vector<SceneGoldens> Table() {
@@ -69,7 +71,10 @@ std::vector<SceneGoldens> Table() {
         {{"--scene", "coloring", "--size", "180x320", "--auto"},
          60,
          {{12.5, "guided-reveal"}, {28, "guided-hint"}, {50, "guided-finished"}, {60, "guided-end"}}},
-        {{"--scene", "coloring", "--device", kNotchDevice, "--input", Src("examples/taps.txt")}, 3, {{3, "notch"}}}}},
+        {{"--scene", "coloring", "--device", kNotchDevice, "--input", Src("examples/taps.txt")}, 3, {{3, "notch"}}},
+        {{"--scene", "coloring", "--device", kNotchDevice, "--input", GoldenInput("coloring", "landscape")},
+         25.5,
+         {{7, "landscape"}, {25.5, "landscape-closed"}}}}},
       {"widgets", "2D", 1,
        {{{"--scene", "widgets", "--device", "180x320", "--input", GoldenInput("widgets")},
          17.5,
