@@ -6,7 +6,6 @@
 
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/JsonText.hpp"
-#include "engine/math/Quaternion.hpp"
 #include "engine/reflect/Reflect.hpp"
 
 namespace eng {
@@ -95,13 +94,35 @@ void Normalise4(float* q) {
 }
 }  // namespace
 
+void SlerpQuaternions(const float* a, const float* b, float s, float* out) {
+  float d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+  const float sign = d < 0 ? -1.0f : 1.0f;
+  d *= sign;
+  float wa = 1 - s, wb = s * sign;
+  if (d < 0.9995f) {
+    const float th = std::acos(std::min(d, 1.0f)), inv = 1 / std::sin(th);
+    wa = std::sin((1 - s) * th) * inv;
+    wb = std::sin(s * th) * inv * sign;
+  }
+  for (int i = 0; i < 4; ++i) out[i] = a[i] * wa + b[i] * wb;
+  Normalise4(out);
+}
+
 void SampleKeys(const float* times, size_t n, const float* values, int width, TrackInterpolation interp,
-                TrackKind kind, float t, float* out) {
+                TrackKind kind, float t, float* out, size_t* cursor) {
   const auto w = static_cast<size_t>(width);
   const bool cubic = interp == TrackInterpolation::Cubic;
   const size_t stride = cubic ? 3 * w : w;
   const size_t valueAt = cubic ? w : 0;  // the value within a key's group
-  const size_t hi = static_cast<size_t>(std::upper_bound(times, times + n, t) - times);
+  // hi: the first key after t (upper bound), tried at the cursor's span first.
+  size_t hi;
+  if (size_t c = cursor ? *cursor : 0; c > 0 && c < n && times[c - 1] <= t && t < times[c])
+    hi = c;
+  else if (c + 1 < n && c > 0 && times[c] <= t && t < times[c + 1])
+    hi = c + 1;
+  else
+    hi = static_cast<size_t>(std::upper_bound(times, times + n, t) - times);
+  if (cursor) *cursor = hi;
   if (hi == 0 || hi >= n || interp == TrackInterpolation::Step || kind == TrackKind::Active) {
     const float* v = values + (hi == 0 ? 0 : hi - 1) * stride + valueAt;
     std::copy(v, v + w, out);
@@ -124,8 +145,7 @@ void SampleKeys(const float* times, size_t n, const float* values, int width, Tr
     return;
   }
   if (kind == TrackKind::Quaternion) {
-    Quaternion q = Quaternion::Slerp({a[0], a[1], a[2], a[3]}, {b[0], b[1], b[2], b[3]}, s);
-    out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
+    SlerpQuaternions(a, b, s, out);
     return;
   }
   for (size_t i = 0; i < w; ++i) out[i] = a[i] + (b[i] - a[i]) * s;

@@ -54,9 +54,14 @@ struct AnimationTrack {
 };
 
 // The sampling all players share: `n` keys at `times`, `width` floats a value
-// (three groups a key for Cubic), quaternion values renormalised.
+// (three groups a key for Cubic), quaternion values renormalised. `cursor`
+// (optional) keeps the last key span found: playback moves little between
+// frames, so the next search usually starts and ends there.
 void SampleKeys(const float* times, size_t n, const float* values, int width, TrackInterpolation interp,
-                TrackKind kind, float t, float* out);
+                TrackKind kind, float t, float* out, size_t* cursor = nullptr);
+// Slerp of two quaternions (x y z w) by the shorter arc; near-parallel ones
+// are lerped and normalised.
+void SlerpQuaternions(const float* a, const float* b, float s, float* out);
 
 struct AnimationClipData {
   CG_RECORD(AnimationClipData)

@@ -60,7 +60,7 @@ int ClipPlayer::AddLayer(const AnimationClipData& clip, Transform& root, const s
       continue;
     }
     const TrackKind kind = tr.kind();
-    Bound b{&tr, tr.interp(), tr.width(), slotFor(*t, kind, tr.width()), {0, 0, 0}};
+    Bound b{&tr, tr.interp(), tr.width(), slotFor(*t, kind, tr.width()), {0, 0, 0}, 0};
     if (tr.relative && AnimationTrack::Width(tr.property) == 3) {
       auto key = std::make_pair(t, kind);
       auto it = std::find_if(bases_.begin(), bases_.end(), [&](const auto& x) { return x.first == key; });
@@ -103,7 +103,7 @@ void ClipPlayer::Apply(const float* clipTimes, const float* weights) {
     Layer& layer = layers_[li];
     const float w = weights[li];
     if (!(w > 0)) continue;
-    for (const Bound& b : layer.tracks) {
+    for (Bound& b : layer.tracks) {
       Slot& s = slots_[static_cast<size_t>(b.slot)];
       if (!s.target) {
         if (!layer.warned)
@@ -112,7 +112,8 @@ void ClipPlayer::Apply(const float* clipTimes, const float* weights) {
         continue;
       }
       const AnimationTrack& tr = *b.track;
-      SampleKeys(tr.times.data(), tr.times.size(), tr.values.data(), b.width, b.interp, s.kind, clipTimes[li], v);
+      SampleKeys(tr.times.data(), tr.times.size(), tr.values.data(), b.width, b.interp, s.kind, clipTimes[li], v,
+                 &b.cursor);
       if (tr.relative && b.width == 3) {
         for (int i = 0; i < 3; ++i) v[i] = s.kind == TrackKind::Scale ? v[i] * b.base[i] : v[i] + b.base[i];
       }
@@ -126,8 +127,9 @@ void ClipPlayer::Apply(const float* clipTimes, const float* weights) {
       } else {
         const float f = w / (s.weight + w);  // two layers: exactly the (1-f, f) blend
         if (s.kind == TrackKind::Quaternion) {
-          Quaternion q = Quaternion::Slerp({into[0], into[1], into[2], into[3]}, {v[0], v[1], v[2], v[3]}, f);
-          into[0] = q.x, into[1] = q.y, into[2] = q.z, into[3] = q.w;
+          float q[4];
+          SlerpQuaternions(into, v, f, q);
+          std::copy(q, q + 4, into);
         } else if (s.kind == TrackKind::Active) {
           if (f >= 0.5f) into[0] = v[0];
         } else {

@@ -58,6 +58,7 @@ class ClipPlayer {
     int width;
     int slot;
     std::array<float, 3> base;  // the target's first pose (relative tracks)
+    size_t cursor;              // SampleKeys' last key span
   };
   struct Layer {
     const AnimationClipData* clip;
