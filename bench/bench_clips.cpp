@@ -7,9 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/anim/Animator.hpp"
+#include "engine/assets/AssetDatabase.hpp"
 #include "engine/math/Matrix4x4.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -52,6 +54,14 @@ const eng::AnimationClipData& ClipB() {
 // Joints under one root, all named J<i> below it (a flat skeleton: Find by one name).
 void BM_AnimatorCrossfade(benchmark::State& state) {
   eng::Engine e;
+  // Two clip assets every character shares, as placed models share their imported clips.
+  auto asset = [&](const eng::AnimationClipData& d, const char* name) {
+    auto c = std::make_unique<eng::AnimationClip>();
+    c->data = d;
+    return e.assets().Add(std::move(c), name);
+  };
+  eng::AnimationClip* clipA = asset(ClipA(), "bench/a");
+  eng::AnimationClip* clipB = asset(ClipB(), "bench/b");
   std::vector<eng::Animator*> animators;
   std::vector<std::vector<eng::Transform*>> joints(kCharacters);
   for (int c = 0; c < kCharacters; ++c) {
@@ -62,8 +72,8 @@ void BM_AnimatorCrossfade(benchmark::State& state) {
     auto* a = root->AddComponent<eng::Animator>();
     a->parameters = {eng::AnimatorParameter{"go", false, eng::AnimatorParameterType::Trigger}};
     eng::AnimatorState sa, sb;
-    sa.name = "A", sa.motion = ClipA();
-    sb.name = "B", sb.motion = ClipB();
+    sa.name = "A", sa.clip = clipA;
+    sb.name = "B", sb.clip = clipB;
     a->states = {sa, sb};
     eng::AnimatorTransition go;
     go.from = "A", go.to = "B", go.parameter = "go";
@@ -99,6 +109,7 @@ void BM_FlatCrossfade(benchmark::State& state) {
   const eng::AnimationClipData& b = ClipB();
   std::vector<eng::Matrix4x4> matrices(static_cast<size_t>(kCharacters * kJoints));
   float ta = 0.3f, tb = 0.05f, f = 0.5f;
+  std::vector<size_t> cursors(static_cast<size_t>(kCharacters * kJoints * 6));  // as the player keeps them
   for (auto _ : state) {
     ta = std::fmod(ta + 0.016f, 1.0f), tb = std::fmod(tb + 0.016f, 1.0f);
     for (int c = 0; c < kCharacters; ++c)
@@ -106,15 +117,19 @@ void BM_FlatCrossfade(benchmark::State& state) {
         float pa[3], pb[3], ra[4], rb[4], sa[3], sb[3];
         const auto* x = &a.tracks[static_cast<size_t>(j * 3)];
         const auto* y = &b.tracks[static_cast<size_t>(j * 3)];
-        auto sample = [](const eng::AnimationTrack& tr, int w, eng::TrackKind k, float t, float* out) {
-          eng::SampleKeys(tr.times.data(), tr.times.size(), tr.values.data(), w, eng::TrackInterpolation::Linear, k, t, out);
+        size_t* cur = &cursors[static_cast<size_t>((c * kJoints + j) * 6)];
+        auto sample = [&](const eng::AnimationTrack& tr, int w, eng::TrackKind k, float t, float* out) {
+          eng::SampleKeys(tr.times.data(), tr.times.size(), tr.values.data(), w, eng::TrackInterpolation::Linear, k, t, out,
+                          cur++);
         };
         sample(x[0], 3, eng::TrackKind::Position, ta, pa), sample(y[0], 3, eng::TrackKind::Position, tb, pb);
         sample(x[1], 4, eng::TrackKind::Quaternion, ta, ra), sample(y[1], 4, eng::TrackKind::Quaternion, tb, rb);
         sample(x[2], 3, eng::TrackKind::Scale, ta, sa), sample(y[2], 3, eng::TrackKind::Scale, tb, sb);
         eng::Vector3 p{pa[0] + (pb[0] - pa[0]) * f, pa[1] + (pb[1] - pa[1]) * f, pa[2] + (pb[2] - pa[2]) * f};
         eng::Vector3 s{sa[0] + (sb[0] - sa[0]) * f, sa[1] + (sb[1] - sa[1]) * f, sa[2] + (sb[2] - sa[2]) * f};
-        eng::Quaternion r = eng::Quaternion::Slerp({ra[0], ra[1], ra[2], ra[3]}, {rb[0], rb[1], rb[2], rb[3]}, f);
+        float q[4];
+        eng::SlerpQuaternions(ra, rb, f, q);
+        eng::Quaternion r{q[0], q[1], q[2], q[3]};
         matrices[static_cast<size_t>(c * kJoints + j)] = eng::Matrix4x4::TRS(p, r, s);
       }
     benchmark::DoNotOptimize(matrices.data());

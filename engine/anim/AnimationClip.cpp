@@ -88,9 +88,11 @@ void AnimationTrack::Sample(float t, float* out) const {
 
 namespace {
 void Normalise4(float* q) {
-  float len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-  if (len > 1e-12f)
-    for (int i = 0; i < 4; ++i) q[i] /= len;
+  const float len2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+  if (len2 > 1e-24f) {
+    const float inv = 1 / std::sqrt(len2);
+    for (int i = 0; i < 4; ++i) q[i] *= inv;
+  }
 }
 }  // namespace
 

@@ -32,7 +32,7 @@ bool PlayedOut(const AnimationClipData& c, WrapMode m, float t) { return !Repeat
 int ClipPlayer::slotFor(Transform& t, TrackKind kind, int width) {
   for (size_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].kind == kind && slots_[i].target.get() == &t && slots_[i].width == width) return static_cast<int>(i);
-  Slot s{&t, kind, width, values_.size(), 0, -1, {}};
+  Slot s{&t, nullptr, kind, width, values_.size(), 0, -1, {}};
   if (kind == TrackKind::Weights) {
     // The node's own renderer, or those of its mesh's parts one level down.
     if (auto* r = t.gameObject().GetComponent<MeshRenderer>()) {
@@ -97,7 +97,7 @@ const AnimationClipData* ClipPlayer::clipOf(int layer) const {
 }
 
 void ClipPlayer::Apply(const float* clipTimes, const float* weights) {
-  for (Slot& s : slots_) s.weight = 0, s.layer = -1;
+  for (Slot& s : slots_) s.weight = 0, s.layer = -1, s.alive = s.target.get();
   float* v = scratch_.data();
   for (size_t li = 0; li < layers_.size(); ++li) {
     Layer& layer = layers_[li];
@@ -105,26 +105,25 @@ void ClipPlayer::Apply(const float* clipTimes, const float* weights) {
     if (!(w > 0)) continue;
     for (Bound& b : layer.tracks) {
       Slot& s = slots_[static_cast<size_t>(b.slot)];
-      if (!s.target) {
+      if (!s.alive) {
         if (!layer.warned)
           Log::Warning(layer.owner + ": the object at '" + b.track->path + "' was destroyed; its tracks are skipped");
         layer.warned = true;
         continue;
       }
       const AnimationTrack& tr = *b.track;
-      SampleKeys(tr.times.data(), tr.times.size(), tr.values.data(), b.width, b.interp, s.kind, clipTimes[li], v,
+      float* into = values_.data() + s.at;
+      // The first layer to reach a slot (or a later track of the same
+      // layer, which wins as it always did) samples straight into it.
+      const bool first = s.weight == 0 || s.layer == static_cast<int>(li);
+      float* out = first ? into : v;
+      SampleKeys(tr.times.data(), tr.times.size(), tr.values.data(), b.width, b.interp, s.kind, clipTimes[li], out,
                  &b.cursor);
       if (tr.relative && b.width == 3) {
-        for (int i = 0; i < 3; ++i) v[i] = s.kind == TrackKind::Scale ? v[i] * b.base[i] : v[i] + b.base[i];
+        for (int i = 0; i < 3; ++i) out[i] = s.kind == TrackKind::Scale ? out[i] * b.base[i] : out[i] + b.base[i];
       }
-      float* into = values_.data() + s.at;
-      if (s.layer == static_cast<int>(li)) {  // a later track of the same layer wins, as it always did
-        std::copy(v, v + b.width, into);
-        continue;
-      }
-      if (s.weight == 0) {
-        std::copy(v, v + b.width, into);
-      } else {
+      if (s.layer == static_cast<int>(li)) continue;
+      if (!first) {
         const float f = w / (s.weight + w);  // two layers: exactly the (1-f, f) blend
         if (s.kind == TrackKind::Quaternion) {
           float q[4];
@@ -145,8 +144,7 @@ void ClipPlayer::Apply(const float* clipTimes, const float* weights) {
 }
 
 void ClipPlayer::write(Slot& s, const float* v) {
-  Transform* t = s.target.get();
-  if (!t) return;
+  Transform* t = s.alive;
   switch (s.kind) {
     case TrackKind::Position: t->setLocalPosition({v[0], v[1], v[2]}); break;
     case TrackKind::Euler: t->setLocalEulerAngles({v[0], v[1], v[2]}); break;

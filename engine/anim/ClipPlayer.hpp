@@ -45,6 +45,7 @@ class ClipPlayer {
  private:
   struct Slot {  // one animated property of one target
     Ref<Transform> target;
+    Transform* alive;  // target, looked up once an Apply (null: destroyed)
     TrackKind kind;
     int width;
     size_t at;  // into values_
