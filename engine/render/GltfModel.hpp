@@ -13,8 +13,9 @@
 // outside, or a symbolic link out of it, is refused). Only the images that an
 // instantiated node's material reads are decoded, and an image refused fails
 // only its material (a warning: the mesh draws untextured). Positions, normals
-// and rotations turn from glTF's right-handed axes into ours by mirroring z;
-// UVs turn from top-left to bottom-left origin.
+// and rotations turn from glTF's right-handed axes into ours by mirroring z
+// (animated translations and rotations too); UVs turn from top-left to
+// bottom-left origin.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

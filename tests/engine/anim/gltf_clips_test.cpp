@@ -169,6 +169,27 @@ TEST_F(GltfClips, APlacedModelPlaysItsFirstClipUnlessTheSceneSaysOtherwise) {
   }
 }
 
+TEST_F(GltfClips, CrossFadeBlendsTheTwoClipsAndStopKeepsThePose) {
+  SceneObject& top = Place(R"({"Animation.playAutomatically": false})");
+  auto* anim = top.GetComponent<Animation>();
+  Transform& arm = *top.transform().Find("Body/Arm");
+  anim->Play("Wave");
+  anim->Step(1);  // Wave's arm at x = 2
+  ASSERT_TRUE(anim->CrossFade("models/anim.gltf#clip1", 1));
+  anim->Step(0.5f);  // Wave at 1.5 s (x = 1) and clip1 (x = 5), half each
+  EXPECT_NEAR(arm.localPosition().x, 3, 1e-5);
+  EXPECT_TRUE(anim->IsPlaying("clip1"));
+  anim->Step(0.5f);
+  EXPECT_NEAR(arm.localPosition().x, 5, 1e-5);
+  anim->Stop();
+  anim->Step(1);
+  EXPECT_FALSE(anim->IsPlaying());
+  EXPECT_NEAR(arm.localPosition().x, 5, 1e-5);
+  LogCapture log;
+  EXPECT_FALSE(anim->Play("Nope"));
+  EXPECT_EQ(log.count(LogLevel::Warning, "has no clip 'Nope'"), 1);
+}
+
 TEST_F(GltfClips, ADestroyedTargetIsSkippedWithOneWarning) {
   SceneObject& top = Place(R"({"Animation.playAutomatically": false})");
   auto* anim = top.GetComponent<Animation>();
