@@ -1,4 +1,5 @@
 #include "engine/render/GltfModel.hpp"
+#include "engine/render/GltfRead.hpp"
 
 // Before tinygltf, whose implementation part changes the visibility the
 // JSON library's types are seen with.
@@ -244,6 +245,17 @@ uint32_t Index(const View& v, size_t i) {
       return u;
     }
   }
+}
+
+std::vector<float> AccessorFloats(const tinygltf::Model& m, int accessor, const std::string& what, size_t maxCount,
+                                  int* components) {
+  View v = AccessorView(m, accessor, what, maxCount);
+  *components = v.components;
+  std::vector<float> out;
+  out.reserve(v.count * static_cast<size_t>(v.components));
+  for (size_t i = 0; i < v.count; ++i)
+    for (int c = 0; c < v.components; ++c) out.push_back(Component(v, i, c));
+  return out;
 }
 
 // Triangle lists from the index (or vertex) order of a primitive; strips and
@@ -850,6 +862,7 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
       ld.spotAngle = static_cast<float>(std::min(l.spot.outerConeAngle, 1.5707963) * 2 * 57.29578);
     out.lights.push_back(ld);
   }
+  ReadGltfAnimations(m, lim, out);
   return out;
 }
 
@@ -879,6 +892,20 @@ bool ReadInsideRoot(const fs::path& root, const fs::path& folder, const std::str
 }
 
 }  // namespace
+
+std::vector<float> GltfAccessorFloats(const tinygltf::Model& m, int accessor, const std::string& what, size_t maxCount,
+                                      int* components) {
+  return AccessorFloats(m, accessor, what, maxCount, components);
+}
+
+namespace {
+std::vector<GltfTemplateHook>& Hooks() {
+  static std::vector<GltfTemplateHook> hooks;
+  return hooks;
+}
+}  // namespace
+
+void AddGltfTemplateHook(GltfTemplateHook hook) { Hooks().push_back(hook); }
 
 void BuildGltfTemplate(AssetDatabase& db, const std::string& path, Scene& into, const GltfLimits& lim) {
   std::error_code ec;
@@ -943,6 +970,7 @@ void BuildGltfTemplate(AssetDatabase& db, const std::string& path, Scene& into, 
   into.addRoot(top);
   // Iterative, so that a deep file cannot exhaust the stack.
   std::vector<std::pair<int, Transform*>> todo;
+  std::vector<SceneObject*> nodeObjects(data.nodes.size());
   for (auto it = data.roots.rbegin(); it != data.roots.rend(); ++it) todo.push_back({*it, &top->transform()});
   while (!todo.empty()) {
     auto [ni, parent] = todo.back();
@@ -950,6 +978,7 @@ void BuildGltfTemplate(AssetDatabase& db, const std::string& path, Scene& into, 
     const auto& nd = data.nodes[static_cast<size_t>(ni)];
     auto* so = new SceneObject(nd.name);
     into.adopt(so);
+    nodeObjects[static_cast<size_t>(ni)] = so;
     so->transform().SetParent(parent, false);
     so->transform().setLocalPosition(nd.position);
     so->transform().setLocalRotation(nd.rotation);
@@ -987,6 +1016,7 @@ void BuildGltfTemplate(AssetDatabase& db, const std::string& path, Scene& into, 
     }
     for (auto it = nd.children.rbegin(); it != nd.children.rend(); ++it) todo.push_back({*it, &so->transform()});
   }
+  for (GltfTemplateHook hook : Hooks()) hook(db, path, data, nodeObjects, *top);
 }
 
 namespace {

@@ -13,8 +13,9 @@
 // outside, or a symbolic link out of it, is refused). Only the images that an
 // instantiated node's material reads are decoded, and an image refused fails
 // only its material (a warning: the mesh draws untextured). Positions, normals
-// and rotations turn from glTF's right-handed axes into ours by mirroring z;
-// UVs turn from top-left to bottom-left origin.
+// and rotations turn from glTF's right-handed axes into ours by mirroring z
+// (animated translations and rotations too); UVs turn from top-left to
+// bottom-left origin.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,7 @@ namespace eng {
 class AssetDatabase;
 class Mesh;
 class Scene;
+class SceneObject;
 class Texture;
 
 struct GltfLimits {
@@ -46,6 +48,11 @@ struct GltfLimits {
   // meshes share counts once per use (1 GiB, as the image budget).
   size_t maxDecodedBytes = size_t{1} << 30;
   int maxJsonDepth = 64;                // arrays and objects, checked before parsing
+  // Animations, over all of the model's: channels, key times, and the floats
+  // their outputs decode to.
+  size_t maxAnimationChannels = 10000;
+  size_t maxAnimationKeys = 1u << 20;
+  size_t maxAnimationValues = 16u << 20;
 };
 
 // The extensions a model may require (any other required one refuses it; an
@@ -105,6 +112,21 @@ struct GltfModelData {
   std::vector<NodeData> nodes;
   std::vector<int> roots;
   std::vector<std::string> warnings;  // what was skipped or refused without failing the model
+  // A sampler bound to its node: times ascending; values in our axes, `width`
+  // floats a key (three groups a key for CUBICSPLINE: in-tangent, value,
+  // out-tangent), `width` the morph target count for "weights".
+  struct AnimationChannel {
+    int node = -1;
+    std::string path;           // "translation", "rotation", "scale" or "weights"
+    std::string interpolation;  // "LINEAR", "STEP" or "CUBICSPLINE"
+    int width = 0;
+    std::vector<float> times, values;
+  };
+  struct AnimationData {
+    std::string name;
+    std::vector<AnimationChannel> channels;
+  };
+  std::vector<AnimationData> animations;
   GltfModelData();
   ~GltfModelData();
   GltfModelData(GltfModelData&&) noexcept;
@@ -125,5 +147,13 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
 // the meshes, textures and materials become assets of `db` named
 // "<path>#mesh<i>" etc. Throws std::runtime_error on any fault.
 void BuildGltfTemplate(AssetDatabase& db, const std::string& path, Scene& into, const GltfLimits& limits = {});
+
+// Called at the end of each BuildGltfTemplate with the model's data (its
+// meshes and textures already taken), the object made for each node (by node
+// index; null for nodes no scene root reaches) and the model's top object:
+// how modules above this one (animation) add to a model.
+using GltfTemplateHook = void (*)(AssetDatabase& db, const std::string& path, const GltfModelData& data,
+                                  const std::vector<SceneObject*>& nodeObjects, SceneObject& top);
+void AddGltfTemplateHook(GltfTemplateHook hook);
 
 }  // namespace eng
