@@ -2,7 +2,8 @@
 // 390x844 phone screen with touch, served by scripts/web-serve.py (the
 // precompressed files). First the page's own screens: no WebGL 2, a failed
 // download and its retry, the start screen into the samples menu and a demo
-// whose labels show text. Then a play: a drag that pans, a tap on each of the
+// whose labels show text, and the car scene driven by a finger held on its
+// Gas pedal. Then a play: a drag that pans, a tap on each of the
 // three triggers in order, the ending, the reload, with no console warnings;
 // then the page is reloaded to check that saved preferences and the safe
 // area come through, and once more with the server gone (offline play).
@@ -94,6 +95,7 @@ async function main() {
     const phase = () => log.splice(0);
     phase(); await errorScreens(page, url, log, on => { provoking = on; });
     phase(); await samples(page, url, log);
+    phase(); await carOnTouch(page, url, log);
     phase(); await play(page, url, log);
     phase(); await reloadPage(page, log);
     phase(); await offline(page, server, log);
@@ -272,6 +274,35 @@ async function samples(page, url, log) {
   const screen = lines(log, /^INFO Web: screen /).pop();
   check(screen && screen.text.includes(`at ${DPR}x, drawn at ${DPR}x (${W * DPR}x${H * DPR}, pinned)`),
         '?scale= pins the drawing resolution', screen && screen.text);
+}
+
+// The share of pixels that differ clearly between two screenshots of one size.
+function changedShare(a, b) {
+  let n = 0, hit = 0;
+  for (let i = 0; i < a.rgba.length; i += 4 * 7) {
+    ++n;
+    if (Math.abs(a.rgba[i] - b.rgba[i]) + Math.abs(a.rgba[i + 1] - b.rgba[i + 1]) + Math.abs(a.rgba[i + 2] - b.rgba[i + 2]) > 60) ++hit;
+  }
+  return n ? hit / n : 0;
+}
+
+// The car scene on touch alone: a finger held on the Gas pedal drives it off
+// (the chase camera's view of the track moves); left alone it stays put.
+async function carOnTouch(page, url, log) {
+  await page.goto(url + '?scene=car', { waitUntil: 'load', timeout: 60000 });
+  await waitLog(log, /Scene loaded: Car/, 'the car scene');
+  await waitGameTime(page, (await gameTime(page)) + 1.5, 'the car to settle on its wheels');
+  const rest0 = await shot(page, '');
+  await waitGameTime(page, (await gameTime(page)) + 0.5, 'the car at rest');
+  const rest1 = await shot(page, 'car-rest.png');
+  const gas = await point(page, 'Gas');
+  await page.touchscreen.touchStart(gas.x, gas.y);
+  await waitGameTime(page, (await gameTime(page)) + 2.5, 'the car on the gas');
+  const driven = await shot(page, 'car-gas.png');
+  await page.touchscreen.touchEnd();
+  const idle = changedShare(rest0, rest1), moved = changedShare(rest1, driven);
+  check(idle < 0.03 && moved > 0.15, 'a finger held on Gas drives the car off',
+        `changed: ${pct(idle)} at rest, ${pct(moved)} after 2.5 s on the gas`);
 }
 
 // The server is gone: the stored build still starts and plays.
