@@ -188,7 +188,7 @@ def add_checkpoints(scene, ids, racer_name, gates, finish):
     finish_id = ids()
     o.append(trigger(finish[0], finish[1], finish[2], finish_id, finish[3]))
     label_id, panel_id, time_id = ids(), ids(), ids()
-    label = text("Checkpoint Label", "Checkpoint", (0.5, 1), (620, 70), (0, -200), 54, (1, 0.93, 0.45, 1))
+    label = text("Checkpoint Label", "Checkpoint", (0.5, 1), (620, 70), (0, -200), 56, (0.1, 0.14, 0.32, 1))
     label["id"], label["active"] = label_id, False
     panel = {"name": "Finish Panel", "id": panel_id, "active": False, "components": [
         rect((0.5, 0.5), None, (520, 380), (0, 40)),
