@@ -156,6 +156,56 @@ def common(name, ground_size, sun_rotation, camera):
     }
 
 
+# ---------------------------------------------------------------- Checkpoints (both scenes)
+# Trigger gates in order and a finish, counted by CourseCheckpoints on the
+# racer; its texts and finish panel live on a canvas of their own, fitted to
+# the safe area, so the scene's own HUD stays as it is.
+GATE_SOUND, FINISH_SOUND = "sounds/coin.wav", "sounds/fanfare.wav"
+
+
+def trigger(name, center, size, oid, rotation=(0, 0, 0)):
+    return obj(name, center, rotation, id=oid, components=[{"type": "BoxCollider", "isTrigger": True, "size": list(size)}])
+
+
+def safe_canvas(name, order, safe_children, bleed_children=()):
+    """A screen canvas with CanvasHelper and its "SafeArea" panel (what must stay clear of notch and home strip)."""
+    return {"name": name, "components": [
+        {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": order},
+        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [720, 1280], "matchWidthOrHeight": 0.5},
+        {"type": "CanvasHelper"}],
+        "children": list(bleed_children) + [
+            {"name": "SafeArea", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                 "sizeDelta": [0, 0]}], "children": list(safe_children)}]}
+
+
+def add_checkpoints(scene, ids, racer_name, gates, finish):
+    """gates: [(name, center, size, rotation)] in order; finish: (name, center, size, rotation)."""
+    o = scene["objects"]
+    gate_ids = []
+    for name, center, size, rotation in gates:
+        gate_ids.append(ids())
+        o.append(trigger(name, center, size, gate_ids[-1], rotation))
+    finish_id = ids()
+    o.append(trigger(finish[0], finish[1], finish[2], finish_id, finish[3]))
+    label_id, panel_id, time_id = ids(), ids(), ids()
+    label = text("Checkpoint Label", "Checkpoint", (0.5, 1), (620, 70), (0, -200), 56, (0.1, 0.14, 0.32, 1))
+    label["id"], label["active"] = label_id, False
+    panel = {"name": "Finish Panel", "id": panel_id, "active": False, "components": [
+        rect((0.5, 0.5), None, (520, 380), (0, 40)),
+        # A raycast target: taps on the panel do not reach the controls under it.
+        {"type": "Image", "sprite": None, "color": [0.08, 0.1, 0.16, 0.85], "raycastTarget": True}],
+        "children": [text("Finish Title", "Finish!", (0.5, 1), (480, 80), (0, -70), 64, (1, 0.93, 0.45, 1)),
+                     dict(text("Finish Time", "Time", (0.5, 0.5), (480, 60), (0, 10), 44), id=time_id),
+                     ui_button("Finish Back", "Back", (0.5, 0), (200, 90), (0, 80),
+                               {"type": "SceneButton", "sceneIndex": MENU_SCENE, "scaleFx": True,
+                                "scaleRatio": 0.92})]}
+    o.append(safe_canvas("Checkpoint Canvas", 20, [label, panel]))
+    racer = next(x for x in o if x["name"] == racer_name)
+    racer["components"].append({"type": "CourseCheckpoints", "gates": gate_ids, "finish": finish_id,
+                                "label": label_id, "finishPanel": panel_id, "timeText": time_id,
+                                "gateSound": GATE_SOUND, "finishSound": FINISH_SOUND})
+
+
 # ---------------------------------------------------------------- Controls
 
 COURSE_END_Z = 40.0  # the finish line
@@ -248,6 +298,10 @@ def controls_scene():
                      {"type": "UIButton", "scaleFx": True, "scaleRatio": 0.9})
     jump["id"] = jump_id
     o.append(canvas("Controls", "Arrows / WASD or the stick walk, Space jumps", [stick, jump]))
+    add_checkpoints(scene, ids, "Player", [("Checkpoint Platform", (0, 2.2, 9.6), (2 * half, 2.4, 0.6), (0, 0, 0)),
+                                           ("Checkpoint Plateau", (0, 3.2, 26.2), (2 * half, 2.4, 0.6), (0, 0, 0)),
+                                           ("Checkpoint Gate", (0, 1.2, gate_z), (2 * half, 2.4, 0.6), (0, 0, 0))],
+                    ("Finish Line", (0, 1.5, COURSE_END_Z), (2 * half, 3, 0.6), (0, 0, 0)))
     return scene
 
 
@@ -257,6 +311,7 @@ TRACK_R = 12.4       # curve radius of the centreline
 TRACK_LEN = 44.0     # straight length
 TRACK_W = 9.0        # road width
 CHECKPOINT = (2 * TRACK_R, TRACK_LEN / 2)  # on the back straight, x and z
+NORTH_GATE = (TRACK_R, TRACK_LEN + TRACK_R)  # the far curve's apex
 
 
 def track_points(step=2.0):
@@ -279,7 +334,7 @@ def track_points(step=2.0):
 
 def car_scene():
     ids = Ids()
-    car_id = ids()
+    car_id, pad_id = ids(), ids()
     wheel_ids = {k: ids() for k in ("FL", "FR", "RL", "RR")}
     visual_ids = {k: ids() for k in ("FL", "FR", "RL", "RR")}
     camera = obj("Main Camera", (0, 5, -9), (18, 0, 0), tag="MainCamera", components=[
@@ -325,13 +380,14 @@ def car_scene():
     down, _ = slab("Ramp Down", z + 3.0, y, -8, 5.0, TRACK_W - 2, "ramp", thickness=0.4)
     o.append(obj("Ramp", components=[], children=[up, top, down]))
 
-    # The checkpoint gate on the back straight.
-    cx, cz = CHECKPOINT
-    o.append(obj("Checkpoint", (cx, 0, cz), components=[], children=[
-        block("Post Left", (-TRACK_W / 2 - 1.0, 2.8, 0), (0.5, 5.6, 0.5), "finish"),
-        block("Post Right", (TRACK_W / 2 + 1.0, 2.8, 0), (0.5, 5.6, 0.5), "finish"),
-        block("Banner", (0, 5.6, 0), (TRACK_W + 2.5, 0.7, 0.3), "flag", solid=False),
-    ]))
+    # The gates: one at the far curve's apex, one on the back straight; a
+    # lap ends across the start line.
+    for name, (gx, gz), yaw in (("Checkpoint North", NORTH_GATE, 90), ("Checkpoint", CHECKPOINT, 0)):
+        o.append(obj(name, (gx, 0, gz), (0, yaw, 0), components=[], children=[
+            block("Post Left", (-TRACK_W / 2 - 1.0, 2.8, 0), (0.5, 5.6, 0.5), "finish"),
+            block("Post Right", (TRACK_W / 2 + 1.0, 2.8, 0), (0.5, 5.6, 0.5), "finish"),
+            block("Banner", (0, 5.6, 0), (TRACK_W + 2.5, 0.7, 0.3), "flag", solid=False),
+        ]))
     o.append(obj("Start Line", (0, 0.025, 4), scale=(TRACK_W / 10, 1, 0.05), components=mesh("Plane", "finish")))
 
     # A fence round the field keeps a wandering car near the track.
@@ -374,10 +430,55 @@ def car_scene():
          "frontLeftWheelCollider": wheel_ids["FL"], "frontRightWheelCollider": wheel_ids["FR"],
          "rearLeftWheelCollider": wheel_ids["RL"], "rearRightWheelCollider": wheel_ids["RR"],
          "frontLeftWheelTransform": visual_ids["FL"], "frontRightWheeTransform": visual_ids["FR"],
-         "rearLeftWheelTransform": visual_ids["RL"], "rearRightWheelTransform": visual_ids["RR"]}],
+         "rearLeftWheelTransform": visual_ids["RL"], "rearRightWheelTransform": visual_ids["RR"],
+         "pad": pad_id}],
         children=kids))
-    o.append(canvas("Car", "Arrows / WASD drive, Space brakes"))
+    o.append(car_canvas(ids, pad_id))
+    gate = (TRACK_W + 1.5, 3.0, 1.0)  # across the road between the posts, above the kerbs
+    add_checkpoints(scene, ids, "Car", [("Gate North", (NORTH_GATE[0], 1.5, NORTH_GATE[1]), gate, (0, 90, 0)),
+                                        ("Gate Back Straight", (CHECKPOINT[0], 1.5, CHECKPOINT[1]), gate, (0, 0, 0))],
+                    ("Finish Line", (0, 1.5, 4), gate, (0, 0, 0)))
     return scene
+
+
+def drive_pad(ids, pad_id):
+    """The touch controls: a steering stick at the left thumb, the pedals at the right."""
+    stick_id, knob_id, gas_id, reverse_id, brake_id = ids(), ids(), ids(), ids(), ids()
+    stick = {"name": "Steering Stick", "id": stick_id, "components": [
+        rect((0, 0), None, (220, 220), (150, 170)),
+        {"type": "Image", "sprite": "sprites/ui_ring_track.png", "color": [1, 1, 1, 0.8], "raycastTarget": True},
+        {"type": "Joystick", "handle": knob_id}],
+        "children": [{"name": "Knob", "id": knob_id, "components": [
+            rect((0.5, 0.5), None, (100, 100), (0, 0)),
+            {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": [1, 1, 1, 0.95],
+             "raycastTarget": False}]}]}
+    pedal = lambda name, label, pos, oid: dict(ui_button(name, label, (1, 0), (160, 110), pos, {
+        "type": "UIButton", "scaleFx": True, "scaleRatio": 0.9}), id=oid)
+    pad = {"name": "Drive Pad", "id": pad_id, "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "DrivePad", "stick": stick_id, "throttleButton": gas_id, "reverseButton": reverse_id,
+         "brakeButton": brake_id}],
+        "children": [stick, pedal("Gas", "Gas", (-110, 400), gas_id), pedal("Brake", "Brake", (-110, 260), brake_id),
+                     pedal("Reverse", "Back up", (-110, 120), reverse_id)]}
+    return pad
+
+
+def car_canvas(ids, pad_id):
+    # The header is opaque and reaches past the safe area's top: a gate's
+    # beam passing above the car would show through a see-through band
+    # behind the help text.
+    header = {"name": "TitleBar", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 0],
+         "sizeDelta": [400, 400], "anchoredPosition": [0, -150]},
+        {"type": "Image", "sprite": None, "color": [0.2, 0.24, 0.32, 1], "raycastTarget": False}]}
+    return safe_canvas("Canvas", 10, [
+        header,
+        text("Title", "Car", (0.5, 1), (360, 70), (40, -52), 52),
+        text("Hint", "Arrows / WASD or the pad drive, Space brakes", (0.5, 1), (600, 40), (0, -112), 24,
+             (0.9, 0.93, 1, 1)),
+        ui_button("Back", "Back", (0, 1), (150, 84), (95, -52),
+                  {"type": "SceneButton", "sceneIndex": MENU_SCENE, "scaleFx": True, "scaleRatio": 0.92}),
+        drive_pad(ids, pad_id)])
 
 
 def outputs():

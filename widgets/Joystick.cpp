@@ -18,13 +18,28 @@ CG_DEFINE_TYPE(Joystick, eng::Behaviour, "Joystick") {
 
 void Joystick::OnPointerDown(eng::PointerEventData& eventData) {
   dragging_ = true;
+  finger_ = -1;
   Follow(eventData.position);
 }
 
 void Joystick::OnPointerUp(eng::PointerEventData&) { Release(); }
 
 void Joystick::OnFrame() {
-  if (!dragging_) return;
+  if (!dragging_) {
+    Grab();
+    return;
+  }
+  if (finger_ >= 0) {
+    for (int i = 0; i < eng::Input::touchCount(); ++i) {
+      const eng::Touch t = eng::Input::GetTouch(i);
+      if (t.fingerId != finger_) continue;
+      if (t.phase == eng::TouchPhase::Ended || t.phase == eng::TouchPhase::Canceled) break;
+      Follow(t.position);
+      return;
+    }
+    Release();
+    return;
+  }
   // The knob keeps following a pointer that leaves the base, until it lifts.
   if (!eng::Input::GetMouseButton(0)) {
     Release();
@@ -35,6 +50,23 @@ void Joystick::OnFrame() {
 }
 
 void Joystick::OnDisabled() { Release(); }
+
+void Joystick::Grab() {
+  auto* base = gameObject().GetComponent<eng::RectTransform>();
+  if (!base) return;
+  const eng::Vector3 primary = eng::Input::mousePosition();
+  const bool primaryHeld = eng::Input::GetMouseButton(0);
+  for (int i = 0; i < eng::Input::touchCount(); ++i) {
+    const eng::Touch t = eng::Input::GetTouch(i);
+    if (t.fingerId < 0 || t.phase != eng::TouchPhase::Began || !base->ContainsScreenPoint(t.position)) continue;
+    // The primary finger came through OnPointerDown already (or went to a button above the base).
+    if (primaryHeld && t.position.x == primary.x && t.position.y == primary.y) continue;
+    dragging_ = true;
+    finger_ = t.fingerId;
+    Follow(t.position);
+    return;
+  }
+}
 
 void Joystick::Follow(eng::Vector2 screen) {
   auto* base = gameObject().GetComponent<eng::RectTransform>();
@@ -59,6 +91,7 @@ void Joystick::Follow(eng::Vector2 screen) {
 
 void Joystick::Release() {
   dragging_ = false;
+  finger_ = -1;
   direction_ = {};
   if (handle) handle->setAnchoredPosition({});
 }

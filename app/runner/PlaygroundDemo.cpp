@@ -27,6 +27,7 @@ CG_DEFINE_TYPE(DemoDriver, eng::Behaviour, "DemoDriver") {
   b.field("motorTorque", &DemoDriver::motorTorque);
   b.field("brakeTorque", &DemoDriver::brakeTorque);
   b.field("maxSteerAngle", &DemoDriver::maxSteerAngle);
+  b.field("pad", &DemoDriver::pad);
 }
 
 void DemoWalker::OnFrame() {
@@ -56,6 +57,11 @@ void DemoDriver::OnFrame() {
   float steer = (Input::GetKey("right") || Input::GetKey("d") ? 1.0f : 0.0f) -
                 (Input::GetKey("left") || Input::GetKey("a") ? 1.0f : 0.0f);
   bool brake = Input::GetKey("space");
+  if (DrivePad* p = pad.get()) {
+    throttle = DrivePad::Mix(throttle, p->throttle());
+    steer = DrivePad::Mix(steer, p->steer());
+    brake = brake || p->brake();
+  }
   for (auto& w : driven) {
     w->motorTorque = brake ? 0 : throttle * motorTorque;
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Two small drivers for the 3D playground scene: a walker that paces between
 // two points on a character controller, and a car driven by the arrow keys
-// (or w a s d) through its wheel colliders.
+// (or w a s d), or the optional on-screen `pad`, through its wheel colliders.
 #include <vector>
 
 #include "engine/math/Vector.hpp"
@@ -9,6 +9,7 @@
 #include "engine/physics3d/WheelCollider.hpp"
 #include "engine/scene/Behaviour.hpp"
 #include "engine/scene/Transform.hpp"
+#include "samples/Controls/DrivePad.hpp"
 
 namespace colorgame {
 
@@ -36,6 +37,7 @@ class DemoDriver : public eng::Behaviour {
   float motorTorque = 900;
   float brakeTorque = 4000;
   float maxSteerAngle = 30;
+  eng::Ref<DrivePad> pad;
   void OnFrame() override;
 };
 

@@ -21,6 +21,7 @@ CG_DEFINE_TYPE(CarController, eng::Behaviour, "CarController") {
   b.field("frontRightWheeTransform", &CarController::frontRightWheeTransform);
   b.field("rearLeftWheelTransform", &CarController::rearLeftWheelTransform);
   b.field("rearRightWheelTransform", &CarController::rearRightWheelTransform);
+  b.field("pad", &CarController::pad);
 }
 
 void CarController::OnPhysicsStep() {
@@ -34,6 +35,11 @@ void CarController::GetInput() {
   horizontalInput = eng::Input::GetAxis(HORIZONTAL);
   verticalInput = eng::Input::GetAxis(VERTICAL);
   isBreaking = eng::Input::GetKey("space");
+  if (DrivePad* p = pad.get()) {
+    horizontalInput = DrivePad::Mix(horizontalInput, p->steer());
+    verticalInput = DrivePad::Mix(verticalInput, p->throttle());
+    isBreaking = isBreaking || p->brake();
+  }
 }
 
 void CarController::HandleMotor() {

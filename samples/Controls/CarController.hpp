@@ -3,8 +3,10 @@
 // "Vertical" axis gives the front wheels motor torque, the "Horizontal" axis
 // steers the front pair, and holding space brakes all four wheels (the motor
 // keeps its torque while braking; the brake wins in the wheel). Each wheel's
-// visual transform then takes its collider's world pose.
+// visual transform then takes its collider's world pose. The optional `pad`
+// (on-screen stick and pedals) adds to the axes and brakes as space does.
 #include "engine/physics3d/WheelCollider.hpp"
+#include "samples/Controls/DrivePad.hpp"
 #include "engine/scene/Behaviour.hpp"
 #include "engine/scene/Transform.hpp"
 
@@ -33,6 +35,8 @@ class CarController : public eng::Behaviour {
   eng::Ref<eng::Transform> frontRightWheeTransform;
   eng::Ref<eng::Transform> rearLeftWheelTransform;
   eng::Ref<eng::Transform> rearRightWheelTransform;
+
+  eng::Ref<DrivePad> pad;
 
   void OnPhysicsStep() override;
   // Preview only: each wheel as a wire circle of its radius on its suspension line.

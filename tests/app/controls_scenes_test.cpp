@@ -1,10 +1,12 @@
 // The Controls and Car demo scenes, played in-process with their input
 // scripts: the character crosses the course without falling through, the
-// car drives round the first curve and through the checkpoint.
+// car drives round the first curve and through the checkpoint; the gates
+// count in order and the finish opens its panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/runner/InputScript.hpp"
@@ -16,6 +18,8 @@
 #include "engine/runtime/Log.hpp"
 #include "engine/runtime/Screen.hpp"
 #include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Text.hpp"
+#include "samples/Controls/CourseCheckpoints.hpp"
 #include "samples/Controls/SimplyControls.hpp"
 #include "samples/Menu/BackToMenu.hpp"
 #include "samples/Menu/SceneButton.hpp"
@@ -79,6 +83,15 @@ TEST_F(DemoScene, TheCharacterCrossesTheCourseAndNeverFallsThrough) {
   EXPECT_GT(p.z, course_end + 0.5f);
   EXPECT_GT(lowest, 0.8f - 0.05f);  // the capsule's bottom stays on the floor
   EXPECT_GT(highest, 2.0f + 0.8f - 0.1f);  // it went up onto the plateau
+  // Every gate on the way, then the finish under the arch.
+  auto* run = player->GetComponent<CourseCheckpoints>();
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->passed(), 3);
+  EXPECT_TRUE(run->finished());
+  EXPECT_TRUE(e.Find("Finish Panel")->activeInHierarchy());
+  EXPECT_GT(run->finishTime(), 10);
+  EXPECT_LT(run->finishTime(), 26);
+  EXPECT_EQ(e.Find("Finish Time")->GetComponent<Text>()->text.rfind("Time ", 0), 0u);
   EXPECT_EQ(log.count(LogLevel::Error, ""), 0);
 }
 
@@ -130,6 +143,67 @@ TEST_F(DemoScene, TheCarDrivesRoundTheFirstCurveAndThroughTheCheckpoint) {
   EXPECT_TRUE(passed);
   EXPECT_GT(topY, 1.3f);  // over the ramp
   EXPECT_LT(rb->velocity().magnitude(), 0.5f);  // braked to a stop
+  EXPECT_EQ(log.count(LogLevel::Error, ""), 0);
+}
+
+TEST_F(DemoScene, TheCarsGatesCountOnlyInOrderAndTheFinishShowsTheTime) {
+  Load("car", 7);
+  SceneObject* car = e.Find("Car");
+  auto* rb = car->GetComponent<Rigidbody>();
+  auto* run = car->GetComponent<CourseCheckpoints>();
+  ASSERT_TRUE(rb && run);
+  ASSERT_TRUE(run->label && run->finishPanel && run->timeText);
+  SceneObject* label = &run->label->gameObject();
+  SceneObject* panel = run->finishPanel.get();
+  EXPECT_FALSE(label->activeInHierarchy());
+  EXPECT_FALSE(panel->activeInHierarchy());
+  // The car is put into each gate and out again, as a driver would pass it.
+  auto through = [&](const char* gate) {
+    rb->transform().setPosition(e.Find(gate)->transform().position());
+    rb->setVelocity({});
+    for (int i = 0; i < 5; ++i) Frame();
+    rb->transform().setPosition({-20, 1.2f, 20});  // beside the track: no gate there
+    rb->setVelocity({});
+    for (int i = 0; i < 5; ++i) Frame();
+  };
+  struct Step {
+    const char* gate;
+    int passed;
+    const char* label;  // shown afterwards, or null for hidden
+  };
+  const Step steps[] = {
+      {"Finish Line", 0, nullptr},         // the lap starts across it
+      {"Gate Back Straight", 0, nullptr},  // out of turn
+      {"Gate North", 1, "Checkpoint 1/2"},
+      {"Gate North", 1, "Checkpoint 1/2"},  // again: still one
+      {"Finish Line", 1, "Checkpoint 1/2"}, // a gate still to go
+      {"Gate Back Straight", 2, "Checkpoint 2/2"},
+  };
+  for (const Step& s : steps) {
+    through(s.gate);
+    EXPECT_EQ(run->passed(), s.passed) << s.gate;
+    EXPECT_FALSE(run->finished()) << s.gate;
+    EXPECT_EQ(label->activeInHierarchy(), s.label != nullptr) << s.gate;
+    if (s.label) {
+      EXPECT_EQ(label->GetComponent<Text>()->text, s.label) << s.gate;
+    }
+  }
+  // The label goes after its two seconds.
+  for (int i = 0; i < 130; ++i) Frame();
+  EXPECT_FALSE(label->activeInHierarchy());
+  through("Finish Line");
+  EXPECT_TRUE(run->finished());
+  EXPECT_TRUE(panel->activeInHierarchy());
+  EXPECT_NEAR(run->finishTime(), now, 0.2);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "Time %.1f s", static_cast<double>(run->finishTime()));
+  EXPECT_EQ(run->timeText->text, expected);
+  SceneObject* back = e.Find("Finish Back");
+  ASSERT_TRUE(back && back->GetComponent<SceneButton>());
+  EXPECT_EQ(back->GetComponent<SceneButton>()->sceneIndex, 5);
+  // Finished: nothing counts any more.
+  through("Gate North");
+  EXPECT_EQ(run->passed(), 2);
   EXPECT_EQ(log.count(LogLevel::Error, ""), 0);
 }
 

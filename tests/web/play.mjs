@@ -3,7 +3,8 @@
 // precompressed files). First the page's own screens: no WebGL 2, a failed
 // download and its retry, the start screen into the samples menu and a demo
 // whose labels show text, back to the menu and into the coloring game (a
-// pinch, its Back button). Then a play: a drag that pans, a tap on each of the
+// pinch, its Back button), and the car scene driven by a finger held on its
+// Gas pedal. Then a play: a drag that pans, a tap on each of the
 // three triggers in order, the ending, the reload, with no console warnings;
 // then the page is reloaded to check that saved preferences and the safe
 // area come through, and once more with the server gone (offline play).
@@ -96,6 +97,7 @@ async function main() {
     phase(); await errorScreens(page, url, log, on => { provoking = on; });
     phase(); await samples(page, url, log);
     phase(); await coloringFromMenu(page, log);
+    phase(); await carOnTouch(page, url, log);
     phase(); await play(page, url, log);
     phase(); await reloadPage(page, log);
     phase(); await inspectorCorner(page, url, log);
@@ -315,6 +317,25 @@ async function coloringFromMenu(page, log) {
   check(true, 'the coloring game opened from the menu has a Back button that leads to the menu');
 }
 
+// The car scene on touch alone: a finger held on the Gas pedal drives it off
+// (the chase camera's view of the track moves); left alone it stays put.
+async function carOnTouch(page, url, log) {
+  await page.goto(url + '?scene=car', { waitUntil: 'load', timeout: 60000 });
+  await waitLog(log, /Scene loaded: Car/, 'the car scene');
+  await waitGameTime(page, (await gameTime(page)) + 1.5, 'the car to settle on its wheels');
+  const rest0 = await shot(page, '');
+  await waitGameTime(page, (await gameTime(page)) + 0.5, 'the car at rest');
+  const rest1 = await shot(page, 'car-rest.png');
+  const gas = await point(page, 'Gas');
+  await page.touchscreen.touchStart(gas.x, gas.y);
+  await waitGameTime(page, (await gameTime(page)) + 2.5, 'the car on the gas');
+  const driven = await shot(page, 'car-gas.png');
+  await page.touchscreen.touchEnd();
+  const idle = changedShare(rest0, rest1), moved = changedShare(rest1, driven);
+  check(idle < 0.03 && moved > 0.15, 'a finger held on Gas drives the car off',
+        `changed: ${pct(idle)} at rest, ${pct(moved)} after 2.5 s on the gas`);
+}
+
 // The server is gone: the stored build still starts and plays.
 async function offline(page, server, log) {
   const stored = await page.evaluate(async () => {
@@ -484,8 +505,9 @@ async function reloadPage(page, log) {
   check(got && got.text.includes(want), 'the safe area comes from env(safe-area-inset-*)', got ? got.text : 'no screen line');
 }
 
-// The share of pixels that differ between two shots within a box of CSS pixels.
-function changedShare(a, b, box) {
+// The share of pixels that differ between two shots within a box of CSS pixels
+// (the whole screen without one).
+function changedShare(a, b, box = { x0: 0, y0: 0, x1: W, y1: H }) {
   const s = a.width / W;
   let n = 0, changed = 0;
   for (let y = Math.max(0, Math.round(box.y0 * s)); y < Math.min(a.height, box.y1 * s); y += 2) {

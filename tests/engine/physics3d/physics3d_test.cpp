@@ -407,13 +407,17 @@ TEST_F(Controller, GrazesAPillarsCornerOnlyWhenItsRoundSideReachesIt) {
   }
 }
 
-TEST_F(Controller, TriggersSeeTheController) {
+TEST_F(Controller, TriggersSeeTheControllerAndItSeesThem) {
   SceneObject* zone = Box({3, 1, 0}, {1, 2, 2});
   zone->GetComponent<BoxCollider>()->isTrigger = true;
   auto* probe = zone->AddComponent<HitProbe>();
+  // A racer's own behaviour hears the gates it walks through.
+  auto* walker = cc->gameObject().AddComponent<HitProbe>();
   Walk({5, 0, 0}, 1.5f);
   EXPECT_EQ(probe->triggerBegins, 1);
   EXPECT_EQ(probe->triggerEnds, 1);
+  EXPECT_EQ(walker->triggerBegins, 1);
+  EXPECT_EQ(walker->triggerEnds, 1);
 }
 
 // ---------------------------------------------------------------- wheels
@@ -503,6 +507,22 @@ TEST_F(Car, RestsOnItsWheelsDrivesForwardBrakesToAStopAndSteers) {
     float yaw = std::atan2(Vector3::Cross(bodyFwd, wheelFwd).y, Vector3::Dot(bodyFwd, wheelFwd)) * math::Rad2Deg;
     EXPECT_NEAR(std::fabs(yaw), 25, 3) << steer;
   }
+}
+
+TEST_F(Car, DrivingThroughATriggerGateIsHeardOnBothSides) {
+  // A gate across the road, high enough that only the body (not the wheels' rays) reaches it.
+  SceneObject* gate = Box({0, 1.5f, 6}, {6, 3, 1});
+  gate->GetComponent<BoxCollider>()->isTrigger = true;
+  auto* gateProbe = gate->AddComponent<HitProbe>();
+  auto* carProbe = body->gameObject().AddComponent<HitProbe>();
+  Drive(800, 0, 0);
+  Run(3.5f);
+  ASSERT_GT(body->position().z, 9) << "drove past the gate";
+  EXPECT_EQ(gateProbe->triggerBegins, 1);
+  EXPECT_EQ(gateProbe->triggerEnds, 1);
+  EXPECT_EQ(carProbe->triggerBegins, 1);
+  EXPECT_EQ(carProbe->triggerEnds, 1);
+  EXPECT_EQ(carProbe->collisionBegins, 0) << "a trigger is no wall";
 }
 
 TEST_F(Car, WheelsLiftOffWithTheBody) {
