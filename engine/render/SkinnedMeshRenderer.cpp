@@ -1,5 +1,7 @@
 #include "engine/render/SkinnedMeshRenderer.hpp"
 
+#include <unordered_map>
+
 #include "engine/reflect/Reflect.hpp"
 #include "engine/render/BoundsUtil.hpp"
 #include "engine/render/Mesh.hpp"
@@ -31,6 +33,19 @@ void SkinnedMeshRenderer::refresh() const {
     boxes_ = m ? JointBoxes(*m) : std::vector<Bounds>{};
     boxesOf_ = m, boxesRevision_ = m ? m->revision() : 0;
   }
+  bool sameBones = parentsOf_.size() == bones.size();
+  for (size_t i = 0; sameBones && i < bones.size(); ++i) sameBones = parentsOf_[i] == bones[i].get();
+  if (!sameBones) {
+    parentsOf_.resize(bones.size());
+    parentIndex_.assign(bones.size(), -1);
+    std::unordered_map<const Transform*, int> at;
+    for (size_t i = 0; i < bones.size(); ++i) {
+      const Transform* b = parentsOf_[i] = bones[i].get();
+      if (!b) continue;
+      if (auto it = at.find(b->parent()); it != at.end()) parentIndex_[i] = it->second;
+      at.emplace(b, static_cast<int>(i));
+    }
+  }
   const Matrix4x4 toLocal = transform().worldToLocalMatrix();
   const Matrix4x4 toWorld = transform().localToWorldMatrix();
   boneWorld_.resize(bones.size());
@@ -40,7 +55,12 @@ void SkinnedMeshRenderer::refresh() const {
   for (size_t i = 0; i < bones.size(); ++i) {
     const Transform* b = bones[i].get();
     const bool posed = b && m && i < m->bindposes.size();
-    boneWorld_[i] = posed ? b->localToWorldMatrix() : toWorld;
+    if (!posed) boneWorld_[i] = toWorld;
+    else if (parentIndex_[i] >= 0 && b->parent() == parentsOf_[static_cast<size_t>(parentIndex_[i])])  // not reparented since
+      boneWorld_[i] = boneWorld_[static_cast<size_t>(parentIndex_[i])] *
+                      Matrix4x4::TRS(b->localPosition(), b->localRotation(), b->localScale());
+    else
+      boneWorld_[i] = b->localToWorldMatrix();
     joints_[i] = posed ? toLocal * boneWorld_[i] * m->bindposes[i] : Matrix4x4::identity();
     if (i >= boxes_.size() || boxes_[i].extents.x < 0) continue;
     // A gone bone leaves its vertices where the bind pose has them, in this object's space.

@@ -35,6 +35,10 @@ class SkinnedMeshRenderer : public MeshRenderer {
  private:
   void refresh() const;
   mutable std::vector<Matrix4x4> boneWorld_, joints_;
+  // Each bone's parent among the bones listed before it (-1: none), so a
+  // world matrix is its parent's times one local matrix.
+  mutable std::vector<const Transform*> parentsOf_;
+  mutable std::vector<int> parentIndex_;
   mutable std::vector<Bounds> boxes_;
   mutable const Mesh* boxesOf_ = nullptr;
   mutable uint32_t boxesRevision_ = 0;
