@@ -237,7 +237,12 @@ void BindSkins(const GltfModelData& data, const std::vector<SceneObject*>& objec
       return o ? &o->transform() : nullptr;  // null: a joint outside the instantiated scene
     };
     r->bones.clear();
-    for (int j : sk.joints) r->bones.emplace_back(at(j));
+    for (int j : sk.joints) {
+      Transform* t = at(j);
+      r->bones.emplace_back(t);
+      // Their pose is the animation's: a saved scene keeps only what it overrode.
+      if (t) t->gameObject().setHideFlags(t->gameObject().hideFlags() | HideFlags::PoseNotSaved);
+    }
     r->rootBone = at(sk.skeleton >= 0 ? sk.skeleton : sk.joints.front());
   }
 }

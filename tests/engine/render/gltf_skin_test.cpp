@@ -7,6 +7,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/SceneFile.hpp"
+#include "engine/assets/SceneWriter.hpp"
 #include "engine/render/GltfModel.hpp"
 #include "engine/render/Skinning.hpp"
 #include "engine/render/SkinnedMeshRenderer.hpp"
@@ -246,6 +248,39 @@ TEST_F(Skin, ASkinOverTheJointLimitDrawsInItsBindPoseWithAWarning) {
   Draw();
   EXPECT_TRUE(Lit(cam, {1.8f, 0, 0}));
   EXPECT_FALSE(Lit(cam, {1.0f, 0.8f, 0}));
+}
+
+// A saved scene does not take the animated pose of a model's joints: only
+// what its file overrode on them, and the model's other objects as always.
+TEST_F(Skin, SavingKeepsTheJointsPoseOutUnlessTheSceneOverrodeIt) {
+  Rig rig;
+  rig.write(root / "models");
+  engine->assets().setRoot(root.string());
+  InstallSceneFileLoader(*engine);
+  std::ofstream(root / "s.scene.json") << R"({"objects": [
+    {"id": 1, "template": "models/rig.gltf", "name": "A"},
+    {"id": 2, "template": "models/rig.gltf", "name": "B", "overrides": {"Root/Elbow/Transform.localScale": [2, 2, 2]}}]})";
+  ASSERT_TRUE(engine->LoadSceneFileNow("s.scene.json"));
+  for (const char* name : {"A", "B"}) {
+    SceneObject* copy = engine->Find(name);
+    ASSERT_TRUE(copy);
+    Transform* elbow = copy->transform().Find("Root/Elbow");
+    ASSERT_TRUE(elbow);
+    elbow->setLocalRotation(kQuarterTurn);  // as a clip would
+    elbow->setLocalScale({3, 3, 3});
+    copy->transform().Find("Skin")->setLocalPosition({0, 5, 0});
+  }
+  const auto saved = nlohmann::json::parse(SceneFile::Save(engine->activeScene(), engine->assets()));
+  auto entry = [&](const char* name) {
+    for (const auto& o : saved["objects"])
+      if (o["name"] == name) return o;
+    return nlohmann::json();
+  };
+  const auto a = entry("A"), b = entry("B");
+  ASSERT_TRUE(a.is_object() && b.is_object()) << saved.dump();
+  EXPECT_EQ(a["overrides"], (nlohmann::json{{"Skin/Transform.localPosition", {0, 5, 0}}}));
+  EXPECT_EQ(b["overrides"], (nlohmann::json{{"Root/Elbow/Transform.localScale", {3, 3, 3}},
+                                            {"Skin/Transform.localPosition", {0, 5, 0}}}));
 }
 
 // How a vertex's weights are read: every component type, normalised to sum
