@@ -443,6 +443,8 @@ void ReadMesh(const tinygltf::Model& m, size_t mi, const GltfLimits& lim, MeshBu
     anySkin |= !s.deform.joints.empty(), targets = std::max(targets, s.deform.targets.size());
   }
   if (vertices > lim.maxVertices) Fail("mesh " + std::to_string(mi) + " (" + QuoteForError(meshName) + "): too many vertices");
+  // Joined, every primitive holds every target's offsets and the joints.
+  budget.take(vertices, targets * 36 + (anySkin ? 24 : 0), 0, "mesh " + std::to_string(mi));
   if (indices > lim.maxIndices) Fail("mesh " + std::to_string(mi) + " (" + QuoteForError(meshName) + "): too many indices");
   for (Streams& s : prims) {
     const uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
@@ -819,7 +821,7 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
       todo.insert(todo.end(), nd.children.begin(), nd.children.end());
     }
   }
-  gltf::ReadSkins(m, FloatReader(m, lim.maxVertices), out);
+  gltf::ReadSkins(m, FloatReader(m, lim.maxNodes), lim.maxNodes, out);
   out.meshes.resize(m.meshes.size());
   out.meshMaterials.resize(m.meshes.size());
   MeshBudget budget{&lim};

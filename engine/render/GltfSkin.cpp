@@ -159,7 +159,7 @@ void AppendDeformStreams(DeformStreams& s, size_t vertices, bool skinned, size_t
   s = DeformStreams();
 }
 
-void ReadSkins(const tinygltf::Model& m, const AccessorReader& read, GltfModelData& out) {
+void ReadSkins(const tinygltf::Model& m, const AccessorReader& read, size_t maxNodes, GltfModelData& out) {
   out.meshWeights.resize(m.meshes.size());
   for (size_t i = 0; i < m.meshes.size(); ++i) out.meshWeights[i] = Weights(m.meshes[i].weights);
   for (size_t i = 0; i < m.nodes.size() && i < out.nodes.size(); ++i) {
@@ -171,9 +171,13 @@ void ReadSkins(const tinygltf::Model& m, const AccessorReader& read, GltfModelDa
     if (n.mesh >= 0) out.nodes[i].skin = n.skin;
   }
   bool tooMany = false;
+  size_t joints = 0;
   for (size_t si = 0; si < m.skins.size(); ++si) {
     const tinygltf::Skin& s = m.skins[si];
     const std::string what = "skin " + std::to_string(si) + " (" + QuoteForError(s.name) + ")";
+    // Each joint is a node, and a node is rarely in more than a few skins.
+    if ((joints += s.joints.size()) > 4 * maxNodes)
+      Fail(what + ": the skins name more than " + std::to_string(4 * maxNodes) + " joints in all");
     GltfModelData::SkinData d;
     d.name = s.name;
     if (s.joints.empty()) Fail(what + ": no joints");

@@ -57,7 +57,8 @@ void AppendDeformStreams(DeformStreams& s, size_t vertices, bool skinned, size_t
 
 // The skins and the nodes that use them (NodeData::skin), the meshes' and
 // nodes' default morph weights; before the meshes are read.
-void ReadSkins(const tinygltf::Model& m, const AccessorReader& read, GltfModelData& out);
+// At most 4 x maxNodes joints in all skins (`read` is capped at maxNodes elements).
+void ReadSkins(const tinygltf::Model& m, const AccessorReader& read, size_t maxNodes, GltfModelData& out);
 // Gives mesh `mi` the bind poses of the first skin it is drawn with (none:
 // its joints and weights are dropped, with a warning); before it is validated.
 void AssignBindPoses(size_t mi, Mesh& mesh, GltfModelData& out);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/SceneFile.hpp"
@@ -31,6 +32,8 @@ struct Rig {
   bool secondSet = false;  // JOINTS_1 / WEIGHTS_1 (weighing joint 1 for the middle pair)
   int joints = 2;          // more than 2: the extra ones are idle children of Root
   bool morph = false;      // a target lifting the x = 2, y = +0.25 vertex by one unit, default weight 0.5
+
+  std::function<void(nlohmann::json&)> tweak;  // changes the built file
 
   nlohmann::json doc;
   std::vector<unsigned char> bin;
@@ -127,6 +130,7 @@ struct Rig {
     doc["skins"] = {{{"joints", skinJoints}, {"inverseBindMatrices", ibmAccessor}, {"skeleton", 1}}};
     doc["scenes"] = {{{"nodes", {0, 1}}}};
     doc["buffers"] = {{{"uri", "rig.bin"}, {"byteLength", bin.size()}}};
+    if (tweak) tweak(doc);
   }
 
   GltfModelData parse() {
@@ -319,6 +323,38 @@ TEST(SkinWeights, AreReadNormalisedFromEachComponentType) {
     const bool warned = std::any_of(d.warnings.begin(), d.warnings.end(),
                                     [](const std::string& s) { return s.find("JOINTS_1") != std::string::npos; });
     EXPECT_EQ(warned, c.secondSet);
+  }
+}
+
+TEST(SkinRefusals, BadSkinsAndStreamsFailTheModelWithWhatAndWhere) {
+  struct Case {
+    const char* what;
+    std::function<void(Rig&)> set;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a joint that is no node", [](Rig& r) { r.tweak = [](nlohmann::json& d) { d["skins"][0]["joints"][1] = 99; }; },
+       "skin 0 (''): no joint node 99"},
+      {"float joints", [](Rig& r) { r.jointType = 5126; }, "JOINTS_0 is not unsigned bytes or shorts"},
+      {"a weighed joint past the skin's", [](Rig& r) { r.middleJoints = {0, 5, 0, 0}; },
+       "bone index 5 is out of range (2 bind poses)"},
+      {"too few bind matrices",
+       [](Rig& r) { r.tweak = [](nlohmann::json& d) { d["accessors"][d["skins"][0]["inverseBindMatrices"].get<int>()]["count"] = 1; }; },
+       "fewer inverse bind matrices than joints"},
+      {"weights without joints",
+       [](Rig& r) { r.tweak = [](nlohmann::json& d) { d["meshes"][0]["primitives"][0]["attributes"].erase("JOINTS_0"); }; },
+       "WEIGHTS_0 without JOINTS_0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    c.set(rig);
+    try {
+      rig.parse();
+      ADD_FAILURE() << "parsed";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
   }
 }
 
