@@ -333,12 +333,12 @@ void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const Rende
     if (!visible && !casts) continue;
     const GpuMesh* gm = meshes_.Get(*mesh);
     if (!gm) continue;
-    uint32_t skin = kNoSkin;
-    if (sk && gm->skinVbo) {
+    uint16_t skin = kNoSkin;
+    if (sk && gm->skinVbo && jointRows_.size() / paletteFloats_ < kNoSkin) {  // past 65,535 in a frame: unbent
       // Three rows of each joint matrix, the matrices relative to the object.
-      skin = static_cast<uint32_t>(jointRows_.size() / paletteFloats_);
+      skin = static_cast<uint16_t>(jointRows_.size() / paletteFloats_);
       jointRows_.resize(jointRows_.size() + paletteFloats_, 0.0f);
-      float* rows = &jointRows_[skin * paletteFloats_];
+      float* rows = &jointRows_[size_t{skin} * paletteFloats_];
       for (const Matrix4x4& j : sk->jointMatrices()) {
         for (int r = 0; r < 3; ++r)
           for (int c = 0; c < 4; ++c) rows[r * 4 + c] = j.at(r, c);
@@ -485,11 +485,11 @@ void MeshPass::buildDraws() {
   }
 }
 
-void MeshPass::bindSkin(uint32_t skin) {
+void MeshPass::bindSkin(uint16_t skin) {
   if (skin == kNoSkin || skin == boundSkin_) return;
   boundSkin_ = skin;
   glBindBufferRange(GL_UNIFORM_BUFFER, kJointsBinding, jointsUbo_,
-                    static_cast<GLintptr>(skin * paletteFloats_ * sizeof(float)),
+                    static_cast<GLintptr>(size_t{skin} * paletteFloats_ * sizeof(float)),
                     static_cast<GLsizeiptr>(kJointRows * 4 * sizeof(float)));
 }
 

@@ -70,12 +70,12 @@ class MeshPass {
     float strength;  // for choosing: intensity x brightest channel
     uint8_t shadows;  // LightShadows
   };
-  static constexpr uint32_t kNoSkin = UINT32_MAX;
+  static constexpr uint16_t kNoSkin = UINT16_MAX;  // 16 bits: an Item stays 64 bytes
   struct Caster {
     const GpuMesh* mesh;
     uint32_t first, count;
     uint32_t matrix;
-    uint32_t skin;  // palette, or kNoSkin
+    uint16_t skin;  // palette, or kNoSkin
   };
   using LightSet = std::array<uint16_t, kMaxLights>;
   static constexpr int kMaps = 1 + kMeshMapCount;  // _MainTex, then kMeshMaps
@@ -102,9 +102,9 @@ class MeshPass {
     LightSet lights;
     uint8_t lightCount;
     bool flip;  // mirrored: the other winding faces front
+    uint16_t skin;  // joint palette, or kNoSkin
     float depth;
     uint32_t matrix;  // into matrices_
-    uint32_t skin;    // joint palette, or kNoSkin
   };
   struct Draw {
     uint32_t item;                    // the state comes from this item
@@ -119,7 +119,7 @@ class MeshPass {
   void uploadFrameUniforms(const Program& p);
   void chooseShadowLight(const Camera& cam, const RenderSettings& s);
   void ensureShadowMap();
-  void bindSkin(uint32_t skin);
+  void bindSkin(uint16_t skin);
 
   GlPrograms& programs_;
   GlTextures& textures_;
@@ -142,7 +142,7 @@ class MeshPass {
   std::vector<float> jointRows_;  // palettes of kJointRows rows of 4 floats, paletteFloats_ apart
   size_t paletteFloats_ = 0;
   unsigned jointsUbo_ = 0;
-  uint32_t boundSkin_ = kNoSkin;
+  uint16_t boundSkin_ = kNoSkin;
   Matrix4x4 viewProj_;
   Vector3 cameraPos_;
   float ambient_[3] = {0, 0, 0};
