@@ -322,6 +322,7 @@ struct Builder {
       for (auto& [key, value] : it->items()) {
         PathScope pk(ctx, "[" + Json(key).dump() + "]");
         readOverride(*so, key, value);
+        record.overrides[so->instanceId()].push_back(key);
       }
     }
     if (auto it = o.find("active"); it != o.end()) {

@@ -83,6 +83,8 @@ std::vector<std::pair<std::string, Json>> WriteSceneSections(const Scene& scene,
 struct SceneFileRecord {
   std::unordered_map<uint64_t, int64_t> ids;
   std::unordered_map<uint64_t, std::string> templates;
+  // Per placed copy (its root's instance id): the override keys its entry gave.
+  std::unordered_map<uint64_t, std::vector<std::string>> overrides;
   static SceneFileRecord& Of(Scene& scene);             // made empty on first use
   static const SceneFileRecord* Find(const Scene& scene);  // null: none kept
 };

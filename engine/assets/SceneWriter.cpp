@@ -1,5 +1,6 @@
 #include "engine/assets/SceneWriter.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -394,10 +395,16 @@ class Writer {
   OJson Overrides(const Entry& e) {
     std::map<std::string, Json> changed;  // sorted, the order the loader applies them in
     WriteContext mineCtx = RelativeContext(*e.object), theirCtx = RelativeContext(*e.tpl), ctx = SceneContext();
+    const std::vector<std::string>* loaded = nullptr;
+    if (record_)
+      if (auto it = record_->overrides.find(e.object->instanceId()); it != record_->overrides.end()) loaded = &it->second;
     for (auto [mine, theirs] : e.pairs) {
       const std::string path = mine == e.object ? "" : PathBelow(*e.object, *mine) + "/";
       const auto comps = SavedComponents(*mine);
       const auto& tplComps = theirs->components();
+      // A driven pose (a model's joints, moved by its animation) is not the
+      // scene's: only what the file itself overrode is written back.
+      const bool pose = HasFlag(theirs->hideFlags(), HideFlags::PoseNotSaved);
       for (size_t i = mine == e.object ? 1 : 0; i < tplComps.size(); ++i) {
         size_t k = 0;
         for (size_t j = 0; j < i; ++j) k += tplComps[j]->type().isA(tplComps[i]->type());
@@ -409,6 +416,7 @@ class Writer {
           f.write(comps[i], a, mineCtx);
           f.write(tplComps[i].get(), b, theirCtx);
           if (a == b) return;
+          if (pose && tplComps[i].get() == &theirs->transform() && !(loaded && std::count(loaded->begin(), loaded->end(), address + f.name()))) return;
           Json value;
           f.write(comps[i], value, ctx);
           changed[address + f.name()] = std::move(value);

@@ -34,14 +34,32 @@ void Interleave(const Mesh& m, std::vector<float>& out) {
     std::copy(vals, vals + kFloats, v);
   }
 }
+// Joints (as floats: exact up to 2^24, and no integer attributes needed) and weights.
+constexpr GLuint kJointsAttrib = 10, kWeightsAttrib = 11;
+
+void InterleaveSkin(const Mesh& m, std::vector<float>& out) {
+  const size_t n = m.vertices.size();
+  out.resize(n * 8);
+  for (size_t i = 0; i < n; ++i) {
+    float* v = &out[i * 8];
+    const auto& j = m.boneIndices[i];
+    const Vector4 w = m.boneWeights[i];
+    const float vals[8] = {float(j[0]), float(j[1]), float(j[2]), float(j[3]), w.x, w.y, w.z, w.w};
+    std::copy(vals, vals + 8, v);
+  }
+}
+
+void Release(GpuMesh& e) {
+  glDeleteVertexArrays(1, &e.vao);
+  glDeleteBuffers(1, &e.vbo);
+  glDeleteBuffers(1, &e.ibo);
+  if (e.skinVbo) glDeleteBuffers(1, &e.skinVbo);
+  e.vao = e.vbo = e.ibo = e.skinVbo = 0;
+}
 }  // namespace
 
 GlMeshes::~GlMeshes() {
-  for (auto& [k, e] : entries_) {
-    glDeleteVertexArrays(1, &e.vao);
-    glDeleteBuffers(1, &e.vbo);
-    glDeleteBuffers(1, &e.ibo);
-  }
+  for (auto& [k, e] : entries_) Release(e);
 }
 
 void GlMeshes::SetInstanceOffset(size_t first) {
@@ -59,12 +77,7 @@ const GpuMesh* GlMeshes::Get(const Mesh& m) {
   e.revision = m.revision();
   if (std::string why = m.Validate(); !why.empty() || m.vertices.empty()) {
     if (!why.empty()) Log::Error("Mesh '" + m.name() + "' cannot be drawn: " + why);
-    if (e.vao) {
-      glDeleteVertexArrays(1, &e.vao);
-      glDeleteBuffers(1, &e.vbo);
-      glDeleteBuffers(1, &e.ibo);
-      e.vao = e.vbo = e.ibo = 0;
-    }
+    if (e.vao) Release(e);
     return nullptr;
   }
   if (!e.vao) {
@@ -98,6 +111,26 @@ const GpuMesh* GlMeshes::Get(const Mesh& m) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
                m.indices.data(), GL_STATIC_DRAW);
   e.indexCount = static_cast<uint32_t>(m.indices.size());
+  if (m.skinned()) {
+    if (!e.skinVbo) {
+      glGenBuffers(1, &e.skinVbo);
+      glBindBuffer(GL_ARRAY_BUFFER, e.skinVbo);
+      glEnableVertexAttribArray(kJointsAttrib);
+      glEnableVertexAttribArray(kWeightsAttrib);
+      glVertexAttribPointer(kJointsAttrib, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+      glVertexAttribPointer(kWeightsAttrib, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                            reinterpret_cast<void*>(4 * sizeof(float)));
+    }
+    InterleaveSkin(m, scratch_);
+    glBindBuffer(GL_ARRAY_BUFFER, e.skinVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+                 GL_STATIC_DRAW);
+  } else if (e.skinVbo) {
+    glDisableVertexAttribArray(kJointsAttrib);
+    glDisableVertexAttribArray(kWeightsAttrib);
+    glDeleteBuffers(1, &e.skinVbo);
+    e.skinVbo = 0;
+  }
   glBindVertexArray(0);
   return &e;
 }
@@ -105,9 +138,7 @@ const GpuMesh* GlMeshes::Get(const Mesh& m) {
 void GlMeshes::Collect() {
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (!it->second.ref) {
-      glDeleteVertexArrays(1, &it->second.vao);
-      glDeleteBuffers(1, &it->second.vbo);
-      glDeleteBuffers(1, &it->second.ibo);
+      Release(it->second);
       it = entries_.erase(it);
     } else {
       ++it;

@@ -1,7 +1,9 @@
 #pragma once
 // GPU copies of meshes: one vertex array per mesh with interleaved vertex and
 // index buffers, uploaded on first use and again only when the mesh's
-// revision changes. Entries hold a Ref, as texture uploads do.
+// revision changes. Entries hold a Ref, as texture uploads do. A skinned
+// mesh has a second buffer of joints and weights, so rigid meshes keep
+// their layout.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +18,7 @@ namespace eng::gl {
 
 struct GpuMesh {
   unsigned vao = 0, vbo = 0, ibo = 0;
+  unsigned skinVbo = 0;  // joints and weights (attributes 10, 11), for a skinned mesh only
   uint32_t revision = 0;
   uint32_t indexCount = 0;
   Ref<Mesh> ref;

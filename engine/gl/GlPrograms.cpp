@@ -46,9 +46,11 @@ GlPrograms::~GlPrograms() {
     if (p->id) glDeleteProgram(p->id);
 }
 
-std::unique_ptr<Program> GlPrograms::compile(const Shader& shader, bool variant) {
+std::unique_ptr<Program> GlPrograms::compile(const Shader& shader, bool variant, bool skinned) {
   variant = variant && shader.kind() != ShaderKind::Sky;
-  auto p = Link(shader.name(), VertexSource(shader.kind()), FragmentSource(shader, variant));
+  const char* vertex = VertexSource(shader.kind());
+  auto p = Link(shader.name(), skinned && shader.kind() == ShaderKind::Mesh ? SkinnedVariant(vertex) : vertex,
+                FragmentSource(shader, variant));
   p->kind = shader.kind();
   p->shader = &shader;
   return p;
@@ -100,6 +102,8 @@ std::unique_ptr<Program> GlPrograms::Link(const std::string& n, const std::strin
   for (int i = 0; i < kMeshMapCount; ++i)
     if (auto* u = p->find(kMeshMaps[i])) glUniform1i(u->location, 2 + i);
   if (auto* u = p->find("uShadowMap")) glUniform1i(u->location, kShadowMapUnit);
+  if (GLuint block = glGetUniformBlockIndex(prog, "Joints"); block != GL_INVALID_INDEX)
+    glUniformBlockBinding(prog, block, kJointsBinding);
   return p;
 }
 
@@ -122,9 +126,9 @@ const char* KindName(ShaderKind k) {
 }
 }  // namespace
 
-const Program& GlPrograms::Get(std::string_view shaderName, bool masked, ShaderKind kind) {
+const Program& GlPrograms::Get(std::string_view shaderName, bool masked, ShaderKind kind, bool skinned) {
   std::string n(shaderName);
-  std::string key = n + (masked ? "#masked" : "") + "#" + std::to_string(static_cast<int>(kind));
+  std::string key = n + (masked ? "#masked" : "") + (skinned ? "#skinned" : "") + "#" + std::to_string(static_cast<int>(kind));
   if (auto it = programs_.find(key); it != programs_.end()) return *it->second;
   if (auto it = aliases_.find(key); it != aliases_.end()) return *it->second;
   const Shader* shader = Shader::Find(shaderName);
@@ -134,7 +138,7 @@ const Program& GlPrograms::Get(std::string_view shaderName, bool masked, ShaderK
     why = std::string("does not draw ") + KindName(kind);
   } else if (shader) {
     try {
-      p = compile(*shader, masked);
+      p = compile(*shader, masked, skinned);
     } catch (const std::exception& e) {
       Log::Error(e.what());
     }
@@ -146,7 +150,7 @@ const Program& GlPrograms::Get(std::string_view shaderName, bool masked, ShaderK
       std::string once = n + "#" + std::to_string(static_cast<int>(kind));
       if (warned_.insert(once).second)
         Log::Error("Shader '" + n + "' " + why + "; drawing with " + fallback);
-      const Program& fb = Get(fallback, masked, kind);
+      const Program& fb = Get(fallback, masked, kind, skinned);
       aliases_[key] = &fb;
       return fb;
     }

@@ -49,7 +49,9 @@ class GlPrograms {
   // "Skybox/Procedural"), with one error logged per name. Compiled on first use.
   // `variant`: for sprites the one that multiplies by the mask coverage
   // (uMaskMode 1, 2); for meshes the one that samples the shadow map.
-  const Program& Get(std::string_view shaderName, bool variant = false, ShaderKind kind = ShaderKind::Sprite);
+  // `skinned` (meshes): the vertex stage that bends the mesh by its joints.
+  const Program& Get(std::string_view shaderName, bool variant = false, ShaderKind kind = ShaderKind::Sprite,
+                     bool skinned = false);
   // Where the mesh pass binds the shadow map (`uShadowMap`).
   static constexpr int kShadowMapUnit = 2 + kMeshMapCount;  // after _MainTex, the mask and the mesh maps
 
@@ -65,7 +67,7 @@ class GlPrograms {
                                        const std::string& fragment);
 
  private:
-  std::unique_ptr<Program> compile(const Shader& shader, bool variant);
+  std::unique_ptr<Program> compile(const Shader& shader, bool variant, bool skinned);
   std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
   std::unordered_map<std::string, const Program*> aliases_;  // unknown names -> fallback
   std::unordered_set<std::string> warned_;

@@ -16,6 +16,7 @@
 #include "engine/render/RenderRegistry.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/render/Shader.hpp"
+#include "engine/render/SkinnedMeshRenderer.hpp"
 #include "engine/scene/SceneObject.hpp"
 
 namespace eng::gl {
@@ -58,7 +59,7 @@ float Determinant3(const Matrix4x4& m) {
 }
 
 size_t HashOf(const void* a, const void* b, const void* c, uint32_t first, uint32_t tex, bool flip,
-              const uint16_t* lights, int n) {
+              const uint16_t* lights, int n, uint32_t skin) {
   // 64-bit FNV-1a on every target (size_t is 32 bits in the web build).
   uint64_t h = 1469598103934665603ull;
   auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
@@ -68,6 +69,7 @@ size_t HashOf(const void* a, const void* b, const void* c, uint32_t first, uint3
   mix(first);
   mix(tex);
   mix(flip);
+  mix(skin);
   for (int i = 0; i < n; ++i) mix(lights[i]);
   return static_cast<size_t>(h ^ (h >> 32));
 }
@@ -130,19 +132,27 @@ MeshPass::MeshPass(GlPrograms& programs, GlTextures& textures)
         return instanceVbo_;
       }()) {
   glGenVertexArrays(1, &skyVao_);
+  // Palettes start at multiples of the buffer offset alignment.
+  GLint align = 256;
+  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
+  const size_t alignFloats = static_cast<size_t>(std::max(align, 4)) / sizeof(float);
+  paletteFloats_ = (static_cast<size_t>(kJointRows) * 4 + alignFloats - 1) / alignFloats * alignFloats;
 }
 
 MeshPass::~MeshPass() {
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (casterProgram_) glDeleteProgram(casterProgram_->id);
+  if (skinnedCasterProgram_) glDeleteProgram(skinnedCasterProgram_->id);
+  if (jointsUbo_) glDeleteBuffers(1, &jointsUbo_);
   glDeleteBuffers(1, &instanceVbo_);
   glDeleteVertexArrays(1, &skyVao_);
 }
 
 bool MeshPass::SameState(const Item& a, const Item& b) {
   return a.program == b.program && a.material == b.material && a.mesh == b.mesh && a.first == b.first &&
-         a.count == b.count && a.state == b.state && a.flip == b.flip && a.lightCount == b.lightCount &&
+         a.count == b.count && a.state == b.state && a.flip == b.flip && a.skin == b.skin &&
+         a.lightCount == b.lightCount &&
          std::equal(a.lights.begin(), a.lights.begin() + a.lightCount, b.lights.begin());
 }
 
@@ -298,6 +308,7 @@ void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const Rende
   }
   casters_.clear();
   shadowDraws_.clear();
+  jointRows_.clear();
   gatherLights(cam);
   chooseShadowLight(cam, s);
 
@@ -315,18 +326,32 @@ void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const Rende
     const Mesh* mesh = mr->mesh();
     if (!mesh) continue;
     const Matrix4x4 m = mr->transform().localToWorldMatrix();
-    const Bounds wb = WorldBounds(m, mesh->bounds());
+    const SkinnedMeshRenderer* sk = mr->skinned();
+    const Bounds wb = sk ? sk->bounds() : WorldBounds(m, mesh->bounds());
     const bool visible = InFrustum(planes, wb);
     const bool casts = shadows && mr->castsShadows() && InFrustum(casterPlanes, wb);
     if (!visible && !casts) continue;
     const GpuMesh* gm = meshes_.Get(*mesh);
     if (!gm) continue;
+    uint16_t skin = kNoSkin;
+    if (sk && gm->skinVbo && jointRows_.size() / paletteFloats_ < kNoSkin) {  // past 65,535 in a frame: unbent
+      // Three rows of each joint matrix, the matrices relative to the object.
+      skin = static_cast<uint16_t>(jointRows_.size() / paletteFloats_);
+      jointRows_.resize(jointRows_.size() + paletteFloats_, 0.0f);
+      float* rows = &jointRows_[size_t{skin} * paletteFloats_];
+      for (const Matrix4x4& j : sk->jointMatrices()) {
+        for (int r = 0; r < 3; ++r)
+          for (int c = 0; c < 4; ++c) rows[r * 4 + c] = j.at(r, c);
+        rows += 12;
+      }
+    }
     const bool receives = shadows && mr->receivesShadows();
     Item base{};
     base.mesh = gm;
     base.flip = Determinant3(m) < 0;
     base.depth = Vector3::Dot(wb.center - cameraPos_, fwd);
     base.matrix = static_cast<uint32_t>(matrices_.size());
+    base.skin = skin;
     if (visible) chooseLights(wb.center, wb.extents.magnitude(), base);
     matrices_.push_back(m);
     const int subs = mesh->subMeshCount();
@@ -340,14 +365,19 @@ void MeshPass::Collect(const Camera& cam, const Matrix4x4& viewProj, const Rende
       }
       MaterialState& ms = states_[state];
       if (ms.skip) continue;
-      if (casts && ms.queue < kTransparentQueue) casters_.push_back({gm, sm.indexStart, sm.indexCount, base.matrix});
+      if (casts && ms.queue < kTransparentQueue)
+        casters_.push_back({gm, sm.indexStart, sm.indexCount, base.matrix, skin});
       if (!visible) continue;
       Item it = base;
       it.program = ms.program;
-      if (receives && shadows) {  // the same shader sampling the shadow map, made on first use
-        if (!ms.shadowed)
-          ms.shadowed = &programs_.Get(mat ? std::string_view(mat->shaderName()) : std::string_view("Standard"), true,
-                                       ShaderKind::Mesh);
+      const bool shadowed = receives && shadows;
+      const std::string_view shaderName = mat ? std::string_view(mat->shaderName()) : std::string_view("Standard");
+      if (skin != kNoSkin) {  // the skinning variants, made on first use
+        const Program*& p = ms.skinned[shadowed];
+        if (!p) p = &programs_.Get(shaderName, shadowed, ShaderKind::Mesh, true);
+        it.program = p;
+      } else if (shadowed) {  // the same shader sampling the shadow map, made on first use
+        if (!ms.shadowed) ms.shadowed = &programs_.Get(shaderName, true, ShaderKind::Mesh);
         it.program = ms.shadowed;
       }
       it.material = mat;
@@ -378,7 +408,8 @@ void MeshPass::buildDraws() {
   byHash.reserve(opaque_.size());
   for (uint32_t i = 0; i < opaque_.size(); ++i) {
     const Item& it = opaque_[i];
-    size_t h = HashOf(it.program, it.material, it.mesh, it.first, it.state, it.flip, it.lights.data(), it.lightCount);
+    size_t h = HashOf(it.program, it.material, it.mesh, it.first, it.state, it.flip, it.lights.data(), it.lightCount,
+                      it.skin);
     uint32_t g = UINT32_MAX;
     auto [lo, hi] = byHash.equal_range(h);
     for (auto k = lo; k != hi; ++k)
@@ -421,13 +452,13 @@ void MeshPass::buildDraws() {
   // Shadow casters: one instanced call per sub-mesh, whatever the material.
   shadowDraws_.clear();
   std::sort(casters_.begin(), casters_.end(), [](const Caster& a, const Caster& b) {
-    return std::tie(a.mesh, a.first, a.count) < std::tie(b.mesh, b.first, b.count);
+    return std::tie(a.skin, a.mesh, a.first, a.count) < std::tie(b.skin, b.mesh, b.first, b.count);
   });
   for (uint32_t i = 0; i < casters_.size(); ++i) {
     const Caster& c = casters_[i];
     if (!shadowDraws_.empty()) {
       const Caster& head = casters_[shadowDraws_.back().item];
-      if (head.mesh == c.mesh && head.first == c.first && head.count == c.count) {
+      if (head.mesh == c.mesh && head.first == c.first && head.count == c.count && head.skin == c.skin) {
         ++shadowDraws_.back().instances;
       } else {
         shadowDraws_.push_back({i, at, 1});
@@ -444,6 +475,22 @@ void MeshPass::buildDraws() {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
                  GL_STREAM_DRAW);
   }
+  boundSkin_ = kNoSkin;
+  if (!jointRows_.empty()) {
+    if (!jointsUbo_) glGenBuffers(1, &jointsUbo_);
+    glBindBuffer(GL_UNIFORM_BUFFER, jointsUbo_);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(jointRows_.size() * sizeof(float)), jointRows_.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  }
+}
+
+void MeshPass::bindSkin(uint16_t skin) {
+  if (skin == kNoSkin || skin == boundSkin_) return;
+  boundSkin_ = skin;
+  glBindBufferRange(GL_UNIFORM_BUFFER, kJointsBinding, jointsUbo_,
+                    static_cast<GLintptr>(size_t{skin} * paletteFloats_ * sizeof(float)),
+                    static_cast<GLsizeiptr>(kJointRows * 4 * sizeof(float)));
 }
 
 void MeshPass::ensureShadowMap() {
@@ -466,6 +513,8 @@ void MeshPass::ensureShadowMap() {
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   casterProgram_ = GlPrograms::Link("shadow casters", ShadowCasterVertex(), ShadowCasterFragment());
+  skinnedCasterProgram_ =
+      GlPrograms::Link("skinned shadow casters", SkinnedVariant(ShadowCasterVertex()), ShadowCasterFragment());
 }
 
 void MeshPass::DrawShadows() {
@@ -486,11 +535,19 @@ void MeshPass::DrawShadows() {
   glDisable(GL_BLEND);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
-  glUseProgram(casterProgram_->id);
-  if (auto* u = casterProgram_->find("uViewProj")) glUniformMatrix4fv(u->location, 1, GL_FALSE, shadowViewProj_.m);
+  for (const Program* p : {skinnedCasterProgram_.get(), casterProgram_.get()}) {
+    glUseProgram(p->id);
+    if (auto* u = p->find("uViewProj")) glUniformMatrix4fv(u->location, 1, GL_FALSE, shadowViewProj_.m);
+  }
   const GpuMesh* mesh = nullptr;
+  bool skinnedProgram = false;
   for (const Draw& d : shadowDraws_) {
     const Caster& c = casters_[d.item];
+    if ((c.skin != kNoSkin) != skinnedProgram) {
+      skinnedProgram = c.skin != kNoSkin;
+      glUseProgram((skinnedProgram ? skinnedCasterProgram_ : casterProgram_)->id);
+    }
+    bindSkin(c.skin);
     if (c.mesh != mesh) {
       mesh = c.mesh;
       glBindVertexArray(mesh->vao);
@@ -617,6 +674,7 @@ void MeshPass::drawList(const std::vector<Draw>& draws, bool transparent) {
       mesh = it.mesh;
       glBindVertexArray(mesh->vao);
     }
+    bindSkin(it.skin);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     GlMeshes::SetInstanceOffset(d.firstInstance);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,

@@ -6,7 +6,9 @@
 // instanced call (opaque: wherever they are in the order, placed at the
 // nearest; transparent: when they are next to each other). With shadows on,
 // the main directional light first draws the opaque casters near the camera
-// into a depth map fitted around the camera's view.
+// into a depth map fitted around the camera's view. Skinned renderers draw
+// with their joint matrices (one palette each, all in one uniform buffer
+// uploaded once per frame), each in a call of its own.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -68,10 +70,12 @@ class MeshPass {
     float strength;  // for choosing: intensity x brightest channel
     uint8_t shadows;  // LightShadows
   };
+  static constexpr uint16_t kNoSkin = UINT16_MAX;  // 16 bits: an Item stays 64 bytes
   struct Caster {
     const GpuMesh* mesh;
     uint32_t first, count;
     uint32_t matrix;
+    uint16_t skin;  // palette, or kNoSkin
   };
   using LightSet = std::array<uint16_t, kMaxLights>;
   static constexpr int kMaps = 1 + kMeshMapCount;  // _MainTex, then kMeshMaps
@@ -80,6 +84,7 @@ class MeshPass {
   struct MaterialState {
     const Program* program = nullptr;
     const Program* shadowed = nullptr;  // the shadow-receiving variant, once asked for
+    const Program* skinned[2] = {};     // the skinning variants (plain, shadowed), once asked for
     int queue = 2000;
     bool skip = false;     // its shader says it draws nothing
     unsigned textures[kMaps] = {};
@@ -97,6 +102,7 @@ class MeshPass {
     LightSet lights;
     uint8_t lightCount;
     bool flip;  // mirrored: the other winding faces front
+    uint16_t skin;  // joint palette, or kNoSkin
     float depth;
     uint32_t matrix;  // into matrices_
   };
@@ -113,6 +119,7 @@ class MeshPass {
   void uploadFrameUniforms(const Program& p);
   void chooseShadowLight(const Camera& cam, const RenderSettings& s);
   void ensureShadowMap();
+  void bindSkin(uint16_t skin);
 
   GlPrograms& programs_;
   GlTextures& textures_;
@@ -131,7 +138,11 @@ class MeshPass {
   float shadowParams_[4] = {0, 0, 0, 0};
   float shadowFade_[2] = {0, 0};
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
-  std::unique_ptr<Program> casterProgram_;
+  std::unique_ptr<Program> casterProgram_, skinnedCasterProgram_;
+  std::vector<float> jointRows_;  // palettes of kJointRows rows of 4 floats, paletteFloats_ apart
+  size_t paletteFloats_ = 0;
+  unsigned jointsUbo_ = 0;
+  uint16_t boundSkin_ = kNoSkin;
   Matrix4x4 viewProj_;
   Vector3 cameraPos_;
   float ambient_[3] = {0, 0, 0};

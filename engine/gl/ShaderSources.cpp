@@ -50,6 +50,19 @@ vec4 tint() { vec4 c = vColor * _Color; return vec4(c.rgb * c.a, c.a); }
 vec3 unpremultiply(vec4 c) { return c.a > 0.0 ? c.rgb / c.a : vec3(0.0); }
 )";
 
+// Skinned meshes (the CG_SKINNED variant): each vertex by its four joints'
+// matrices, three rows each in one uniform block, blended before use.
+#define CG_SKINNING_GLSL \
+  "#ifdef CG_SKINNED\n" \
+  "layout(location = 10) in vec4 aJoints;\n" \
+  "layout(location = 11) in vec4 aWeights;\n" \
+  "layout(std140) uniform Joints { vec4 uJoints[384]; };\n" \
+  "vec4 jointRow(int r) {\n" \
+  "  ivec4 j = ivec4(aJoints + 0.5) * 3 + r;\n" \
+  "  return aWeights.x * uJoints[j.x] + aWeights.y * uJoints[j.y] + aWeights.z * uJoints[j.z] + aWeights.w * uJoints[j.w];\n" \
+  "}\n" \
+  "#endif\n"
+
 // Meshes: per-instance model matrices (attributes 5-8), world-space lighting.
 // Colours arrive sRGB-encoded (as files write them) and are lit in linear.
 const char* kMeshVertex = R"(#version 330 core
@@ -63,6 +76,7 @@ layout(location = 6) in vec4 aModel1;
 layout(location = 7) in vec4 aModel2;
 layout(location = 8) in vec4 aModel3;
 layout(location = 9) in vec2 aUV2;
+)" CG_SKINNING_GLSL R"(
 uniform mat4 uViewProj;
 uniform vec4 _Color;
 out vec3 vWorldPos;
@@ -76,7 +90,19 @@ vec3 srgbToLinear(vec3 c) {
 }
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  vec4 wp = model * vec4(aPos, 1.0);
+#ifdef CG_SKINNED
+  // Rows to a column-major matrix: the skinned point, normal and tangent in
+  // the object's space, which the model matrix then takes as for any mesh.
+  mat4 skin = transpose(mat4(jointRow(0), jointRow(1), jointRow(2), vec4(0.0, 0.0, 0.0, 1.0)));
+  vec3 pos = (skin * vec4(aPos, 1.0)).xyz;
+  vec3 normal = mat3(skin) * aNormal;
+  vec4 tangent = vec4(mat3(skin) * aTangent.xyz, aTangent.w);
+#else
+  vec3 pos = aPos;
+  vec3 normal = aNormal;
+  vec4 tangent = aTangent;
+#endif
+  vec4 wp = model * vec4(pos, 1.0);
   vWorldPos = wp.xyz;
   // The cofactor matrix keeps normals perpendicular under non-uniform scale;
   // the determinant's sign keeps them outward on mirrored objects (and turns
@@ -84,8 +110,8 @@ void main() {
   vec3 c0 = model[0].xyz, c1 = model[1].xyz, c2 = model[2].xyz;
   mat3 cof = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
   float mirror = sign(dot(c0, cross(c1, c2)));
-  vNormal = cof * aNormal * mirror;
-  vTangent = vec4(mat3(model) * aTangent.xyz, aTangent.w * mirror);
+  vNormal = cof * normal * mirror;
+  vTangent = vec4(mat3(model) * tangent.xyz, tangent.w * mirror);
   vUV = aUV;
   vUV2 = aUV2;
   // Interpolated in linear, as light is.
@@ -327,8 +353,16 @@ layout(location = 5) in vec4 aModel0;
 layout(location = 6) in vec4 aModel1;
 layout(location = 7) in vec4 aModel2;
 layout(location = 8) in vec4 aModel3;
+)" CG_SKINNING_GLSL R"(
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0)); }
+void main() {
+#ifdef CG_SKINNED
+  vec4 p = vec4(dot(jointRow(0), vec4(aPos, 1.0)), dot(jointRow(1), vec4(aPos, 1.0)), dot(jointRow(2), vec4(aPos, 1.0)), 1.0);
+#else
+  vec4 p = vec4(aPos, 1.0);
+#endif
+  gl_Position = uViewProj * (mat4(aModel0, aModel1, aModel2, aModel3) * p);
+}
 )";
 
 const char* kShadowCasterFragment = R"(#version 330 core
@@ -366,6 +400,12 @@ const char* VertexSource(ShaderKind kind) {
 }
 
 const char* ShadowCasterVertex() { return kShadowCasterVertex; }
+
+std::string SkinnedVariant(std::string_view vertex) {
+  const size_t eol = vertex.find('\n');
+  if (eol == std::string_view::npos) return std::string(vertex);
+  return std::string(vertex.substr(0, eol + 1)) + "#define CG_SKINNED 1\n" + std::string(vertex.substr(eol + 1));
+}
 const char* ShadowCasterFragment() { return kShadowCasterFragment; }
 
 std::string ForTarget(std::string_view source) {

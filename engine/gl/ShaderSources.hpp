@@ -17,6 +17,12 @@ const char* VertexSource(ShaderKind kind);
 // The fragment stage of `shader`; `variant`: sprites multiply by the mask
 // coverage, meshes darken the shadow-casting light by the shadow map.
 std::string FragmentSource(const Shader& shader, bool variant = false);
+// The skinned form of a mesh or shadow-caster vertex stage (joints and
+// weights in attributes 10 and 11, joint rows in the uniform block `Joints`,
+// bound at kJointsBinding).
+std::string SkinnedVariant(std::string_view vertex);
+inline constexpr unsigned kJointsBinding = 0;
+inline constexpr int kJointRows = 384;  // kMaxSkinJoints x 3
 // The depth-only pass that draws shadow casters into the map.
 const char* ShadowCasterVertex();
 const char* ShadowCasterFragment();

@@ -24,6 +24,9 @@ enum class HideFlags : uint32_t {
   DontSave = 4,
   NotEditable = 8,
   HideAndDontSave = 13,
+  // The transform is a pose others drive (a model's joints): a saved copy of
+  // its template keeps the template's unless the scene file overrode it.
+  PoseNotSaved = 16,
 };
 constexpr HideFlags operator|(HideFlags a, HideFlags b) {
   return static_cast<HideFlags>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));

@@ -34,6 +34,7 @@
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/JsonText.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/GltfSkin.hpp"
 #include "engine/reflect/ErrorText.hpp"
 #include "engine/render/ImageDecode.hpp"
 #include "engine/render/Light.hpp"
@@ -41,6 +42,7 @@
 #include "engine/render/Mesh.hpp"
 #include "engine/render/MeshFilter.hpp"
 #include "engine/render/MeshRenderer.hpp"
+#include "engine/render/SkinnedMeshRenderer.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/scene/Scene.hpp"
@@ -120,6 +122,7 @@ int ComponentsOf(int type) {
     case TINYGLTF_TYPE_VEC2: return 2;
     case TINYGLTF_TYPE_VEC3: return 3;
     case TINYGLTF_TYPE_VEC4: return 4;
+    case TINYGLTF_TYPE_MAT4: return 16;  // inverse bind matrices (floats: no column padding)
     default: return 0;
   }
 }
@@ -258,6 +261,20 @@ std::vector<float> AccessorFloats(const tinygltf::Model& m, int accessor, const 
   return out;
 }
 
+// The importer's accessor reading, for GltfSkin.cpp.
+gltf::AccessorReader FloatReader(const tinygltf::Model& m, size_t maxCount) {
+  return [&m, maxCount](int index, const std::string& what) {
+    View v = AccessorView(m, index, what, maxCount);
+    gltf::FloatAccessor a;
+    a.components = v.components, a.componentType = v.componentType, a.normalized = v.normalized, a.count = v.count;
+    a.values.resize(v.count * static_cast<size_t>(v.components));
+    for (size_t i = 0; i < v.count; ++i)
+      for (int c = 0; c < v.components; ++c)
+        a.values[i * static_cast<size_t>(v.components) + static_cast<size_t>(c)] = Component(v, i, c);
+    return a;
+  };
+}
+
 // Triangle lists from the index (or vertex) order of a primitive; strips and
 // fans become lists, in glTF's counter-clockwise order.
 std::vector<uint32_t> TriangleList(std::vector<uint32_t> order, int mode, const std::string& what) {
@@ -284,6 +301,7 @@ struct Streams {
   std::vector<Vector2> uv, uv2;
   std::vector<Color> col;
   std::vector<uint32_t> tri;  // triangle list in our (clockwise) order
+  gltf::DeformStreams deform;  // joints, weights, morph targets
 };
 
 // Each triangle gets its own corners and its face's normal: what a model
@@ -300,6 +318,8 @@ void Unweld(Streams& s) {
   copy(s.uv, f.uv);
   copy(s.uv2, f.uv2);
   copy(s.col, f.col);
+  f.deform = std::move(s.deform);
+  f.deform.Remap(s.tri);
   f.nrm.reserve(f.pos.size());
   for (size_t i = 0; i + 2 < f.pos.size(); i += 3) {
     Vector3 n = Vector3::Cross(f.pos[i + 1] - f.pos[i], f.pos[i + 2] - f.pos[i]);
@@ -314,6 +334,7 @@ void Unweld(Streams& s) {
 struct MeshBudget {
   const GltfLimits* lim;
   size_t used = 0;
+  size_t droppedJointSets = 0;  // primitives with a second set of joints and weights
   // Bytes of the streams a primitive will hold, taken before any is read.
   void take(size_t vertices, size_t vertexBytes, size_t indices, const std::string& what) {
     uint64_t bytes = uint64_t(vertices) * vertexBytes + uint64_t(indices) * 4;
@@ -380,7 +401,8 @@ void ReadMesh(const tinygltf::Model& m, size_t mi, const GltfLimits& lim, MeshBu
       indexCount = vi->count;
     }
     // Unwelding makes a vertex of every index: it is counted as such.
-    const size_t vertexBytes = 12 + 12 + (t0 ? 8 : 0) + (t1 ? 8 : 0) + (c ? 16 : 0) + (tg ? 16 : 0);
+    const size_t vertexBytes =
+        12 + 12 + (t0 ? 8 : 0) + (t1 ? 8 : 0) + (c ? 16 : 0) + (tg ? 16 : 0) + gltf::DeformBytesPerVertex(p);
     const bool listed = p.mode == TINYGLTF_MODE_TRIANGLES || p.mode == -1;
     budget.take(n ? vp.count : std::max(vp.count, indexCount * (listed ? 1 : 3)), vertexBytes,
                 indexCount * (listed ? 1 : 3), what);
@@ -417,20 +439,24 @@ void ReadMesh(const tinygltf::Model& m, size_t mi, const GltfLimits& lim, MeshBu
       // Mirroring z turns the winding; ours is clockwise seen from the front.
       s.tri.insert(s.tri.end(), {tri[i], tri[i + 2], tri[i + 1]});
     }
+    gltf::ReadDeformStreams(p, vp.count, what, FloatReader(m, lim.maxVertices), s.deform, &budget.droppedJointSets);
     if (!n) Unweld(s);
     if (p.material >= static_cast<int>(m.materials.size())) Fail(what + ": no material " + std::to_string(p.material));
     mats.push_back(p.material);
     prims.push_back(std::move(s));
   }
   // A stream some primitives lack is filled in for them (default values).
-  bool anyTan = false, allTan = true, anyUv = false, anyUv2 = false, anyCol = false;
-  size_t vertices = 0, indices = 0;
+  bool anyTan = false, allTan = true, anyUv = false, anyUv2 = false, anyCol = false, anySkin = false;
+  size_t vertices = 0, indices = 0, targets = 0;
   for (const Streams& s : prims) {
     anyTan |= !s.tan.empty(), allTan &= !s.tan.empty() || s.pos.empty();
     anyUv |= !s.uv.empty(), anyUv2 |= !s.uv2.empty(), anyCol |= !s.col.empty();
     vertices += s.pos.size(), indices += s.tri.size();
+    anySkin |= !s.deform.joints.empty(), targets = std::max(targets, s.deform.targets.size());
   }
   if (vertices > lim.maxVertices) Fail("mesh " + std::to_string(mi) + " (" + QuoteForError(meshName) + "): too many vertices");
+  // Joined, every primitive holds every target's offsets and the joints.
+  budget.take(vertices, targets * 36 + (anySkin ? 24 : 0), 0, "mesh " + std::to_string(mi));
   if (indices > lim.maxIndices) Fail("mesh " + std::to_string(mi) + " (" + QuoteForError(meshName) + "): too many indices");
   for (Streams& s : prims) {
     const uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
@@ -446,6 +472,7 @@ void ReadMesh(const tinygltf::Model& m, size_t mi, const GltfLimits& lim, MeshBu
     append(mesh->uv, s.uv, Vector2{}, anyUv);
     append(mesh->uv2, s.uv2, Vector2{}, anyUv2);
     append(mesh->colors, s.col, Color::white(), anyCol);
+    gltf::AppendDeformStreams(s.deform, count, anySkin, targets, *mesh);
     SubMesh sm;
     sm.indexStart = static_cast<uint32_t>(mesh->indices.size());
     sm.indexCount = static_cast<uint32_t>(s.tri.size());
@@ -453,6 +480,7 @@ void ReadMesh(const tinygltf::Model& m, size_t mi, const GltfLimits& lim, MeshBu
     mesh->subMeshes.push_back(sm);
     s = Streams();  // freed as soon as copied: the largest models hold hundreds of megabytes
   }
+  gltf::AssignBindPoses(mi, *mesh, out);
   if (std::string why = mesh->Validate(); !why.empty()) Fail("mesh " + std::to_string(mi) + ": " + why);
   mesh->Apply();
   out.meshes[mi] = std::move(mesh);
@@ -805,12 +833,17 @@ GltfModelData ParseGltf(const unsigned char* bytes, size_t size, const GltfFileR
       todo.insert(todo.end(), nd.children.begin(), nd.children.end());
     }
   }
+  gltf::ReadSkins(m, FloatReader(m, lim.maxNodes), lim.maxNodes, out);
   out.meshes.resize(m.meshes.size());
   out.meshMaterials.resize(m.meshes.size());
   MeshBudget budget{&lim};
   size_t skipped = 0;
   for (size_t i = 0; i < m.meshes.size(); ++i)
     if (meshUsed[i]) ReadMesh(m, i, lim, budget, out, &skipped);
+  if (budget.droppedJointSets)
+    out.warnings.push_back(std::to_string(budget.droppedJointSets) + " primitive" +
+                           (budget.droppedJointSets == 1 ? " has" : "s have") +
+                           " JOINTS_1/WEIGHTS_1, which are dropped (four joints per vertex, weights renormalised)");
   if (skipped)
     out.warnings.push_back(std::to_string(skipped) + " point or line primitive" + (skipped == 1 ? " is" : "s are") +
                            " not drawn");
@@ -970,7 +1003,7 @@ void BuildGltfTemplate(AssetDatabase& db, const std::string& path, Scene& into, 
   into.addRoot(top);
   // Iterative, so that a deep file cannot exhaust the stack.
   std::vector<std::pair<int, Transform*>> todo;
-  std::vector<SceneObject*> nodeObjects(data.nodes.size());
+  std::vector<SceneObject*> nodeObjects(data.nodes.size(), nullptr);
   for (auto it = data.roots.rbegin(); it != data.roots.rend(); ++it) todo.push_back({*it, &top->transform()});
   while (!todo.empty()) {
     auto [ni, parent] = todo.back();
@@ -986,7 +1019,8 @@ void BuildGltfTemplate(AssetDatabase& db, const std::string& path, Scene& into, 
     Mesh* mesh = nd.mesh >= 0 ? meshes[static_cast<size_t>(nd.mesh)] : nullptr;
     if (mesh && !mesh->subMeshes.empty()) {  // none: points or lines only
       so->AddComponent<MeshFilter>()->setMesh(mesh);
-      auto* r = so->AddComponent<MeshRenderer>();
+      MeshRenderer* r = nd.skin >= 0 ? so->AddComponent<SkinnedMeshRenderer>() : so->AddComponent<MeshRenderer>();
+      r->blendShapeWeights = nd.weights.empty() ? data.meshWeights[static_cast<size_t>(nd.mesh)] : nd.weights;
       std::vector<Material*> ms;
       for (int m : data.meshMaterials[static_cast<size_t>(nd.mesh)])
         ms.push_back(m >= 0 ? materials[static_cast<size_t>(m)] : nullptr);
@@ -1016,6 +1050,7 @@ void BuildGltfTemplate(AssetDatabase& db, const std::string& path, Scene& into, 
     }
     for (auto it = nd.children.rbegin(); it != nd.children.rend(); ++it) todo.push_back({*it, &so->transform()});
   }
+  gltf::BindSkins(data, nodeObjects);
   for (GltfTemplateHook hook : Hooks()) hook(db, path, data, nodeObjects, *top);
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/math/Color.hpp"
+#include "engine/math/Matrix4x4.hpp"
 #include "engine/math/Quaternion.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/render/ImageDecode.hpp"
@@ -102,6 +103,14 @@ struct GltfModelData {
     int camera = -1;  // into cameras
     int light = -1;   // into lights
     std::vector<int> children;
+    int skin = -1;               // into skins; its mesh then draws with a SkinnedMeshRenderer
+    std::vector<float> weights;  // morph weights; empty: the mesh's
+  };
+  struct SkinData {
+    std::string name;
+    std::vector<int> joints;           // nodes
+    std::vector<Matrix4x4> bindposes;  // per joint, in our axes
+    int skeleton = -1;                 // the top node, if the file names one
   };
   std::vector<std::unique_ptr<Mesh>> meshes;    // null: not used by any instantiated node
   std::vector<std::vector<int>> meshMaterials;  // per mesh, per sub-mesh
@@ -127,6 +136,8 @@ struct GltfModelData {
     std::vector<AnimationChannel> channels;
   };
   std::vector<AnimationData> animations;
+  std::vector<SkinData> skins;
+  std::vector<std::vector<float>> meshWeights;  // per mesh: its default morph weights
   GltfModelData();
   ~GltfModelData();
   GltfModelData(GltfModelData&&) noexcept;

@@ -183,6 +183,18 @@ std::string Mesh::Validate() const {
   for (auto e : {same(normals.size(), "normals"), same(tangents.size(), "tangents"), same(uv.size(), "uv"),
                  same(uv2.size(), "uv2"), same(colors.size(), "colors")})
     if (!e.empty()) return e;
+  if (boneIndices.size() != boneWeights.size()) return "bone indices and weights differ in count";
+  if (auto e = same(boneWeights.size(), "bone weights"); !e.empty()) return e;
+  for (const auto& j : boneIndices)
+    for (uint16_t k : j)
+      if (k >= bindposes.size())
+        return "bone index " + std::to_string(k) + " is out of range (" + std::to_string(bindposes.size()) + " bind poses)";
+  for (size_t b = 0; b < blendShapes.size(); ++b) {
+    const BlendShape& s = blendShapes[b];
+    for (size_t len : {s.deltaVertices.size(), s.deltaNormals.size(), s.deltaTangents.size()})
+      if (len != 0 && len != n) return "blend shape " + std::to_string(b) + " has " + std::to_string(len) +
+                                       " deltas for " + std::to_string(n) + " vertices";
+  }
   if (indices.size() % 3 != 0) return "the index count is not a multiple of 3";
   for (uint32_t i : indices)
     if (i >= n) return "index " + std::to_string(i) + " is out of range (" + std::to_string(n) + " vertices)";

@@ -3,6 +3,7 @@
 // bounds. Data only; the backend uploads it to GPU buffers once and again
 // only when its revision changes. Triangles wind clockwise seen from their
 // front (the side their normals face).
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,12 +12,20 @@
 #include "engine/assets/Asset.hpp"
 #include "engine/math/Bounds.hpp"
 #include "engine/math/Color.hpp"
+#include "engine/math/Matrix4x4.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/render/Material.hpp"  // Vector4
 
 namespace eng {
 
 enum class PrimitiveType { Plane = 0, Quad = 1, Cube = 2, Sphere = 3, Cylinder = 4, Capsule = 5 };
+
+// A morph target: offsets added to the base streams, scaled by the
+// renderer's weight for it (an empty stream offsets nothing).
+struct BlendShape {
+  std::string name;
+  std::vector<Vector3> deltaVertices, deltaNormals, deltaTangents;
+};
 
 struct SubMesh {
   uint32_t indexStart = 0;
@@ -40,6 +49,15 @@ class Mesh : public Asset {
   std::vector<uint32_t> indices;
   // Ranges of `indices`; empty means one sub-mesh of every index.
   std::vector<SubMesh> subMeshes;
+
+  // Skinning (all three empty for a rigid mesh): per vertex four joints (into
+  // the skin's joints) and their weights, summing to 1; per joint the bind
+  // pose, from mesh space into that joint's space.
+  std::vector<std::array<uint16_t, 4>> boneIndices;
+  std::vector<Vector4> boneWeights;
+  std::vector<Matrix4x4> bindposes;
+  std::vector<BlendShape> blendShapes;
+  bool skinned() const { return !boneWeights.empty(); }
 
   int subMeshCount() const { return subMeshes.empty() ? 1 : static_cast<int>(subMeshes.size()); }
   SubMesh subMesh(int i) const;

@@ -7,6 +7,8 @@
 #include "engine/render/BoundsUtil.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/MeshFilter.hpp"
+#include "engine/render/Skinning.hpp"
+#include "engine/runtime/Log.hpp"
 #include "engine/scene/SceneObject.hpp"
 
 namespace eng {
@@ -82,9 +84,47 @@ Material* MeshRenderer::sharedMaterialAt(int i) const {
   return more_[k].get();
 }
 
-Mesh* MeshRenderer::mesh() const {
+// The deformed copy and what it was made from.
+struct MeshRenderer::Morph {
+  Mesh mesh;
+  Ref<Mesh> base;
+  uint32_t baseRevision = 0;
+  std::vector<float> weights;
+  bool warned = false;
+};
+
+MeshRenderer::MeshRenderer() = default;
+MeshRenderer::~MeshRenderer() = default;
+
+Mesh* MeshRenderer::sharedMesh() const {
   if (!filter_) filter_ = GetComponent<MeshFilter>();
   return filter_ ? filter_->mesh() : nullptr;
+}
+
+Mesh* MeshRenderer::mesh() const {
+  Mesh* m = sharedMesh();
+  if (!m || m->blendShapes.empty()) return m;
+  return morphed(*m);
+}
+
+Mesh* MeshRenderer::morphed(Mesh& base) const {
+  const ActiveBlendShapes active = ChooseBlendShapes(blendShapeWeights, base.blendShapes.size());
+  if (active.count == 0) return &base;
+  if (!morph_) morph_ = std::make_unique<Morph>();
+  Morph& mo = *morph_;
+  const bool sameBase = mo.base.get() == &base && mo.baseRevision == base.revision();
+  if (sameBase && mo.weights == blendShapeWeights) return &mo.mesh;
+  if (active.dropped && !mo.warned) {
+    mo.warned = true;
+    Log::Warning(gameObject().name() + ": more than " + std::to_string(kMaxActiveBlendShapes) +
+                 " blend shapes weighed at once; only the largest " + std::to_string(kMaxActiveBlendShapes) + " deform");
+  }
+  if (!sameBase) mo.mesh.setName(base.name() + " (morphed)");
+  BlendShapesInto(base, active, mo.mesh, !sameBase);
+  mo.base = &base;
+  mo.baseRevision = base.revision();
+  mo.weights = blendShapeWeights;
+  return &mo.mesh;
 }
 
 Bounds MeshRenderer::bounds() const {

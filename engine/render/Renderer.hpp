@@ -12,6 +12,7 @@ namespace eng {
 
 class DrawListBuilder;
 class Mesh;
+class SkinnedMeshRenderer;
 
 class Renderer : public Behaviour {
   CG_OBJECT(Renderer)
@@ -39,6 +40,8 @@ class Renderer : public Behaviour {
   virtual void AppendDrawItems(DrawListBuilder&) const {}
   // The mesh the mesh pass draws for this renderer; null for the 2D renderers.
   virtual Mesh* mesh() const { return nullptr; }
+  // This renderer when the mesh pass bends its mesh with a skeleton.
+  virtual const SkinnedMeshRenderer* skinned() const { return nullptr; }
   // The shared material of slot i (the last slot's past the end); one slot here.
   virtual Material* sharedMaterialAt(int) const { return sharedMaterial(); }
   // Whether the mesh pass draws this renderer into the shadow map, and shades it with the map.

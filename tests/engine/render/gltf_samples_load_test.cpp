@@ -1,7 +1,7 @@
 // The shared sample models (test data, never copied into assets/): every one
-// loads without an error, the skinned, morphed and animated ones in their
-// bind pose. Found through GLTF_SAMPLES_DIR (default: ../shared/gltf-samples
-// beside the repository); skipped when absent, except under CI=true.
+// loads without an error (what their skins and morphs do: gltf_skin_samples_test).
+// Found through GLTF_SAMPLES_DIR (default: ../shared/gltf-samples beside the
+// repository); skipped when absent, except under CI=true.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
