@@ -755,10 +755,6 @@ int BootAndPlay(eng::EngineConfig boot, const RunSetup& r, const Output& output,
   return FinishRun(code, o, err);
 }
 
-}  // namespace
-
-namespace {
-
 int Run(int argc, const char* const* argv, const std::string& defaultAssets, std::ostream& out, std::ostream& err,
         const RunHooks* hooks) {
   eng::RunReport::Reset();

@@ -2,8 +2,9 @@
 // from the repository's root after a build: in a fresh folder that holds only
 // what a clone has (examples/, assets/, docs/), the built binary at its place
 // and on PATH (for the lines that start with a bare `colorgame`). Window
-// commands run under Xvfb for a few frames. Every script the documents name
-// answers --help or is listed with the reason it is not run.
+// commands run under Xvfb for a few frames; one test per fenced block. Every
+// script the documents name answers --help or is listed with the reason it is
+// not run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +25,16 @@ struct DocCommand {
   int line;
 };
 
+// One fenced block's colorgame commands, run in order in a folder of their
+// own (a block's later command may read what an earlier one wrote).
+struct DocBlock {
+  std::string doc;
+  int line = 0;
+  std::vector<DocCommand> commands;
+};
+
+void PrintTo(const DocBlock& b, std::ostream* os) { *os << b.doc << ":" << b.line; }
+
 // The documents with commands: README.md and docs/*.md.
 std::vector<fs::path> Documents() {
   const fs::path src = CG_SOURCE_DIR;
@@ -34,10 +45,10 @@ std::vector<fs::path> Documents() {
   return docs;
 }
 
-// colorgame commands (continuation lines joined) inside the fenced blocks of a Markdown file.
-std::vector<DocCommand> Commands(const fs::path& file) {
-  std::ifstream in(file);
-  std::vector<DocCommand> out;
+// The fenced blocks of a Markdown file with colorgame commands (continuation lines joined).
+std::vector<DocBlock> Blocks(const fs::path& doc) {
+  std::ifstream in(fs::path(CG_SOURCE_DIR) / doc);
+  std::vector<DocBlock> out;
   bool fenced = false;
   std::string pending;
   int n = 0, start = 0;
@@ -45,6 +56,7 @@ std::vector<DocCommand> Commands(const fs::path& file) {
     ++n;
     if (line.rfind("```", 0) == 0) {
       fenced = !fenced;
+      if (fenced) out.push_back({doc.string(), n, {}});
       continue;
     }
     if (!fenced) continue;
@@ -62,10 +74,18 @@ std::vector<DocCommand> Commands(const fs::path& file) {
       pending.pop_back();
       continue;
     }
-    out.push_back({std::regex_replace(pending, std::regex(" +"), " "), start});
+    out.back().commands.push_back({std::regex_replace(pending, std::regex(" +"), " "), start});
     pending.clear();
   }
+  std::erase_if(out, [](const DocBlock& b) { return b.commands.empty(); });
   return out;
+}
+
+std::vector<DocBlock> AllBlocks() {
+  std::vector<DocBlock> all;
+  for (const fs::path& doc : Documents())
+    for (DocBlock& b : Blocks(doc)) all.push_back(std::move(b));
+  return all;
 }
 
 std::vector<std::string> Words(const std::string& cmd) {
@@ -102,10 +122,27 @@ std::string Read(const fs::path& p) {
 
 bool HaveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
 
-TEST(Docs, EveryColorgameCommandRunsAsWritten) {
+TEST(Docs, TheDocumentsShowCommandsAndTheirOutputsGoUnderOut) {
+  ASSERT_NE(Read(fs::path(CG_SOURCE_DIR) / ".gitignore").find("/out/"), std::string::npos);
+  size_t commands = 0;
+  for (const DocBlock& b : AllBlocks())
+    for (const DocCommand& c : b.commands) {
+      ++commands;
+      for (const std::string& f : Outputs(Words(c.text)))
+        EXPECT_EQ(f.rfind("out/", 0), 0u) << b.doc << ":" << c.line << ": " << f
+                                          << ": outputs of doc commands go under out/ (git ignores it)";
+    }
+  EXPECT_GE(commands, 20u) << "the documents' commands were not found";
+}
+
+// Each block is a test of its own, so that CTest runs them side by side.
+class DocCommands : public ::testing::TestWithParam<DocBlock> {};
+
+TEST_P(DocCommands, RunAsWritten) {
+  const DocBlock& block = GetParam();
   const fs::path src = CG_SOURCE_DIR;
-  ASSERT_NE(Read(src / ".gitignore").find("/out/"), std::string::npos) << "the doc commands' outputs go to out/";
-  const fs::path root = fs::temp_directory_path() / ("cg_docs_test_" + std::to_string(::getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("cg_docs_test_" + std::to_string(::getpid()) + "_" + std::to_string(block.line));
   fs::remove_all(root);
   fs::create_directories(root / "build/default/app");
   fs::create_directories(root / "bin");
@@ -113,36 +150,39 @@ TEST(Docs, EveryColorgameCommandRunsAsWritten) {
   fs::create_symlink(CG_COLORGAME_BIN, root / "build/default/app/colorgame");
   fs::create_symlink(CG_COLORGAME_BIN, root / "bin/colorgame");
   const bool xvfb = HaveXvfb();
-  int ran = 0, windows = 0;
-  for (const fs::path& doc : Documents()) {
-    for (const DocCommand& c : Commands(src / doc)) {
-      SCOPED_TRACE(doc.string() + ":" + std::to_string(c.line) + ": " + c.text);
-      const std::vector<std::string> words = Words(c.text);
-      for (const std::string& f : Outputs(words))
-        EXPECT_EQ(f.rfind("out/", 0), 0u) << f << ": outputs of doc commands go under out/ (git ignores it)";
-      std::string cmd = c.text;
-      if (IsWindowRun(words)) {
-        ++windows;
-        if (!xvfb) continue;
-        // A few frames in a virtual display; the game's own code goes to a file
-        // (xvfb-run's status also reports its own clean-up).
-        const std::string display = std::to_string(100 + (::getpid() + ran) % 20000);
-        cmd = "rm -f status.txt; timeout 120 xvfb-run -a -n " + display + " -s '-screen 0 1400x900x24' sh -c '" + cmd +
-              " --frames 5 > window.txt 2>&1; echo $? > status.txt' > xvfb.txt 2>&1; cat window.txt; exit $(cat status.txt 2>/dev/null || echo 99)";
-      }
-      const std::string shell = "cd '" + root.string() + "' && export PATH='" + (root / "bin").string() +
-                                ":'\"$PATH\" && (" + cmd + ") > out.txt 2>&1";
-      const int status = std::system(shell.c_str());
-      const std::string text = Read(root / "out.txt");
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-      EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
-      ++ran;
+  int windows = 0;
+  for (const DocCommand& c : block.commands) {
+    SCOPED_TRACE(block.doc + ":" + std::to_string(c.line) + ": " + c.text);
+    std::string cmd = c.text;
+    if (IsWindowRun(Words(c.text))) {
+      ++windows;
+      if (!xvfb) continue;
+      // A few frames in a virtual display; the game's own code goes to a file
+      // (xvfb-run's status also reports its own clean-up).
+      const std::string display = std::to_string(100 + (::getpid() + c.line) % 20000);
+      cmd = "rm -f status.txt; timeout 120 xvfb-run -a -n " + display + " -s '-screen 0 1400x900x24' sh -c '" + cmd +
+            " --frames 5 > window.txt 2>&1; echo $? > status.txt' > xvfb.txt 2>&1; cat window.txt; "
+            "exit $(cat status.txt 2>/dev/null || echo 99)";
     }
+    const std::string shell = "cd '" + root.string() + "' && export PATH='" + (root / "bin").string() +
+                              ":'\"$PATH\" && (" + cmd + ") > out.txt 2>&1";
+    const int status = std::system(shell.c_str());
+    const std::string text = Read(root / "out.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
   }
-  EXPECT_GE(ran, 20);
   fs::remove_all(root);
   if (!xvfb && windows > 0) GTEST_SKIP() << windows << " window commands not run: no xvfb-run on this machine";
 }
+
+INSTANTIATE_TEST_SUITE_P(Docs, DocCommands, ::testing::ValuesIn(AllBlocks()),
+                         [](const ::testing::TestParamInfo<DocBlock>& info) {
+                           std::string name = fs::path(info.param.doc).stem().string() + "_line" +
+                                              std::to_string(info.param.line);
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 // How a script the documents name is checked: run with these arguments (its
 // help or a dry run, exit 0), or not run, for the reason given.
@@ -160,6 +200,12 @@ const std::map<std::string, ScriptCheck> kScripts = {
     {"scripts/golden", {nullptr, "renders every scene (its --check is the golden test's own job)"}},
     {"scripts/setup-web", {nullptr, "installs packages and builds the browser build's dependencies"}},
     {"scripts/test-web", {nullptr, "needs the browser build's toolchain"}},
+    {"scripts/bench-web", {nullptr, "builds the web preset and times benchmarks (for people, never a test)"}},
+    {"scripts/check-layers", {"", nullptr}},  // a check that writes nothing
+    {"scripts/make-scene", {"--check", nullptr}},
+    {"scripts/fuzz", {nullptr, "builds the fuzz preset and fuzzes for a minute a target"}},
+    {"scripts/soak", {nullptr, "long runs that watch memory"}},
+    {"scripts/node-wasm", {nullptr, "runs a program of the web build under Node"}},
 };
 
 TEST(Docs, EveryScriptTheDocumentsNameAnswersHelpOrIsListed) {
@@ -187,8 +233,9 @@ TEST(Docs, EveryScriptTheDocumentsNameAnswersHelpOrIsListed) {
     const std::string out = (fs::temp_directory_path() / ("cg_script_" + std::to_string(::getpid()))).string();
     const std::string cmd = "cd '" + src.string() + "' && " + name + " " + it->second.args + " > '" + out + "' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << Read(out);
-    EXPECT_NE(Read(out).find("scripts/" + fs::path(name).filename().string()), std::string::npos)
-        << "its help names it: " << Read(out);
+    if (std::string(it->second.args) == "--help") {
+      EXPECT_NE(Read(out).find(name), std::string::npos) << "its help names it: " << Read(out);
+    }
     fs::remove(out);
   }
 }
