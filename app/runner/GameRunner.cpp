@@ -18,6 +18,7 @@
 #include "app/runner/InputRecorder.hpp"
 #include "app/runner/InputScript.hpp"
 #include "app/runner/Options.hpp"
+#include "app/runner/RunProgress.hpp"
 #include "app/runner/Session.hpp"
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/assets/SceneWriter.hpp"
@@ -382,6 +383,17 @@ void WarnAboutRecordedOptions(const RunSetup& r, std::ostream& err) {
   }
 }
 
+// A file the run writes may be in a folder that is not there yet (out/shot.png): it is made.
+void MakeOutputFolders(const Options& o) {
+  std::vector<std::string> paths{o.logFile, o.recordFile, o.saveScene == "-" ? std::string() : o.saveScene};
+  for (const ScreenshotAt& s : o.screenshots) paths.push_back(s.path);
+  for (const std::string& p : paths) {
+    const std::filesystem::path parent = std::filesystem::path(p).parent_path();
+    std::error_code ec;  // a folder that cannot be made fails as the file's own write
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  }
+}
+
 // Options, input script and device profile, checked; the exit code when the run cannot start.
 std::optional<RunSetup> ParseAndValidate(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                                          int* code) {
@@ -541,10 +553,13 @@ class Session {
 };
 
 // Frames of fixed length until the run's end.
-void RunHeadless(eng::Engine& e, const Options& o, Player& player, Session& s, const RunHooks* hooks) {
+void RunHeadless(eng::Engine& e, const Options& o, Player& player, Session& s, std::ostream& err,
+                 const RunHooks* hooks) {
   const double limit = o.seconds >= 0 ? o.seconds : 10.0;
   const long frames = o.frames >= 0 ? o.frames : static_cast<long>(std::ceil(limit / o.dt - 1e-9));
   const auto dt = static_cast<float>(o.dt);
+  RunProgress progress(err, RunProgress::ModeFor(err, o.quiet), static_cast<double>(frames) * o.dt);
+  const auto start = std::chrono::steady_clock::now();
   double elapsed = 0;
   for (long i = 0; i < frames; ++i) {
     if (hooks && hooks->beforeFrame) hooks->beforeFrame(static_cast<uint64_t>(i));
@@ -557,6 +572,8 @@ void RunHeadless(eng::Engine& e, const Options& o, Player& player, Session& s, c
     elapsed += o.dt;
     if (!player.Shots(elapsed, static_cast<uint64_t>(i) + 1)) s.result = 5;
     if (!s.AfterFrame(o.dt)) break;
+    progress.Frame(elapsed, static_cast<uint64_t>(i) + 1,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 }
 
@@ -642,7 +659,7 @@ int Play(eng::Engine& e, const RunSetup& r, eng::HeadlessContext* headless, eng:
     if (!s.FinishRecording()) return 2;
   }
   if (headless)
-    RunHeadless(e, o, player, s, hooks);
+    RunHeadless(e, o, player, s, err, hooks);
   else
     RunWindow(e, o, *window, player, s, hooks);
   if (!s.FinishRecording() && s.result == 0) s.result = 5;
@@ -744,14 +761,14 @@ int BootAndPlay(eng::EngineConfig boot, const RunSetup& r, const Output& output,
   return FinishRun(code, o, err);
 }
 
-}  // namespace
-
-int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const RunHooks* hooks) {
+int Run(int argc, const char* const* argv, const std::string& defaultAssets, std::ostream& out, std::ostream& err,
+        const RunHooks* hooks) {
   eng::RunReport::Reset();
   int code = 0;
   auto setup = ParseAndValidate(argc, argv, out, err, &code);
   if (!setup) return code;
   const Options& o = setup->o;
+  MakeOutputFolders(o);
   if (o.listComponents) {
     out << (o.json ? ComponentListJson() : ComponentListMarkdown());
     return 0;
@@ -769,7 +786,7 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
     return 2;
   }
   eng::EngineConfig boot;
-  boot.assetsRoot = o.assetsDir.empty() ? std::string(COLORGAME_ASSETS_DIR) : o.assetsDir;
+  boot.assetsRoot = o.assetsDir.empty() ? defaultAssets : o.assetsDir;
 #ifdef COLORGAME_BAKED_TEXTURES_DIR
   // Baked textures belong to the source tree's assets only.
   boot.bakedTexturesFor = COLORGAME_ASSETS_DIR, boot.bakedTextures = COLORGAME_BAKED_TEXTURES_DIR;
@@ -782,6 +799,16 @@ int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostr
   Output output;
   if (int failed = OpenOutput(*setup, output, err)) return failed;
   return BootAndPlay(std::move(boot), *setup, output, out, err, hooks);
+}
+
+}  // namespace
+
+int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const RunHooks* hooks) {
+  return Run(argc, argv, COLORGAME_ASSETS_DIR, out, err, hooks);
+}
+
+int RunGame(int argc, const char* const* argv, const std::string& assetsDir, std::ostream& out, std::ostream& err) {
+  return Run(argc, argv, assetsDir, out, err, nullptr);
 }
 
 }  // namespace colorgame

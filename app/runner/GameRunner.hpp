@@ -29,6 +29,10 @@ inline constexpr int kFaultExitCode = 6;
 int RunColorgame(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                  const RunHooks* hooks = nullptr);
 
+// The same runner for a game of its own (scripts/new-game): `assetsDir`, the
+// folder with its project.json and scenes, is the default of --assets.
+int RunGame(int argc, const char* const* argv, const std::string& assetsDir, std::ostream& out, std::ostream& err);
+
 // Loads a scene now, as `--scene` names it: empty for the first of the build
 // list, a build index, a path under the assets folder or a plain name
 // (scenes/NAME.scene.json). An unknown scene is written to `err`.

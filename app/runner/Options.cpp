@@ -62,6 +62,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::ostr
   app.add_flag("--auto", o.autoPlay, "Guided play: the scene plays itself (the camera controller's isAuto)");
   app.add_flag("--inspector", o.inspector, "Open the inspector (F1) from the first frame, also headless (screenshots of it)");
   app.add_flag("--headless", o.headless, "Run without a window, drawing offscreen (EGL surfaceless)");
+  app.add_flag("--quiet", o.quiet,
+               "No progress line for a headless run (shown on stderr: redrawn in place on a terminal, a line every "
+               "5 s of wall time in a log)");
   app.add_option("--seconds", o.seconds, "How long to play, in seconds, 0 to 1000000 (headless default 10)");
   app.add_option("--frames", o.frames, "How many frames to play (wins over --seconds)");
   auto* dtOpt = app.add_option("--dt", o.dt,

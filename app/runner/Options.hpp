@@ -26,6 +26,7 @@ struct Options {
   bool autoPlay = false;
   bool inspector = false;  // --inspector: the inspector open from the start
   bool headless = false;
+  bool quiet = false;  // --quiet: no progress line for a headless run
   double seconds = -1;  // how long to play; -1: until the window closes (headless: 10 s)
   long frames = -1;
   double dt = 1.0 / 60;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/runtime/Assert.hpp"
+
 namespace eng {
 
 void HookList::Add(Behaviour& b) {
@@ -18,9 +20,11 @@ void HookList::Remove(Behaviour& b) {
     case HookSlot::State::Absent:
       return;
     case HookSlot::State::Pending:
+      CG_ASSERT(s.index < pending_.size() && pending_[s.index] == &b);
       pending_[s.index] = nullptr;
       break;
     case HookSlot::State::Listed:
+      CG_ASSERT(s.index < items_.size() && items_[s.index] == &b);
       items_[s.index] = nullptr;
       holes_ = true;
       break;
@@ -54,6 +58,7 @@ void HookList::Merge() {
       if (b) merged.push_back(b);
     merged.insert(merged.end(), add.begin(), add.end());
   }
+  CG_ASSERT(merged.size() == count_);
   for (size_t i = 0; i < merged.size(); ++i) merged[i]->hookSlots_[which_] = {HookSlot::State::Listed, static_cast<uint32_t>(i)};
   items_.swap(merged);
   holes_ = false;

@@ -1,5 +1,7 @@
 #include "engine/runtime/RoutineScheduler.hpp"
 
+#include "engine/runtime/Assert.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -101,6 +103,7 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine r) {
   }
   detail::RoutineSlotHot& h = hot[idx];
   SlotCold& c = cold_[idx];
+  CG_ASSERT(h.state == State::Free && h.generation != 0);
   c.root = r.release();
   c.owner = &owner;
   c.ownerIndex = static_cast<uint32_t>(owner.routines_.size());
@@ -136,6 +139,7 @@ void RoutineScheduler::finish(uint32_t idx) {
   Behaviour* owner = c.owner;
   const uint32_t ownerIndex = c.ownerIndex;
   const RoutineHandle h{idx, s.generation};
+  CG_ASSERT(s.state != State::Free);  // a slot ends once per generation
   s.state = State::Free;
   if (++s.generation == 0) s.generation = 1;
   c = {};
@@ -160,6 +164,7 @@ void RoutineScheduler::finish(uint32_t idx) {
 // that can end a routine (its end, an error, a stop during the step) moves
 // its state off Running, so a step that simply waits again takes no branch.
 inline void RoutineScheduler::step(Id id, std::coroutine_handle<> leaf) {
+  CG_ASSERT(id.slot < hot.size() && hot[id.slot].generation == id.generation);
   current = id;
   hot[id.slot].state = State::Running;
   leaf.resume();

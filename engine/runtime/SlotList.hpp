@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/runtime/Assert.hpp"
+
 namespace eng {
 
 template <class T, int32_t T::*Slot>
@@ -26,6 +28,7 @@ class SlotList {
   int32_t remove(T& x) {
     const int32_t i = x.*Slot;
     if (i < 0) return -1;
+    CG_ASSERT(static_cast<size_t>(i) < items_.size() && items_[static_cast<size_t>(i)] == &x);
     T* last = items_.back();
     items_[static_cast<size_t>(i)] = last;
     last->*Slot = i;
