@@ -17,21 +17,31 @@ CG_DEFINE_TYPE(Joystick, eng::Behaviour, "Joystick") {
 }
 
 void Joystick::OnPointerDown(eng::PointerEventData& eventData) {
+  if (dragging_ && eventData.pointerId != pointerId_) return;  // held by another finger
   dragging_ = true;
+  pointerId_ = eventData.pointerId;
   Follow(eventData.position);
 }
 
-void Joystick::OnPointerUp(eng::PointerEventData&) { Release(); }
+void Joystick::OnPointerUp(eng::PointerEventData& eventData) {
+  if (eventData.pointerId == pointerId_) Release();
+}
 
 void Joystick::OnFrame() {
   if (!dragging_) return;
-  // The knob keeps following a pointer that leaves the base, until it lifts.
-  if (!eng::Input::GetMouseButton(0)) {
-    Release();
-    return;
+  // The knob keeps following its pointer when it leaves the base, until it lifts.
+  if (pointerId_ == -1) {
+    if (!eng::Input::GetMouseButton(0)) return Release();
+    eng::Vector3 p = eng::Input::mousePosition();
+    return Follow({p.x, p.y});
   }
-  eng::Vector3 p = eng::Input::mousePosition();
-  Follow({p.x, p.y});
+  for (int i = 0; i < eng::Input::touchCount(); ++i) {
+    const eng::Touch t = eng::Input::GetTouch(i);
+    if (t.fingerId != pointerId_) continue;
+    if (t.phase == eng::TouchPhase::Ended || t.phase == eng::TouchPhase::Canceled) break;
+    return Follow(t.position);
+  }
+  Release();
 }
 
 void Joystick::OnDisabled() { Release(); }
@@ -59,6 +69,7 @@ void Joystick::Follow(eng::Vector2 screen) {
 
 void Joystick::Release() {
   dragging_ = false;
+  pointerId_ = -1;
   direction_ = {};
   if (handle) handle->setAnchoredPosition({});
 }

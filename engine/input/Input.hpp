@@ -103,6 +103,11 @@ class InputSystem : public EngineSystem {
   // fingers down or lifted this frame, in the order they came down.
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& touch(int i) const { return touches_.at(static_cast<size_t>(i)); }
+  // Whether this touch's events reach code as the primary pointer this frame
+  // (the mouse, or the finger that holds it or let go of it this frame).
+  bool drivesPointer(int fingerId) const {
+    return fingerId == -1 || fingerId == primaryFinger_ || fingerId == liftedPrimary_;
+  }
 
   bool keyDown(std::string_view key) const;
   bool keyHeld(std::string_view key) const;
@@ -156,6 +161,7 @@ class InputSystem : public EngineSystem {
   bool mouseListed_ = false;
   Vector2 mouseFrom_;  // where the mouse was at the start of the frame
   int primaryFinger_ = -1;
+  int liftedPrimary_ = -1;  // the primary finger that lifted this frame
   std::vector<Touch> fingers_;  // down, or lifted this frame
   std::vector<Vector2> fingerFrom_;  // fingers_[i]'s position at the start of the frame
   std::vector<Touch> touches_;  // what touch(i) reads: the mouse, then fingers_
