@@ -372,7 +372,12 @@ def build():
         {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1080, 1920], "matchWidthOrHeight": 1},
         {"type": "CanvasHelper"}],
         children=[obj("SafeArea", comps=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=[
-            # Under the ring (a sibling drawn first), so the ring's edge stays bright.
+            # Under the dark ring (siblings drawn first): a light rim round it for the night
+            # road, a dark disc inside it for the day sky.
+            obj("Stick Edge", comps=[
+                rect((0.5, 0), (0.5, 0), (384, 384), (0, 330)),
+                {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": color(1, 1, 1, 0.5),
+                 "raycastTarget": False}]),
             obj("Stick Backing", comps=[
                 rect((0.5, 0), (0.5, 0), (340, 340), (0, 330)),
                 {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": color(0.05, 0.07, 0.14, 0.45),
