@@ -168,7 +168,7 @@ def common(name, ground_size, sun_rotation, camera):
 # ---------------------------------------------------------------- Controls
 
 COURSE_END_Z = 40.0  # the finish line
-CAMERA_MAX_Z = 31.5  # the chase camera's farthest point along the course
+CAMERA_MAX_Z = 27.0  # the chase camera's farthest point: from the gate on, it watches the finish
 
 
 def controls_scene():
