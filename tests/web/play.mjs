@@ -279,7 +279,7 @@ async function samples(page, url, log) {
 // The Controls course with two fingers: one holds the stick over to the right,
 // the other taps Jump meanwhile; the character walks on and jumps. Touch points
 // go through the DevTools protocol, which takes several at once (each event
-// lists the points still down).
+// lists the points down after it; the points it leaves out lift).
 async function twoFingers(page, url, log) {
   await page.goto(url + '?scene=controls' + (PIN ? `&scale=${PIN}` : ''), { waitUntil: 'load', timeout: 60000 });
   await waitLog(log, /Scene loaded: Controls/, 'the controls course');
@@ -302,7 +302,9 @@ async function twoFingers(page, url, log) {
   const before = await where();
   await touch('touchStart', [thumb, { x: jump.x, y: jump.y, id: 2 }]);
   await waitGameTime(page, (await gameTime(page)) + 0.1, 'the press on Jump');
-  await touch('touchEnd', [thumb]);  // the second finger lifts; the thumb stays
+  // The second finger lifts and the thumb stays: an end event takes no points, so a
+  // move that lists only the thumb releases the other.
+  await touch('touchMove', [thumb]);
   let top = before.y;
   const until = (await gameTime(page)) + 0.8;
   while ((await gameTime(page)) < until) top = Math.max(top, (await where()).y);
