@@ -120,22 +120,31 @@ def ui_button(name, label, anchor, size, pos, extra):
             "children": [text("Label", label, (0.5, 0.5), size, (0, 4), 40)]}
 
 
-def canvas(title, hint, extra_children=()):
-    kids = [
-        {"name": "TitleBar", "components": [
-            {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
-             "sizeDelta": [0, 150], "anchoredPosition": [0, 0]},
-            {"type": "Image", "sprite": None, "color": [0.08, 0.1, 0.16, 0.55], "raycastTarget": False}],
-         "children": [text("Title", title, (0.5, 1), (520, 70), (40, -52), 52),
-                      text("Hint", hint, (0.5, 1), (640, 40), (0, -112), 26, (0.9, 0.93, 1, 1))]},
-        ui_button("Back", "Back", (0, 1), (150, 84), (95, -52),
-                  {"type": "SceneButton", "sceneIndex": MENU_SCENE, "scaleFx": True, "scaleRatio": 0.92}),
-    ]
-    kids.extend(extra_children)
-    return {"name": "Canvas", "components": [
+def canvas(title, hint, extra_children=(), safe_area=False):
+    """The HUD. With `safe_area` every control and text sits in a "SafeArea" child that
+    CanvasHelper fits to the device's safe area; only the title band reaches past it."""
+    title_text = text("Title", title, (0.5, 1), (520, 70), (40, -52), 52)
+    hint_text = text("Hint", hint, (0.5, 1), (640, 40), (0, -112), 26, (0.9, 0.93, 1, 1))
+    back = ui_button("Back", "Back", (0, 1), (150, 84), (95, -52),
+                     {"type": "SceneButton", "sceneIndex": MENU_SCENE, "scaleFx": True, "scaleRatio": 0.92})
+    band = {"type": "Image", "sprite": None, "color": [0.08, 0.1, 0.16, 0.55], "raycastTarget": False}
+    components = [
         {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10},
-        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [720, 1280], "matchWidthOrHeight": 0.5}],
-        "children": kids}
+        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [720, 1280], "matchWidthOrHeight": 0.5}]
+    if not safe_area:
+        kids = [{"name": "TitleBar", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+             "sizeDelta": [0, 150], "anchoredPosition": [0, 0]}, band], "children": [title_text, hint_text]}, back]
+        kids.extend(extra_children)
+        return {"name": "Canvas", "components": components, "children": kids}
+    # The band's bottom edge is the safe area's top less 150; it reaches 400 up and 300 out
+    # each side, over the notch strip of either orientation.
+    bar = {"name": "TitleBar", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 0],
+         "sizeDelta": [600, 550], "anchoredPosition": [0, -150]}, band]}
+    safe = {"name": "SafeArea", "components": [rect((0, 0), (1, 1), (0, 0), (0, 0))],
+            "children": [bar, title_text, hint_text, back, *extra_children]}
+    return {"name": "Canvas", "components": components + [{"type": "CanvasHelper"}], "children": [safe]}
 
 
 def common(name, ground_size, sun_rotation, camera):
@@ -209,6 +218,7 @@ def add_checkpoints(scene, ids, racer_name, gates, finish):
 # ---------------------------------------------------------------- Controls
 
 COURSE_END_Z = 40.0  # the finish line
+CAMERA_MAX_Z = 27.0  # the chase camera's farthest point: from the gate on, it watches the finish
 
 
 def controls_scene():
@@ -217,8 +227,11 @@ def controls_scene():
     camera = obj("Main Camera", (0, 5, -7), (25, 0, 0), tag="MainCamera", components=[
         {"type": "Camera", "orthographic": False, "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 200,
          "backgroundColor": [0.6, 0.7, 0.8, 1]},
+        # It stops short of the finish, so the last steps show the gate, the arch and the end
+        # of the lane rather than the banner and the end wall from right above.
         {"type": "FollowCamera", "target": player_id, "offset": [0, 4.2, -6.5], "lookOffset": [0, 0.6, 2.5],
-         "turnWithTarget": False, "sharpness": 4}])
+         "turnWithTarget": False, "sharpness": 4, "limitGoal": True, "goalMin": [-50, -50, -50],
+         "goalMax": [50, 50, CAMERA_MAX_Z]}])
     scene = common("Controls", 120, (50, -35, 0), camera)
     o = scene["objects"]
     half = 3.0  # half width of the lane between the side walls
@@ -277,6 +290,13 @@ def controls_scene():
     ]))
     for i, (x, zz) in enumerate(((-4.3, 9.0), (4.3, 20.0), (-4.3, 30.0))):
         o.append(instance(lamp, f"Lamp Post {i}", (x, 0, zz), (0, 0, 0), (1, 1, 1)))
+    # Past the end wall, where the camera looks at the finish: a wood, then hills on the skyline.
+    for i in range(14):
+        x = -13 + 2 * i + (0.6 if i % 2 else -0.4)
+        zz = 46 + 3.5 * (i % 3) + (1.5 if i % 4 == 1 else 0)
+        o.append(tree(f"Far Tree {i}", round(x, 2), zz, 2.6 + 0.5 * ((i * 7) % 4)))
+    for i, (x, zz, r) in enumerate(((-22, 72, 16), (4, 80, 20), (28, 70, 15))):
+        o.append(obj(f"Hill {i}", (x, -r * 0.35, zz), scale=(2 * r, r * 1.1, 1.4 * r), components=mesh("Sphere", "leaves")))
 
     player = obj("Player", (0, 0.85, 0), id=player_id, components=[
         {"type": "CharacterController", "radius": 0.35, "height": 1.6, "stepOffset": 0.3, "slopeLimit": 45},
@@ -297,7 +317,7 @@ def controls_scene():
     jump = ui_button("JumpButton", "Jump", (1, 0), (190, 110), (-130, 160),
                      {"type": "UIButton", "scaleFx": True, "scaleRatio": 0.9})
     jump["id"] = jump_id
-    o.append(canvas("Controls", "Arrows / WASD or the stick walk, Space jumps", [stick, jump]))
+    o.append(canvas("Controls", "Arrows / WASD or the stick walk, Space jumps", [stick, jump], safe_area=True))
     add_checkpoints(scene, ids, "Player", [("Checkpoint Platform", (0, 2.2, 9.6), (2 * half, 2.4, 0.6), (0, 0, 0)),
                                            ("Checkpoint Plateau", (0, 3.2, 26.2), (2 * half, 2.4, 0.6), (0, 0, 0)),
                                            ("Checkpoint Gate", (0, 1.2, gate_z), (2 * half, 2.4, 0.6), (0, 0, 0))],

@@ -6,8 +6,9 @@ the written files are up to date.
 
 The scene: a meadow ringed by trees and rocks, a banner at the army's origin,
 an ExampleArmy with a box and a radial formation (FormationsDemo switches and
-resizes them from the keys), a noise slider, a help text, a Back button and
-Backspace back to the samples menu.
+resizes them from the keys or the on-screen buttons), a noise slider, a help
+text, a Back button and Backspace back to the samples menu. The UI sits in a
+"SafeArea" child that CanvasHelper fits to the device's safe area.
 """
 import math
 import sys
@@ -59,6 +60,36 @@ def text(value, size, color=(1, 1, 1, 1), align=4):
             "raycastTarget": False}
 
 
+# The on-screen keys, in a row above the slider and below the army: field, (id, name, label or arrow
+# turn, centre x, width). A narrow phone's canvas is about 640 wide.
+BUTTONS = {
+    "boxButton": (40, "Box Button", "Box", -252, 100),
+    "radialButton": (41, "Radial Button", "Radial", -146, 100),
+    "hollowButton": (42, "Hollow Button", "Hollow", -40, 100),
+    "leftButton": (43, "Left Button", 180, 50, 64),
+    "rightButton": (44, "Right Button", 0, 122, 64),
+    "downButton": (45, "Down Button", -90, 194, 64),
+    "upButton": (46, "Up Button", 90, 266, 64),
+}
+
+
+def touch_buttons():
+    out = []
+    for bid, name, label, x, width in BUTTONS.values():
+        if isinstance(label, str):
+            face = {"name": "Label", "components": [rect((0, 0), (1, 1), (0, 0), (0, 2)), text(label, 26)]}
+        else:  # an arrow: the right-pointing sprite turned about z
+            face = {"name": "Arrow", "rotation": [0, 0, label], "components": [
+                rect((0.5, 0.5), (0.5, 0.5), (34, 34), (0, 0)),
+                {"type": "Image", "sprite": "sprites/ui_arrow_right.png", "color": [1, 1, 1, 1],
+                 "raycastTarget": False}]}
+        out.append({"id": bid, "name": name, "components": [
+            rect((0.5, 0), (0.5, 0), (width, 52), (x, 140), pivot=(0.5, 0)),
+            {"type": "Image", "sprite": "sprites/ui_button.png", "color": [1, 1, 1, 1], "raycastTarget": True},
+            {"type": "UIButton", "scaleFx": True, "scaleRatio": 0.9}], "children": [face]})
+    return out
+
+
 def scene():
     objects = [
         # Close and fairly low, so a soldier reads on a phone; the box and the radial
@@ -99,45 +130,50 @@ def scene():
             {"type": "ExampleArmy", "_unitTemplate": SOLDIER, "_unitSpeed": 4},
             {"type": "FormationRenderer", "_unitGizmoSize": [0.8, 1.1, 0.8], "_gizmoColor": [1, 0.85, 0.2, 0.6]},
             {"type": "FormationsDemo", "army": 10, "guides": 10, "box": 10, "radial": 10, "noiseSlider": 30,
-             "helpText": 20, "maxWidth": 10, "maxRings": 5, "maxAmount": 60},
+             "helpText": 20, "maxWidth": 10, "maxRings": 5, "maxAmount": 60,
+             **{field: BUTTONS[field][0] for field in BUTTONS}},
             {"type": "BackToMenu", "menuScene": 5},
         ]})
+    safe = {"name": "SafeArea", "components": [rect((0, 0), (1, 1), (0, 0), (0, 0))], "children": [
+        {"name": "Title", "components": [rect((0.5, 1), (0.5, 1), (600, 60), (0, -24), pivot=(0.5, 1)),
+                                         text("Formations", 48)]},
+        # A dark backing: over the tree crowns the light help text would not read.
+        {"name": "Help Panel", "components": [
+            # Narrower than a phone's canvas (about 640 across), upright or turned.
+            rect((0.5, 1), (0.5, 1), (620, 96), (0, -84), pivot=(0.5, 1)),
+            {"type": "Image", "color": [0.06, 0.09, 0.14, 0.62], "raycastTarget": False}],
+         "children": [{"id": 20, "name": "Help", "components": [
+             rect((0, 0), (1, 1), (0, 0), (0, 0)),
+             text("1 box   2 radial   arrows: size   H: hollow\n", 26, (0.95, 0.97, 1, 1))]}]},
+        {"name": "Back", "components": [
+            rect((0, 1), (0, 1), (130, 64), (16, -16), pivot=(0, 1)),
+            {"type": "Image", "sprite": "sprites/ui_button.png", "color": [1, 1, 1, 1], "raycastTarget": True},
+            {"type": "SceneButton", "sceneIndex": 5, "scaleFx": True, "scaleRatio": 0.9}],
+         "children": [{"name": "Label", "components": [rect((0, 0), (1, 1), (0, 0), (0, 0)),
+                                                        text("Back", 30)]}]},
+        # Left above the slider's start, clear of the buttons' row.
+        {"name": "Noise Label", "components": [rect((0.5, 0), (0.5, 0), (140, 34), (-210, 94), pivot=(0.5, 0)),
+                                               text("Noise", 26, align=3)]},
+        {"id": 30, "name": "Noise Slider", "components": [
+            rect((0.5, 0), (0.5, 0), (560, 40), (0, 48), pivot=(0.5, 0)),
+            {"type": "Image", "sprite": "sprites/ui_bar_track.png", "color": [1, 1, 1, 1], "raycastTarget": True},
+            {"type": "Slider", "fillRect": 31, "handleRect": 32, "minValue": 0, "maxValue": 1, "value": 0}],
+         "children": [
+             {"id": 31, "name": "Fill", "components": [
+                 rect((0, 0), (1, 1), (0, 0), (0, 0)),
+                 {"type": "Image", "sprite": "sprites/ui_bar_fill.png", "color": [1, 0.85, 0.3, 1],
+                  "raycastTarget": False, "imageType": 3, "fillMethod": 0, "fillOrigin": 0}]},
+             {"id": 32, "name": "Handle", "components": [
+                 rect((0, 0), (0, 1), (36, 16), (0, 0)),
+                 {"type": "Image", "sprite": "sprites/ui_button.png", "color": [1, 1, 1, 1],
+                  "raycastTarget": False}]},
+         ]},
+    ] + touch_buttons()}
     canvas = {"name": "Canvas", "components": [
         {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 0},
-        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [720, 1280], "matchWidthOrHeight": 0.5}],
-        "children": [
-            {"name": "Title", "components": [rect((0.5, 1), (0.5, 1), (680, 60), (0, -24), pivot=(0.5, 1)),
-                                             text("Formations", 48)]},
-            # A dark backing: over the tree crowns the light help text would not read.
-            {"name": "Help Panel", "components": [
-                rect((0.5, 1), (0.5, 1), (700, 96), (0, -84), pivot=(0.5, 1)),
-                {"type": "Image", "color": [0.06, 0.09, 0.14, 0.62], "raycastTarget": False}],
-             "children": [{"id": 20, "name": "Help", "components": [
-                 rect((0, 0), (1, 1), (0, 0), (0, 0)),
-                 text("1 box   2 radial   arrows: size   H: hollow\n", 26, (0.95, 0.97, 1, 1))]}]},
-            {"name": "Back", "components": [
-                rect((0, 1), (0, 1), (130, 64), (16, -16), pivot=(0, 1)),
-                {"type": "Image", "sprite": "sprites/ui_button.png", "color": [1, 1, 1, 1], "raycastTarget": True},
-                {"type": "SceneButton", "sceneIndex": 5, "scaleFx": True, "scaleRatio": 0.9}],
-             "children": [{"name": "Label", "components": [rect((0, 0), (1, 1), (0, 0), (0, 0)),
-                                                            text("Back", 30)]}]},
-            {"name": "Noise Label", "components": [rect((0.5, 0), (0.5, 0), (600, 40), (0, 96), pivot=(0.5, 0)),
-                                                   text("Noise", 28)]},
-            {"id": 30, "name": "Noise Slider", "components": [
-                rect((0.5, 0), (0.5, 0), (560, 40), (0, 48), pivot=(0.5, 0)),
-                {"type": "Image", "sprite": "sprites/ui_bar_track.png", "color": [1, 1, 1, 1], "raycastTarget": True},
-                {"type": "Slider", "fillRect": 31, "handleRect": 32, "minValue": 0, "maxValue": 1, "value": 0}],
-             "children": [
-                 {"id": 31, "name": "Fill", "components": [
-                     rect((0, 0), (0, 1), (0, 0), (0, 0)),
-                     {"type": "Image", "sprite": "sprites/ui_bar_fill.png", "color": [1, 0.85, 0.3, 1],
-                      "raycastTarget": False}]},
-                 {"id": 32, "name": "Handle", "components": [
-                     rect((0, 0), (0, 1), (36, 16), (0, 0)),
-                     {"type": "Image", "sprite": "sprites/ui_button.png", "color": [1, 1, 1, 1],
-                      "raycastTarget": False}]},
-             ]},
-        ]}
+        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [720, 1280], "matchWidthOrHeight": 0.5},
+        {"type": "CanvasHelper"}],
+        "children": [safe]}
     objects.append(canvas)
     return {"name": "Formations",
             "renderSettings": {"fog": True, "fogMode": 1, "fogColor": [0.8, 0.86, 0.92, 1], "fogStartDistance": 30,

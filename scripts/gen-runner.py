@@ -20,6 +20,7 @@ TPL = "templates/runner/"
 RES = "resources/runner/"
 COINS_LAYER = 10
 ROAD_HALF = 9.5  # the rider treats 9 as the edge; the band is a little wider
+BODY_HEIGHT = 1.3  # the runner's body centre above its feet: where the magnet pulls coins
 
 FILES = {}
 
@@ -319,8 +320,9 @@ def build():
         {"type": "CharacterMovement", "pathMinionPlayer": RIDER, "joysticSensitivityX": 9,
          "joysticSensitivityZ": 12, "limitXMin": -8, "limitXMax": 8},
         {"type": "RunnerPathLimiter", "path": ROAD},
+        # The player stands on the road; the pull aims at the runner's body, 1.3 above its feet.
         {"type": "Magnet", "m_LayerMask": 1 << COINS_LAYER, "m_enableMagnet": True, "distanceToMagnet": 6,
-         "distanceToDestroy": 0.8}]))
+         "distanceToDestroy": 0.8, "pullOffset": [0, BODY_HEIGHT, 0]}]))
     objects.append(obj("Look Ahead", (start[0], 0.3, start[2]), id=AHEAD, comps=[
         {"type": "TransformFollower", "target": RIDER, "targetLookAt": None, "offsetPosition": [0, 0, 14],
          "offsetPositionSpace": 1, "lookAt": False}]))
@@ -362,22 +364,38 @@ def build():
          "ambientColors": [color(0.42, 0.45, 0.5), color(0.4, 0.3, 0.35), color(0.17, 0.19, 0.3)]},
         {"type": "BackToMenu", "menuScene": 5}]))
 
-    # Screen-space UI: the joystick, the coin counter, the Back button.
+    # Screen-space UI: the joystick, the coin counter, the Back button, inside the safe area.
+    # Each has a dark backing and a light edge, so it reads on the day sky and on the night road.
     objects.append(obj("Canvas", comps=[
         {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 0},
-        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1080, 1920], "matchWidthOrHeight": 1}],
-        children=[
+        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1080, 1920], "matchWidthOrHeight": 1},
+        {"type": "CanvasHelper"}],
+        children=[obj("SafeArea", comps=[rect((0, 0), (1, 1), (0, 0), (0, 0))], children=[
+            # Under the dark ring (siblings drawn first): a light rim round it for the night
+            # road, a dark disc inside it for the day sky.
+            obj("Stick Edge", comps=[
+                rect((0.5, 0), (0.5, 0), (384, 384), (0, 330)),
+                {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": color(1, 1, 1, 0.5),
+                 "raycastTarget": False}]),
+            obj("Stick Backing", comps=[
+                rect((0.5, 0), (0.5, 0), (340, 340), (0, 330)),
+                {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": color(0.05, 0.07, 0.14, 0.45),
+                 "raycastTarget": False}]),
             obj("Joystick", id=JOY, comps=[
                 rect((0.5, 0), (0.5, 0), (360, 360), (0, 330)),
-                {"type": "Image", "sprite": "sprites/ui_ring_track.png", "color": color(1, 1, 1, 0.55)},
+                {"type": "Image", "sprite": "sprites/ui_ring_track.png", "color": color(1, 1, 1, 0.9)},
                 {"type": "Joystick", "handle": KNOB, "handleRange": 1, "deadZone": 0}], children=[
                 obj("Knob", id=KNOB, comps=[
                     rect((0.5, 0.5), (0.5, 0.5), (150, 150), (0, 0)),
-                    {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": color(1, 1, 1, 0.9),
+                    {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": color(1, 1, 1, 0.95),
                      "raycastTarget": False}])]),
+            obj("Coin Edge", comps=[
+                rect((1, 1), (1, 1), (342, 122), (-34, -54), pivot=(1, 1)),
+                {"type": "Image", "sprite": "sprites/ui_button.png", "color": color(1, 0.86, 0.3, 0.9),
+                 "raycastTarget": False}]),
             obj("Coin Panel", comps=[
                 rect((1, 1), (1, 1), (330, 110), (-40, -60), pivot=(1, 1)),
-                {"type": "Image", "sprite": "sprites/ui_button.png", "color": color(0.1, 0.12, 0.2, 0.6),
+                {"type": "Image", "sprite": "sprites/ui_button.png", "color": color(0.08, 0.09, 0.16, 0.9),
                  "raycastTarget": False}], children=[
                 obj("Coins", id=LABEL, comps=[
                     rect((0, 0), (1, 1), (0, 0), (0, 0)),
@@ -393,10 +411,10 @@ def build():
                     {"type": "Text", "text": "Back", "fontSize": 50, "alignment": 4,
                      "color": color(0.15, 0.18, 0.3), "raycastTarget": False}])]),
             obj("Hint", comps=[
-                rect((0.5, 0), (0.5, 0), (1000, 80), (0, 80)),
+                rect((0.5, 0), (0.5, 0), (820, 80), (0, 80)),  # a phone's canvas is about 860 across
                 {"type": "Text", "text": "Drag the stick, or arrows / WASD", "fontSize": 40, "alignment": 4,
                  "color": color(1, 1, 1, 0.85), "raycastTarget": False}]),
-        ]))
+        ])]))
 
     put("scenes/runner.scene.json", {
         "name": "Runner",

@@ -17,56 +17,34 @@ CG_DEFINE_TYPE(Joystick, eng::Behaviour, "Joystick") {
 }
 
 void Joystick::OnPointerDown(eng::PointerEventData& eventData) {
+  if (dragging_ && eventData.pointerId != pointerId_) return;  // held by another finger
   dragging_ = true;
-  finger_ = -1;
+  pointerId_ = eventData.pointerId;
   Follow(eventData.position);
 }
 
-void Joystick::OnPointerUp(eng::PointerEventData&) { Release(); }
+void Joystick::OnPointerUp(eng::PointerEventData& eventData) {
+  if (eventData.pointerId == pointerId_) Release();
+}
 
 void Joystick::OnFrame() {
-  if (!dragging_) {
-    Grab();
-    return;
+  if (!dragging_) return;
+  // The knob keeps following its pointer when it leaves the base, until it lifts.
+  if (pointerId_ == -1) {
+    if (!eng::Input::GetMouseButton(0)) return Release();
+    eng::Vector3 p = eng::Input::mousePosition();
+    return Follow({p.x, p.y});
   }
-  if (finger_ >= 0) {
-    for (int i = 0; i < eng::Input::touchCount(); ++i) {
-      const eng::Touch t = eng::Input::GetTouch(i);
-      if (t.fingerId != finger_) continue;
-      if (t.phase == eng::TouchPhase::Ended || t.phase == eng::TouchPhase::Canceled) break;
-      Follow(t.position);
-      return;
-    }
-    Release();
-    return;
+  for (int i = 0; i < eng::Input::touchCount(); ++i) {
+    const eng::Touch t = eng::Input::GetTouch(i);
+    if (t.fingerId != pointerId_) continue;
+    if (t.phase == eng::TouchPhase::Ended || t.phase == eng::TouchPhase::Canceled) break;
+    return Follow(t.position);
   }
-  // The knob keeps following a pointer that leaves the base, until it lifts.
-  if (!eng::Input::GetMouseButton(0)) {
-    Release();
-    return;
-  }
-  eng::Vector3 p = eng::Input::mousePosition();
-  Follow({p.x, p.y});
+  Release();
 }
 
 void Joystick::OnDisabled() { Release(); }
-
-void Joystick::Grab() {
-  auto* base = gameObject().GetComponent<eng::RectTransform>();
-  if (!base) return;
-  const eng::Vector3 primary = eng::Input::mousePosition();
-  const bool primaryHeld = eng::Input::GetMouseButton(0);
-  for (int i = 0; i < eng::Input::touchCount(); ++i) {
-    const eng::Touch t = eng::Input::GetTouch(i);
-    if (t.fingerId < 0 || t.phase != eng::TouchPhase::Began || !base->ContainsScreenPoint(t.position)) continue;
-    // The primary finger came through OnPointerDown already (or went to a button above the base).
-    if (primaryHeld && t.position.x == primary.x && t.position.y == primary.y) continue;
-    dragging_ = true;
-    finger_ = t.fingerId;
-    Follow(t.position);
-    return;
-  }
-}
 
 void Joystick::Follow(eng::Vector2 screen) {
   auto* base = gameObject().GetComponent<eng::RectTransform>();
@@ -91,7 +69,7 @@ void Joystick::Follow(eng::Vector2 screen) {
 
 void Joystick::Release() {
   dragging_ = false;
-  finger_ = -1;
+  pointerId_ = -1;
   direction_ = {};
   if (handle) handle->setAnchoredPosition({});
 }

@@ -1,11 +1,10 @@
 #pragma once
 // An on-screen joystick: the own UI rectangle is the base, `handle` the knob.
-// A press on the base grabs it; while the primary pointer stays down the
-// knob follows it (held inside the base's radius) and `Direction()` gives the
-// deflection, each component in [-1, 1]. Release springs the knob back to the
-// centre and the direction to zero. A second finger that comes down on the
-// base (the UI sees only the primary pointer) grabs it the same way and is
-// followed by its id, so the stick steers while another finger holds a button.
+// A press on the base grabs it; while the pointer that pressed (the primary
+// one or another finger) stays down the knob follows it (held inside the
+// base's radius) and `Direction()` gives the deflection, each component in
+// [-1, 1]. Release springs the knob back to the centre and the direction to
+// zero. Other pointers neither move nor release it.
 //
 // `deadZone`: a deflection whose length is at or below it reads as zero. It
 // defaults to 0 so that callers can apply their own threshold.
@@ -32,11 +31,10 @@ class Joystick : public eng::Behaviour {
   void OnDisabled() override;
 
  private:
-  void Grab();
   void Follow(eng::Vector2 screen);
   void Release();
 
   bool dragging_ = false;
-  int finger_ = -1;  // the finger followed, or -1 for the primary pointer
+  int pointerId_ = -1;  // the event system's id of the pointer that grabbed the stick
   eng::Vector2 direction_;
 };

@@ -24,6 +24,7 @@
 #include "engine/runtime/Engine.hpp"
 #include "engine/runtime/Log.hpp"
 #include "engine/runtime/Screen.hpp"
+#include "engine/scene/SceneObject.hpp"
 #include "engine/storage/Preferences.hpp"
 
 namespace {
@@ -190,6 +191,20 @@ EMSCRIPTEN_KEEPALIVE const char* cg_screen_point(const char* name) {
   char buf[64];
   const double k = g_game->scale.scale();
   std::snprintf(buf, sizeof buf, "%.2f %.2f", p->x / k, (eng::Screen::height() - p->y) / k);
+  out = buf;
+  return out.c_str();
+}
+
+// "x y z": the world position of the active scene object `name`; "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* cg_world_position(const char* name) {
+  static std::string out;
+  out.clear();
+  if (!g_game || !name) return out.c_str();
+  eng::SceneObject* o = g_game->engine->Find(name);
+  if (!o) return out.c_str();
+  const eng::Vector3 p = o->transform().position();
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%.3f %.3f %.3f", p.x, p.y, p.z);
   out = buf;
   return out.c_str();
 }

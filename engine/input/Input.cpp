@@ -82,7 +82,7 @@ void InputSystem::Reset() {
   pressed_ = held_ = released_ = false;
   mouse_ = Touch{};
   mouseListed_ = false;
-  primaryFinger_ = -1;
+  primaryFinger_ = liftedPrimary_ = -1;
   fingers_.clear();
   fingerFrom_.clear();
   touches_.clear();
@@ -172,13 +172,14 @@ void InputSystem::applyTouch(const Event& ev) {
   }
   if (ev.finger != primaryFinger_) return;
   applyPointer(pointer, at);
-  if (pointer == Kind::PointerUp) primaryFinger_ = -1;
+  if (pointer == Kind::PointerUp) liftedPrimary_ = primaryFinger_, primaryFinger_ = -1;
 }
 
 void InputSystem::OnInput(Engine& e) {
   pressed_ = released_ = false;
   for (Button& b : buttons_) b.pressed = b.released = false;
   scroll_ = {};
+  liftedPrimary_ = -1;
   down_.clear();
   downModifiers_.clear();
   up_.clear();

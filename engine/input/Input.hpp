@@ -126,6 +126,11 @@ class InputSystem : public EngineSystem {
   bool mouseButtonUp(int button) const;
   // The wheel this frame (notches; y up is away from the player).
   Vector2 scrollDelta() const { return scroll_; }
+  // Whether this touch's events reach code as the primary pointer this frame
+  // (the mouse, or the finger that holds it or let go of it this frame).
+  bool drivesPointer(int fingerId) const {
+    return fingerId == -1 || fingerId == primaryFinger_ || fingerId == liftedPrimary_;
+  }
 
   bool keyDown(std::string_view key) const;
   bool keyHeld(std::string_view key) const;
@@ -180,6 +185,7 @@ class InputSystem : public EngineSystem {
   bool mouseListed_ = false;
   Vector2 mouseFrom_;  // where the mouse was at the start of the frame
   int primaryFinger_ = -1;
+  int liftedPrimary_ = -1;  // the primary finger that lifted this frame
   std::vector<Touch> fingers_;  // down, or lifted this frame
   std::vector<Vector2> fingerFrom_;  // fingers_[i]'s position at the start of the frame
   std::vector<Touch> touches_;  // what touch(i) reads: the mouse, then fingers_

@@ -147,6 +147,16 @@ void PointerRouter::OnInput(Engine& e) {
   if (!in || !ui) return;
   Vector3 p = in->pointerPosition();
   uiTookPress_ = ui->Process(e, {p.x, p.y}, in->pointerPressed(), in->pointerReleased());
+  // The other fingers each press and release on their own (a stick held while a button is tapped).
+  std::vector<int> live;
+  for (int i = 0; i < in->touchCount(); ++i) {
+    const Touch& t = in->touch(i);
+    if (in->drivesPointer(t.fingerId)) continue;
+    const bool lifted = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    if (!lifted) live.push_back(t.fingerId);
+    ui->Process(e, t.fingerId, t.position, t.phase == TouchPhase::Began, lifted);
+  }
+  ui->ReleaseFingersNotIn(e, live);
 }
 
 void PointerRouter::OnTaps(Engine& e) {

@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -72,48 +73,75 @@ SceneObject* UIEventSystem::ReceiverAt(Engine& e, Vector2 screen) {
   return hits.empty() ? nullptr : Receiver(&hits.front()->gameObject());
 }
 
-bool UIEventSystem::Process(Engine& e, Vector2 pos, bool down, bool up) {
-  if (!down && !up && !pressed_) {
-    last_ = pos;
+UIEventSystem::Pointer& UIEventSystem::PointerOf(int id) {
+  for (Pointer& p : pointers_)
+    if (p.id == id) return p;
+  Pointer& p = pointers_.emplace_back();
+  p.id = id;
+  p.data.pointerId = id;
+  return p;
+}
+
+bool UIEventSystem::Process(Engine& e, int pointerId, Vector2 pos, bool down, bool up) {
+  if (pointerId != -1 && !down) {
+    // A finger that holds nothing has no state to update.
+    auto it = std::find_if(pointers_.begin(), pointers_.end(), [&](const Pointer& p) { return p.id == pointerId; });
+    if (it == pointers_.end() || !it->pressed) return false;
+  }
+  Pointer& ptr = PointerOf(pointerId);
+  if (!down && !up && !ptr.pressed) {
+    ptr.last = pos;
     return false;
   }
   LayoutAllCanvases(e);
-  data_.delta = pos - last_;
-  data_.position = pos;
-  last_ = pos;
+  PointerEventData& data = ptr.data;
+  data.delta = pos - ptr.last;
+  data.position = pos;
+  ptr.last = pos;
   std::vector<Graphic*> hits = RaycastAll(e, pos);
   SceneObject* hitObj = hits.empty() ? nullptr : &hits.front()->gameObject();
-  data_.pointerCurrentRaycast = hitObj;
+  data.pointerCurrentRaycast = hitObj;
   SceneObject* target = Receiver(hitObj);
   const bool took = down && target;
   if (down) {
-    data_.pressPosition = pos;
-    data_.used = false;
-    data_.eligibleForClick = true;
-    data_.pointerPress = target;
-    pressed_ = true;
-    SendTo(e, target, "OnPointerDown", [&](Behaviour& b) { b.OnPointerDown(data_); });
+    data.pressPosition = pos;
+    data.used = false;
+    data.eligibleForClick = true;
+    data.pointerPress = target;
+    ptr.pressed = true;
+    SendTo(e, target, "OnPointerDown", [&](Behaviour& b) { b.OnPointerDown(data); });
   }
-  if (up && pressed_) {
-    SceneObject* pressedOn = data_.pointerPress.get();
-    SendTo(e, pressedOn, "OnPointerUp", [&](Behaviour& b) { b.OnPointerUp(data_); });
-    if (pressedOn && pressedOn == target && data_.eligibleForClick) {
-      data_.clickCount = 1;
-      data_.clickTime = Time::unscaledTime();
-      SendTo(e, pressedOn, "OnPointerClick", [&](Behaviour& b) { b.OnPointerClick(data_); });
+  // A handler may have fed another pointer: the list may have grown under `ptr`.
+  Pointer& after = PointerOf(pointerId);
+  if (up && after.pressed) {
+    PointerEventData& d = after.data;
+    SceneObject* pressedOn = d.pointerPress.get();
+    SendTo(e, pressedOn, "OnPointerUp", [&](Behaviour& b) { b.OnPointerUp(d); });
+    if (pressedOn && pressedOn == target && d.eligibleForClick) {
+      d.clickCount = 1;
+      d.clickTime = Time::unscaledTime();
+      SendTo(e, pressedOn, "OnPointerClick", [&](Behaviour& b) { b.OnPointerClick(d); });
     }
-    data_.pointerPress = nullptr;
-    data_.eligibleForClick = false;
-    pressed_ = false;
+    Pointer& done = PointerOf(pointerId);
+    done.data.pointerPress = nullptr;
+    done.data.eligibleForClick = false;
+    done.pressed = false;
+    if (pointerId != -1)
+      pointers_.erase(std::find_if(pointers_.begin(), pointers_.end(), [&](const Pointer& p) { return p.id == pointerId; }));
   }
   return took;
 }
 
+void UIEventSystem::ReleaseFingersNotIn(Engine& e, const std::vector<int>& live) {
+  std::vector<std::pair<int, Vector2>> dropped;
+  for (const Pointer& p : pointers_)
+    if (p.id != -1 && p.pressed && std::find(live.begin(), live.end(), p.id) == live.end())
+      dropped.emplace_back(p.id, p.last);
+  for (auto& [id, at] : dropped) Process(e, id, at, false, true);
+}
+
 void UIEventSystem::OnDraw(Engine& e) { LayoutAllCanvases(e); }
 
-void UIEventSystem::OnSceneUnloading(Engine&, Scene&) {
-  data_ = PointerEventData{};
-  pressed_ = false;
-}
+void UIEventSystem::OnSceneUnloading(Engine&, Scene&) { pointers_.assign(1, Pointer{}); }
 
 }  // namespace eng

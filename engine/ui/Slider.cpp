@@ -6,6 +6,7 @@
 #include "engine/input/Input.hpp"
 #include "engine/reflect/Reflect.hpp"
 #include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/PointerEventData.hpp"
 #include "engine/ui/RectTransform.hpp"
 
@@ -58,7 +59,14 @@ void Slider::UpdateVisuals() {
   auto setAxis = [&](Vector2& v, float x) { (vertical ? v.y : v.x) = x; };
   if (RectTransform* f = fillRect.get()) {
     Vector2 mn = f->anchorMin, mx = f->anchorMax;
-    if (reverse) {
+    Image* filled = f->gameObject().GetComponent<Image>();
+    if (filled && filled->imageType == Image::Type::Filled) {
+      // A filled image spans the track and shows its first t of it: its ends keep the
+      // sprite's shape at any value, where a squeezed sprite squares off at low ones.
+      setAxis(mn, 0);
+      setAxis(mx, 1);
+      filled->setFillAmount(t);
+    } else if (reverse) {
       setAxis(mn, 1 - t);
       setAxis(mx, 1);
     } else {

@@ -1,6 +1,9 @@
 #pragma once
 // A UI slider: a value between minValue and maxValue shown by stretching
-// fillRect's anchors (and moving handleRect) along its direction. A press on
+// fillRect's anchors (and moving handleRect) along its direction. When
+// fillRect carries a Filled image the fill spans the whole track and its fill
+// amount shows the value instead (its origin names the start: set it to match
+// the direction), so a rounded sprite keeps its rounded end at any value. A press on
 // it sets the value from where it lands; while that press is held the value
 // follows the pointer, also outside the slider.
 #include "engine/reflect/EnumNames.hpp"

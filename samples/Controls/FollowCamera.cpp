@@ -1,5 +1,6 @@
 #include "samples/Controls/FollowCamera.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/math/Quaternion.hpp"
@@ -12,6 +13,9 @@ CG_DEFINE_TYPE(FollowCamera, eng::Behaviour, "FollowCamera") {
   b.field("lookOffset", &FollowCamera::lookOffset);
   b.field("turnWithTarget", &FollowCamera::turnWithTarget);
   b.field("sharpness", &FollowCamera::sharpness);
+  b.field("limitGoal", &FollowCamera::limitGoal);
+  b.field("goalMin", &FollowCamera::goalMin);
+  b.field("goalMax", &FollowCamera::goalMax);
   b.order(100);
 }
 
@@ -23,7 +27,13 @@ eng::Vector3 FollowCamera::Goal() const {
     float yaw = std::atan2(f.x, f.z) * 57.2957795f;
     o = eng::Quaternion::Euler(0, yaw, 0) * offset;
   }
-  return target->position() + o;
+  eng::Vector3 g = target->position() + o;
+  if (limitGoal) {
+    g.x = std::clamp(g.x, goalMin.x, goalMax.x);
+    g.y = std::clamp(g.y, goalMin.y, goalMax.y);
+    g.z = std::clamp(g.z, goalMin.z, goalMax.z);
+  }
+  return g;
 }
 
 void FollowCamera::LookAtTarget() {

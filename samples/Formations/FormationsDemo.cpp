@@ -21,6 +21,13 @@ CG_DEFINE_TYPE(FormationsDemo, eng::Behaviour, "FormationsDemo") {
   b.field("maxWidth", &FormationsDemo::maxWidth);
   b.field("maxRings", &FormationsDemo::maxRings);
   b.field("maxAmount", &FormationsDemo::maxAmount);
+  b.field("boxButton", &FormationsDemo::boxButton);
+  b.field("radialButton", &FormationsDemo::radialButton);
+  b.field("hollowButton", &FormationsDemo::hollowButton);
+  b.field("leftButton", &FormationsDemo::leftButton);
+  b.field("rightButton", &FormationsDemo::rightButton);
+  b.field("downButton", &FormationsDemo::downButton);
+  b.field("upButton", &FormationsDemo::upButton);
   b.order(10);  // after the army's step, so the arrival test sees this frame's moves
 }
 
@@ -64,18 +71,41 @@ void FormationsDemo::Changed() {
     helpText->text = "1 box   2 radial   arrows: size   H: hollow\n" + d.substr(0, d.find(" (")) + "\n";
 }
 
+void FormationsDemo::OnEnabled() {
+  for (const eng::Ref<UIButton>* b :
+       {&boxButton, &radialButton, &hollowButton, &leftButton, &rightButton, &downButton, &upButton})
+    if (*b) {
+      (*b)->OnMouseClick.Add(this, &FormationsDemo::OnButton);
+      subscribed_.push_back(*b);
+    }
+}
+
+void FormationsDemo::OnDisabled() {
+  for (auto& b : subscribed_)
+    if (b) b->OnMouseClick.Remove(this, &FormationsDemo::OnButton);
+  subscribed_.clear();
+  clicked_.clear();
+}
+
+bool FormationsDemo::Pressed(const char* key, const eng::Ref<UIButton>& button) const {
+  if (eng::Input::GetKeyDown(key)) return true;
+  return button && std::find(clicked_.begin(), clicked_.end(), button.get()) != clicked_.end();
+}
+
 void FormationsDemo::OnFrame() {
-  using eng::Input;
   bool changed = false;
-  if (Input::GetKeyDown("1") && !usingBox_) Use(box.get());
-  if (Input::GetKeyDown("2") && usingBox_) Use(radial.get());
-  int dx = (Input::GetKeyDown("right") ? 1 : 0) - (Input::GetKeyDown("left") ? 1 : 0);
-  int dz = (Input::GetKeyDown("up") ? 1 : 0) - (Input::GetKeyDown("down") ? 1 : 0);
+  // Clicks arrive in the input phase, before this step: read them once, then forget them.
+  const bool one = Pressed("1", boxButton), two = Pressed("2", radialButton), hollow = Pressed("h", hollowButton);
+  const int dx = (Pressed("right", rightButton) ? 1 : 0) - (Pressed("left", leftButton) ? 1 : 0);
+  const int dz = (Pressed("up", upButton) ? 1 : 0) - (Pressed("down", downButton) ? 1 : 0);
+  clicked_.clear();
+  if (one && !usingBox_) Use(box.get());
+  if (two && usingBox_) Use(radial.get());
   if (usingBox_) {
     int w = std::clamp(box->_unitWidth + dx, 1, maxWidth), d = std::clamp(box->_unitDepth + dz, 1, maxWidth);
     changed = w != box->_unitWidth || d != box->_unitDepth;
     box->_unitWidth = w, box->_unitDepth = d;
-    if (Input::GetKeyDown("h")) box->_hollow = !box->_hollow, changed = true;
+    if (hollow) box->_hollow = !box->_hollow, changed = true;
   } else {
     int a = std::clamp(radial->_amount + 4 * dx, 4, maxAmount), r = std::clamp(radial->_rings + dz, 1, maxRings);
     changed = a != radial->_amount || r != radial->_rings;
@@ -88,7 +118,7 @@ void FormationsDemo::OnFrame() {
   }
   if (changed) Changed();
   // The army takes up a change on its next step: test arrival from then on.
-  if (changed || Input::GetKeyDown("1") || Input::GetKeyDown("2")) return;
+  if (changed || one || two) return;
   if (arrived_ || army->_spawnedUnits.size() != army->_points.size()) return;
   const eng::Vector3 own = army->transform().position();
   for (size_t i = 0; i < army->_points.size(); ++i) {

@@ -125,6 +125,44 @@ TEST_F(DemoScene, TheOnScreenStickWalksAndTheJumpButtonJumps) {
   EXPECT_EQ(log.count(LogLevel::Error, ""), 0);
 }
 
+// On a phone: one thumb holds the stick over to the right, the other taps Jump:
+// the character walks and jumps at once, whichever finger came down first.
+void WalkAndJumpWithTwoFingers(DemoScene& t, bool stickFirst) {
+  Screen::SetSize(720, 1280);
+  t.Load("controls", 6);
+  t.script.events.clear();
+  SceneObject* player = t.e.Find("Player");
+  auto* sc = player->GetComponent<SimplyControls>();
+  auto& in = t.e.System<InputSystem>();
+  using P = TouchPhase;
+  for (int i = 0; i < 30; ++i) t.Frame();
+  ASSERT_TRUE(sc->grounded());
+  const Vector3 start = player->transform().position();
+  const int stickFinger = stickFirst ? 0 : 2, jumpFinger = 1;
+  if (!stickFirst) in.QueueTouch(0, P::Began, 360, 700);  // the primary pointer rests on the view
+  in.QueueTouch(stickFinger, P::Began, 150, 160);
+  t.Frame();
+  in.QueueTouch(stickFinger, P::Moved, 150 + 200, 160);
+  for (int i = 0; i < 20; ++i) t.Frame();
+  in.QueueTouchTap(jumpFinger, 720 - 130, 160);
+  t.Frame();
+  EXPECT_GT(sc->velocity().y, 4) << "the jump";
+  float rise = 0;
+  for (int i = 0; i < 30; ++i) t.Frame(), rise = std::max(rise, player->transform().position().y - start.y);
+  EXPECT_GT(rise, 0.5f);
+  const Vector3 walked = player->transform().position() - start;
+  EXPECT_GT(walked.x, 1.5f) << "walking on through the jump (2 units a second for 51 frames)";
+  in.QueueTouch(stickFinger, P::Ended, 150 + 200, 160);
+  for (int i = 0; i < 5; ++i) t.Frame();
+  const float stopped = player->transform().position().x;
+  t.Frame();
+  EXPECT_NEAR(player->transform().position().x, stopped, 1e-3f) << "the stick let go with its finger";
+  EXPECT_EQ(t.log.count(LogLevel::Error, ""), 0);
+}
+
+TEST_F(DemoScene, TheStickFingerFirstThenAJumpFingerWalkAndJumpTogether) { WalkAndJumpWithTwoFingers(*this, true); }
+TEST_F(DemoScene, AFingerRestingElsewhereDoesNotStopStickAndJumpFingers) { WalkAndJumpWithTwoFingers(*this, false); }
+
 TEST_F(DemoScene, TheCarDrivesRoundTheFirstCurveAndThroughTheCheckpoint) {
   Load("car", 7);
   SceneObject* car = e.Find("Car");

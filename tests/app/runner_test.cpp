@@ -3,6 +3,7 @@
 // One short run goes through colorgame's own loop with the level's input script.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "engine/ui/Text.hpp"
 #include "environment/EnvironmentSetter.hpp"
 #include "helpers/Tools/Path/BezierPath.hpp"
+#include "helpers/Tools/Physics/Magnet.hpp"
 #include "samples/Runner/CoinCounter.hpp"
 #include "samples/Runner/Minion.hpp"
 
@@ -90,6 +92,40 @@ TEST_F(Runner, TheStickRunsThePlayerAlongTheRoadAndTheMagnetCollectsCoins) {
   EXPECT_EQ(e.Find("Coins")->GetComponent<Text>()->text, "Coins " + std::to_string(coins->collected()));
   EXPECT_EQ(log.count(LogLevel::Error, ""), 0);
   EXPECT_EQ(log.count(LogLevel::Warning, ""), 0);
+}
+
+// The magnet sits on the player's feet on the road; the coins it pulls end at
+// the runner's body, not sunk into the road.
+TEST_F(Runner, PulledCoinsEndAtBodyHeight) {
+  Load(4);
+  auto* magnet = player->GetComponent<SorvelLibrary::Tools::Physics::Magnet>();
+  ASSERT_TRUE(magnet);
+  std::vector<std::pair<Ref<SceneObject>, Vector3>> coins;  // each coin and where it was last seen
+  e.visitObjects(false, [&](SceneObject& o) {
+    if (o.layer() == 10) coins.emplace_back(Ref<SceneObject>(&o), o.transform().position());
+    return true;
+  });
+  ASSERT_GT(coins.size(), 100u);
+  e.System<InputSystem>().QueueKeyDown("up");
+  std::vector<float> ends;  // a collected coin's last height over the feet
+  for (int frame = 0; frame < 6 * 60; ++frame) {
+    e.Tick(1.0f / 60);
+    const float feet = player->transform().position().y;
+    for (auto& [coin, last] : coins) {
+      if (coin) {
+        last = coin->transform().position();
+      } else if (last.x == last.x) {
+        ends.push_back(last.y - feet);
+        last.x = std::nanf("");  // counted
+      }
+    }
+  }
+  ASSERT_GT(ends.size(), 5u);
+  const float body = magnet->pullOffset.y;
+  EXPECT_GT(body, 1.0f) << "the pull aims above the feet";
+  // Coins float 1.2 above the road: pulled at the body they hardly sink; pulled
+  // at the feet they would go from sight down to within reach of the feet.
+  for (float y : ends) EXPECT_NEAR(y, body, 0.3f) << "a coin's last height over the feet";
 }
 
 TEST_F(Runner, ArrowKeysRunTooAndStayInsideTheLimits) {

@@ -3,8 +3,9 @@
 // precompressed files). First the page's own screens: no WebGL 2, a failed
 // download and its retry, the start screen into the samples menu and a demo
 // whose labels show text, back to the menu and into the coloring game (a
-// pinch, its Back button), and the car scene driven by a finger held on its
-// Gas pedal. Then a play: a drag that pans, a tap on each of the
+// pinch, its Back button), the car scene driven by a finger held on its Gas
+// pedal, and two fingers at once in the Controls course (one walks with the
+// stick, the other taps Jump). Then a play: a drag that pans, a tap on each of the
 // three triggers in order, the ending, the reload, with no console warnings;
 // then the page is reloaded to check that saved preferences and the safe
 // area come through, and once more with the server gone (offline play).
@@ -98,6 +99,7 @@ async function main() {
     phase(); await samples(page, url, log);
     phase(); await coloringFromMenu(page, log);
     phase(); await carOnTouch(page, url, log);
+    phase(); await twoFingers(page, url, log);
     phase(); await play(page, url, log);
     phase(); await reloadPage(page, log);
     phase(); await inspectorCorner(page, url, log);
@@ -334,6 +336,46 @@ async function carOnTouch(page, url, log) {
   const idle = changedShare(rest0, rest1), moved = changedShare(rest1, driven);
   check(idle < 0.03 && moved > 0.15, 'a finger held on Gas drives the car off',
         `changed: ${pct(idle)} at rest, ${pct(moved)} after 2.5 s on the gas`);
+}
+
+// The Controls course with two fingers: one holds the stick over to the right,
+// the other taps Jump meanwhile; the character walks on and jumps. Touch points
+// go through the DevTools protocol, which takes several at once (each event
+// lists the points down after it; the points it leaves out lift).
+async function twoFingers(page, url, log) {
+  await page.goto(url + '?scene=controls' + (PIN ? `&scale=${PIN}` : ''), { waitUntil: 'load', timeout: 60000 });
+  await waitLog(log, /Scene loaded: Controls/, 'the controls course');
+  await waitGameTime(page, (await gameTime(page)) + 1.0, 'the character to land');
+  const where = async () => {
+    const s = await page.evaluate(() => Module.ccall('cg_world_position', 'string', ['string'], ['Player']));
+    if (!s) throw new Error('no active object named Player');
+    const [x, y, z] = s.split(' ').map(Number);
+    return { x, y, z };
+  };
+  const stick = await point(page, 'Joystick'), jump = await point(page, 'JumpButton');
+  const cdp = await page.target().createCDPSession();
+  const touch = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+  const start = await where();
+  const thumb = { x: stick.x, y: stick.y, id: 1 };
+  await touch('touchStart', [thumb]);
+  thumb.x += 55;  // most of the way to the rim (the stick is about 130 CSS pixels across)
+  await touch('touchMove', [thumb]);
+  await waitGameTime(page, (await gameTime(page)) + 0.6, 'the walk to start');
+  const before = await where();
+  await touch('touchStart', [thumb, { x: jump.x, y: jump.y, id: 2 }]);
+  await waitGameTime(page, (await gameTime(page)) + 0.1, 'the press on Jump');
+  // The second finger lifts and the thumb stays: an end event takes no points, so a
+  // move that lists only the thumb releases the other.
+  await touch('touchMove', [thumb]);
+  let top = before.y;
+  const until = (await gameTime(page)) + 0.8;
+  while ((await gameTime(page)) < until) top = Math.max(top, (await where()).y);
+  const after = await where();
+  await touch('touchEnd', []);
+  await shot(page, 'two-fingers.png');
+  check(before.x - start.x > 0.3 && after.x - before.x > 0.5 && top - before.y > 0.4,
+        'two fingers in the Controls course: the stick walks and Jump jumps at the same time',
+        `walked ${(before.x - start.x).toFixed(2)} then ${(after.x - before.x).toFixed(2)} to the right, rose ${(top - before.y).toFixed(2)}`);
 }
 
 // The server is gone: the stored build still starts and plays.

@@ -70,6 +70,38 @@ TEST_F(JoystickTest, DragMapsToTheDirectionClampedToTheRimAndSpringsBack) {
   EXPECT_EQ(knob->anchoredPosition().y, 0);
 }
 
+// A second finger grabs the stick while the first holds the pointer elsewhere:
+// the stick follows its own finger only, and lets go when that finger lifts.
+TEST_F(JoystickTest, ASecondFingerDrivesTheStickWhateverThePrimaryPointerDoes) {
+  using P = eng::TouchPhase;
+  in->QueueTouch(0, P::Began, 380, 380);  // the primary pointer, off the stick
+  Frame();
+  in->QueueTouch(1, P::Began, 250, 200);
+  Frame();
+  ASSERT_TRUE(stick->dragging());
+  EXPECT_NEAR(stick->Direction().x, 0.5f, 1e-4f);
+  in->QueueTouch(0, P::Moved, 390, 10);  // the other finger's moves do not steer
+  in->QueueTouch(1, P::Moved, 200, 300);
+  Frame();
+  EXPECT_NEAR(stick->Direction().x, 0, 1e-4f);
+  EXPECT_NEAR(stick->Direction().y, 1, 1e-4f);
+  in->QueueTouch(0, P::Ended, 390, 10);  // nor does its lift release the stick
+  Frame();
+  EXPECT_TRUE(stick->dragging());
+  EXPECT_NEAR(stick->Direction().y, 1, 1e-4f);
+  in->QueueTouch(1, P::Ended, 200, 300);
+  Frame();
+  EXPECT_FALSE(stick->dragging());
+  EXPECT_EQ(stick->Direction().magnitude(), 0);
+  // A finger dropped without a lift (focus lost) lets go too.
+  in->QueueTouch(2, P::Began, 150, 200);
+  Frame();
+  ASSERT_TRUE(stick->dragging());
+  in->Reset();
+  Frame();
+  EXPECT_FALSE(stick->dragging());
+}
+
 TEST_F(JoystickTest, APressOutsideTheBaseDoesNotGrabIt) {
   in->QueuePointerDown(380, 380);
   Frame();

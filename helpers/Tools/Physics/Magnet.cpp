@@ -18,6 +18,7 @@ CG_DEFINE_TYPE(Magnet, eng::Behaviour, "Magnet") {
   b.field("distanceToDestroy", &Magnet::distanceToDestroy);
   b.field("speedMagnet", &Magnet::speedMagnet);
   b.field("speedIncreaseMagnet", &Magnet::speedIncreaseMagnet);
+  b.field("pullOffset", &Magnet::pullOffset);
 }
 
 MagnetItem::MagnetItem(eng::SceneObject& _target) : sceneObject(_target), transform(_target.transform()) {}
@@ -57,7 +58,7 @@ void Magnet::MagnetProcess() {
       continue;
     }
     Vector3 p = item.transform->position();
-    Vector3 m = transform().position();
+    Vector3 m = PullPoint();
     float d = std::sqrt((p.x - m.x) * (p.x - m.x) + (p.y - m.y) * (p.y - m.y) + (p.z - m.z) * (p.z - m.z));
     if (!(d < distanceToMagnet)) continue;
     if (d < distanceToDestroy) {

@@ -1,7 +1,9 @@
 #pragma once
 // Pulls the active objects of chosen layers that come within a radius toward
 // the magnet, faster every pulled frame, and destroys each on arrival. The
-// candidates are gathered once, on the magnet's first frame.
+// candidates are gathered once, on the magnet's first frame. `pullOffset`
+// (world units) moves the point they are pulled to and measured from off
+// the magnet's own position: a magnet on a character's feet pulls to its body.
 #include <vector>
 
 #include "engine/scene/Behaviour.hpp"
@@ -26,6 +28,9 @@ class Magnet : public eng::Behaviour {
   // Stored for designers; every item starts at speed 3 whatever it holds.
   float speedMagnet = 3;
   float speedIncreaseMagnet = 0.1f;
+  eng::Vector3 pullOffset{0, 0, 0};
+
+  eng::Vector3 PullPoint() const { return transform().position() + pullOffset; }
 
   int layerMask() const { return m_LayerMask; }
   void setLayerMask(int mask) { m_LayerMask = mask; }

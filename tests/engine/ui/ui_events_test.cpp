@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/input/Input.hpp"
@@ -9,6 +10,7 @@
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/DrawGeometry.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/PointerEventData.hpp"
@@ -144,6 +146,64 @@ TEST_F(UiEvents, SliderClampsRoundsAndStretchesItsFill) {
   so->direction = Slider::Direction::LeftToRight;
   Tap(150, 200);
   EXPECT_FLOAT_EQ(so->value(), 3);  // a quarter along, rounded to a whole number
+}
+
+// A rounded fill sprite squeezed between anchors squares off at low values; a
+// Filled fill spans the track and is cut, so its left end is drawn at the
+// track's own scale (the sprite's left 5 % over the track's left 5 %).
+TEST_F(UiEvents, AFilledFillSpansTheTrackAndIsCutAtLowValues) {
+  auto* so = Box("Slider", 200, 200, 200, 20)->gameObject().AddComponent<Slider>();
+  Image* fill = Box("Fill", 0, 0, 0, 0, &so->transform());
+  auto* rt = fill->rectTransform();
+  rt->anchorMin = {0, 0};
+  rt->anchorMax = {0, 1};  // as a stretched fill starts
+  fill->imageType = Image::Type::Filled;
+  fill->fillMethod = Image::FillMethod::Horizontal;
+  so->fillRect = rt;
+  so->setValue(0.05f);
+  EXPECT_EQ(rt->anchorMin, (Vector2{0, 0}));
+  EXPECT_EQ(rt->anchorMax, (Vector2{1, 1}));
+  EXPECT_FLOAT_EQ(fill->fillAmount(), 0.05f);
+  e.Tick(1.0f / 60);  // lays the canvas out
+  LocalMesh m;
+  BuildImageMesh(*fill, rt->rect(), {0, 0, 1, 1}, m);
+  ASSERT_EQ(m.verts.size(), 4u);
+  float x0 = 1e9f, x1 = -1e9f, u1 = 0, h = 0;
+  for (const auto& v : m.verts) x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x), u1 = std::max(u1, v.uv.x);
+  for (const auto& v : m.verts) h = std::max(h, std::fabs(v.pos.y - m.verts[0].pos.y));
+  EXPECT_NEAR(x0, rt->rect().x, 1e-3f);  // from the track's left end
+  EXPECT_NEAR(x1 - x0, 10, 1e-3f);
+  EXPECT_NEAR(u1, 0.05f, 1e-5f);
+  EXPECT_NEAR(h, 20, 1e-3f);
+  // The whole track at the top value; a plain fill image still stretches.
+  so->setValue(1);
+  EXPECT_FLOAT_EQ(fill->fillAmount(), 1);
+  fill->imageType = Image::Type::Simple;
+  so->setValue(0.3f);
+  EXPECT_FLOAT_EQ(rt->anchorMax.x, 0.3f);
+}
+
+// Each pointer keeps its own press: a finger holding one button does not
+// swallow another finger's tap on a second one, and lets go on its own lift.
+TEST_F(UiEvents, FingersPressAndClickButtonsEachOnTheirOwn) {
+  auto* held = Box("Held", 100, 100, 80, 80)->gameObject().AddComponent<PointerLog>();
+  auto* tapped = Box("Tapped", 300, 100, 80, 80)->gameObject().AddComponent<PointerLog>();
+  using P = TouchPhase;
+  in->QueueTouch(0, P::Began, 100, 100);  // the primary pointer
+  e.Tick(1.0f / 60);
+  in->QueueTouchTap(1, 300, 100);
+  e.Tick(1.0f / 60);
+  e.Tick(1.0f / 60);
+  EXPECT_EQ(tapped->calls, (std::vector<std::string>{"down", "up", "click"}));
+  EXPECT_EQ(held->calls, (std::vector<std::string>{"down"}));
+  in->QueueTouch(2, P::Began, 300, 100);  // a third finger goes down on it and slides off before lifting
+  e.Tick(1.0f / 60);
+  in->QueueTouch(2, P::Moved, 200, 300);
+  in->QueueTouch(2, P::Ended, 200, 300);
+  in->QueueTouch(0, P::Ended, 100, 100);
+  e.Tick(1.0f / 60);
+  EXPECT_EQ(tapped->calls, (std::vector<std::string>{"down", "up", "click", "down", "up"}));
+  EXPECT_EQ(held->calls, (std::vector<std::string>{"down", "up", "click"}));
 }
 
 TEST_F(UiEvents, AHeldPressDragsTheSliderUntilItLifts) {
