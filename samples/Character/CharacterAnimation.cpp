@@ -31,7 +31,5 @@ void CharacterAnimation::OnFrame() {
   if (!animator) return;
   animator->SetBool("moving", speed_ > moveThreshold);
   animator->SetBool("grounded", !controller_ || controller_->isGrounded());
-  if (animator->HasParameter("speed")) {
-    // animator->SetFloat("speed", speed_);  (the Animator's float parameters come with the clips)
-  }
+  if (animator->HasParameter("speed")) animator->SetFloat("speed", speed_);
 }
