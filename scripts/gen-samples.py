@@ -60,7 +60,7 @@ def back_button():
 
 def heading(title, subtitle):
     return [ui("Heading", rect([0.5, 1], [0.5, 1], [460, 70], [0, -60]), text(title, 50)),
-            ui("Subheading", rect([0.5, 1], [0.5, 1], [640, 40], [0, -112]), text(subtitle, 24, MUTED))]
+            ui("Subheading", rect([0, 1], [1, 1], [-40, 40], [0, -112]), text(subtitle, 24, MUTED))]
 
 
 def camera_2d():
@@ -94,7 +94,7 @@ def samples_scene():
         entries.append(scenegen.instance(MENU_BUTTON, label.replace(" ", "") + "Button", overrides={
             "RectTransform.anchoredPosition": [0, top - i * step], "SceneButton.sceneIndex": index,
             "Label/Text.text": label}))
-    foot = ui("Footer", rect([0.5, 0], [0.5, 0], [640, 40], [0, 44]),
+    foot = ui("Footer", rect([0, 0], [1, 0], [-40, 40], [0, 44]),
               text("Backspace returns here from every demo", 24, MUTED))
     safe = ui("SafeArea", stretch(), image(None, [0.55, 0.62, 1.0, 0.06]),
               children=heading("Samples", "Pick a scene to play") + entries + [foot])
@@ -171,7 +171,7 @@ def pointers_scene():
     header = ui("HeaderBand", rect([0, 1], [1, 1], [0, 400], [0, -148], pivot=[0.5, 0]), image(None, [0.055, 0.07, 0.19, 1]))
     line = ui("LimitLine", rect([0, SCREEN_LIMIT], [1, SCREEN_LIMIT], [0, 6], [0, 0]),
               image(None, [1, 0.82, 0.3, 1]))
-    line_label = ui("LimitLabel", rect([0.5, SCREEN_LIMIT], [0.5, SCREEN_LIMIT], [640, 34], [0, -14], pivot=[0.5, 1]),
+    line_label = ui("LimitLabel", rect([0.5, SCREEN_LIMIT], [0.5, SCREEN_LIMIT], [520, 34], [0, -14], pivot=[0.5, 1]),
                     text("The ball follows the pointer above this line", 24, [1, 0.86, 0.45, 1]))
     chest = ui("Chest", rect([0.5, 0], [0.5, 0], [220, 184], [165, 266]),
                image("sprites/chest_closed.png"), {"type": "ChestSelect", "open": 11, "parti": 12}, id=10,
@@ -193,7 +193,7 @@ def pointers_scene():
               image("sprites/ui_card_drag.png", target=True), {"type": "DragAndDrop", "dragTarget": 20}, id=20,
               children=[ui("Label", rect([0.5, 0], [0.5, 0], [170, 34], [0, 34]),
                            text("Drag me", 24, [0.2, 0.16, 0.3, 1]))])
-    status = ui("Status", rect([0.5, 0], [0.5, 0], [640, 36], [0, 40]),
+    status = ui("Status", rect([0, 0], [1, 0], [-40, 36], [0, 40]),
                 text("Drag the card, open the chest", 26, MUTED), id=21)
     safe = ui("SafeArea", stretch(), children=[header] + heading("Pointer movers", "Move, drag, hold space or the button")
               + [back_button(), slot, chest, open_button, status, card])

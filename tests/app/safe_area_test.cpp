@@ -59,13 +59,6 @@ const std::map<std::string, ScenePlay>& Plays() {
   return plays;
 }
 
-// Scenes that do not fit yet: "scene" (both orientations) or "scene portrait" /
-// "scene landscape". Their failures are expected; an entry that passes is
-// reported, to be removed. (samples plays into the runner: its frame at 2 s.)
-const std::set<std::string> kNotYetFitting = {
-    "car", "controls", "formations", "pointers portrait", "runner", "samples",
-};
-
 std::vector<std::string> BuildListScenes() {
   std::ifstream in(kSource / "assets/project.json");
   const auto project = nlohmann::json::parse(in);
@@ -148,15 +141,9 @@ TEST_P(SafeArea, WhatThePlayerReadsOrTouchesFitsOnTheNotchPhone) {
                                                script.string()},
                                               &hooks);
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::string key = scene + " " + orientation;
-    const bool expectedToFail = kNotYetFitting.contains(scene) || kNotYetFitting.contains(key);
     std::ostringstream all;
     for (const std::string& f : faults) all << "\n  " << f;
-    if (expectedToFail) {
-      EXPECT_FALSE(faults.empty()) << "'" << key << "' fits now: remove it from kNotYetFitting";
-    } else {
-      EXPECT_TRUE(faults.empty()) << scene << " (" << orientation << "): outside the safe area" << all.str();
-    }
+    EXPECT_TRUE(faults.empty()) << scene << " (" << orientation << "): outside the safe area" << all.str();
   }
   fs::remove_all(dir);
 }

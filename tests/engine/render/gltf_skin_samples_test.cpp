@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/anim/Animation.hpp"
 #include "engine/assets/AssetDatabase.hpp"
 #include "engine/gl/RenderSystem.hpp"
 #include "engine/platform/HeadlessContext.hpp"
@@ -65,6 +66,8 @@ struct Stage {
     SceneObject* tpl = engine->assets().LoadTemplate(model + ".gltf");
     if (!tpl) throw std::runtime_error(model + " does not load");
     copy = engine->Clone(*tpl);
+    // The models' own clips would pose the joints every frame: these tests pose them by hand.
+    for (Animation* a : copy->GetComponentsInChildren<Animation>()) a->setEnabled(false);
   }
   ~Stage() {
     engine.reset();
