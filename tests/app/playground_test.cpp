@@ -2,7 +2,7 @@
 // props, magnet, lamp, walker and car do what the scene promises.
 #include <gtest/gtest.h>
 
-#include "app/runner/PlaygroundDemo.hpp"
+#include "samples/Playground/PlaygroundDemo.hpp"
 #include "engine/assets/Project.hpp"
 #include "engine/assets/SceneFile.hpp"
 #include "engine/input/Input.hpp"

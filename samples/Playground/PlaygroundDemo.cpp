@@ -1,4 +1,4 @@
-#include "app/runner/PlaygroundDemo.hpp"
+#include "samples/Playground/PlaygroundDemo.hpp"
 
 #include <algorithm>
 #include <cmath>
