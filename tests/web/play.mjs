@@ -5,7 +5,8 @@
 // whose labels show text, back to the menu and into the coloring game (a
 // pinch, its Back button), the car scene driven by a finger held on its Gas
 // pedal, and two fingers at once in the Controls course (one walks with the
-// stick, the other taps Jump). Then a play: a drag that pans, a tap on each of the
+// stick, the other taps Jump), and the runner's character running on its
+// clips. Then a play: a drag that pans, a tap on each of the
 // three triggers in order, the ending, the reload, with no console warnings;
 // then the page is reloaded to check that saved preferences and the safe
 // area come through, and once more with the server gone (offline play).
@@ -100,6 +101,7 @@ async function main() {
     phase(); await coloringFromMenu(page, log);
     phase(); await carOnTouch(page, url, log);
     phase(); await twoFingers(page, url, log);
+    phase(); await runnerLimbs(page, url, log);
     phase(); await play(page, url, log);
     phase(); await reloadPage(page, log);
     phase(); await inspectorCorner(page, url, log);
@@ -376,6 +378,31 @@ async function twoFingers(page, url, log) {
   check(before.x - start.x > 0.3 && after.x - before.x > 0.5 && top - before.y > 0.4,
         'two fingers in the Controls course: the stick walks and Jump jumps at the same time',
         `walked ${(before.x - start.x).toFixed(2)} then ${(after.x - before.x).toFixed(2)} to the right, rose ${(top - before.y).toFixed(2)}`);
+}
+
+// The runner's character runs on its own clips: a foot, measured from the
+// hips, is somewhere else 0.3 s later (half a stride).
+async function runnerLimbs(page, url, log) {
+  await page.goto(url + '?scene=runner' + (PIN ? `&scale=${PIN}` : ''), { waitUntil: 'load', timeout: 60000 });
+  await waitLog(log, /Scene loaded: Runner/, 'the runner');
+  await waitGameTime(page, (await gameTime(page)) + 1.5, 'the run to start');
+  const at = async name => {
+    const s = await page.evaluate(n => Module.ccall('cg_world_position', 'string', ['string'], [n]), name);
+    if (!s) throw new Error(`no active object named ${name}`);
+    const [x, y, z] = s.split(' ').map(Number);
+    return { x, y, z };
+  };
+  const foot = async () => {
+    const [f, h] = [await at('LeftFoot'), await at('Hips')];
+    return { x: f.x - h.x, y: f.y - h.y, z: f.z - h.z };
+  };
+  const a = await foot();
+  await waitGameTime(page, (await gameTime(page)) + 0.3, 'half a stride');
+  const b = await foot();
+  const d = Math.hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+  await shot(page, 'runner-limbs.png');
+  check(d > 0.15, 'the runner\'s character animates: its foot moves against its hips within 0.3 s',
+        `the left foot moved ${d.toFixed(2)} units`);
 }
 
 // The server is gone: the stored build still starts and plays.
