@@ -322,7 +322,7 @@ def build():
         {"type": "RunnerPathLimiter", "path": ROAD},
         # The player stands on the road; the pull aims at the runner's body, 1.3 above its feet.
         {"type": "Magnet", "m_LayerMask": 1 << COINS_LAYER, "m_enableMagnet": True, "distanceToMagnet": 6,
-         "distanceToDestroy": 0.8, "pullOffset": [0, BODY_HEIGHT, 0]}]))
+         "distanceToDestroy": 1.2, "speedIncreaseMagnet": 0.5, "pullOffset": [0, BODY_HEIGHT, 0]}]))
     objects.append(obj("Look Ahead", (start[0], 0.3, start[2]), id=AHEAD, comps=[
         {"type": "TransformFollower", "target": RIDER, "targetLookAt": None, "offsetPosition": [0, 0, 14],
          "offsetPositionSpace": 1, "lookAt": False}]))

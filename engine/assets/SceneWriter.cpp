@@ -405,6 +405,7 @@ class Writer {
       // A driven pose (a model's joints, moved by its animation) is not the
       // scene's: only what the file itself overrode is written back.
       const bool pose = HasFlag(theirs->hideFlags(), HideFlags::PoseNotSaved);
+      const Component* theirTransform = &theirs->transform();  // (the page's compiler captures no structured binding)
       for (size_t i = mine == e.object ? 1 : 0; i < tplComps.size(); ++i) {
         size_t k = 0;
         for (size_t j = 0; j < i; ++j) k += tplComps[j]->type().isA(tplComps[i]->type());
@@ -416,7 +417,7 @@ class Writer {
           f.write(comps[i], a, mineCtx);
           f.write(tplComps[i].get(), b, theirCtx);
           if (a == b) return;
-          if (pose && tplComps[i].get() == &theirs->transform() && !(loaded && std::count(loaded->begin(), loaded->end(), address + f.name()))) return;
+          if (pose && tplComps[i].get() == theirTransform && !(loaded && std::count(loaded->begin(), loaded->end(), address + f.name()))) return;
           Json value;
           f.write(comps[i], value, ctx);
           changed[address + f.name()] = std::move(value);
