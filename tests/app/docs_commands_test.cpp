@@ -194,6 +194,7 @@ const std::map<std::string, ScriptCheck> kScripts = {
     {"scripts/web", {"--help", nullptr}},
     {"scripts/new-game", {"--help", nullptr}},
     {"scripts/test-package", {"--help", nullptr}},
+    {"scripts/phone-shots", {"--help", nullptr}},
     {"scripts/play", {nullptr, "builds the game and opens a window until it is closed"}},
     {"scripts/setup", {nullptr, "installs system packages (root)"}},
     {"scripts/test", {nullptr, "builds everything and runs every test, this one included"}},
