@@ -7,6 +7,8 @@
 #include "engine/runtime/Assert.hpp"
 #include "engine/runtime/SlotList.hpp"
 
+// Death tests need fork (not in the browser build).
+#if GTEST_HAS_DEATH_TEST
 namespace {
 
 struct Item {
@@ -31,3 +33,4 @@ TEST(AssertDeathTest, RemovingAnItemThatAnotherListHoldsStopsAtTheCause) {
 }
 
 }  // namespace
+#endif
