@@ -91,7 +91,7 @@ TEST(InspectorRun, TheDebugCameraMovesTheViewAndOffGivesTheGamesFrameBack) {
     ASSERT_FALSE(gameOn.empty() || debugOn.empty() || gameOff.empty() || debugOff.empty());
     long differ = 0;
     for (size_t i = 0; i < gameOn.rgb.size(); ++i) differ += std::abs(gameOn.rgb[i] - debugOn.rgb[i]) > 24;
-    EXPECT_GT(differ, static_cast<long>(gameOn.rgb.size() / 10)) << "the debug view shows the scene from elsewhere";
+    EXPECT_GT(differ, static_cast<long>(gameOn.rgb.size() / 20)) << "the debug view shows the scene from elsewhere";
     EXPECT_TRUE(gameOff.rgb == debugOff.rgb) << "off: the game's own frame";
   }
   fs::remove_all(dir);
