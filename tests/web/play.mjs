@@ -98,13 +98,16 @@ async function main() {
     const phase = () => log.splice(0);
     phase(); await errorScreens(page, url, log, on => { provoking = on; });
     phase(); await samples(page, url, log);
-    phase(); await coloringFromMenu(page, log);
     phase(); await carOnTouch(page, url, log);
-    phase(); await twoFingers(page, url, log);
     phase(); await runnerLimbs(page, url, log);
     phase(); await play(page, url, log);
     phase(); await reloadPage(page, log);
     phase(); await inspectorCorner(page, url, log);
+    // Touches sent straight through the DevTools protocol come last: a later
+    // single-finger press of the page's own touch API can read as a move of a
+    // point the browser still holds from them.
+    phase(); await twoFingers(page, url, log);
+    phase(); await coloringFromMenu(page, log);
     phase(); await offline(page, server, log);
     const errors = all.filter(l => /^ERROR |PAGE ERROR|Uncaught|RuntimeError|abort/i.test(l.text) &&
                                    !/^Web: error screen/.test(l.text) && !l.provoked);
@@ -304,7 +307,7 @@ async function coloringFromMenu(page, log) {
   // Two touch points at once (page.touchscreen drives one): the browser's own touch events.
   const cdp = await page.target().createCDPSession();
   const c = { x: W / 2, y: H / 2 };
-  const fingers = d => [{ x: c.x - d, y: c.y, id: 0 }, { x: c.x + d, y: c.y, id: 1 }];
+  const fingers = d => [{ x: c.x - d, y: c.y, id: 3 }, { x: c.x + d, y: c.y, id: 4 }];  // not the ids twoFingers used
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers(40) });
   for (let i = 1; i <= 8; ++i) {
     await new Promise(r => setTimeout(r, 30));
@@ -380,12 +383,12 @@ async function twoFingers(page, url, log) {
         `walked ${(before.x - start.x).toFixed(2)} then ${(after.x - before.x).toFixed(2)} to the right, rose ${(top - before.y).toFixed(2)}`);
 }
 
-// The runner's character runs on its own clips: a foot, measured from the
-// hips, is somewhere else 0.3 s later (half a stride).
+// The runner's character runs on its own clips: with the stick held up, a
+// foot, measured from the hips, is somewhere else 0.3 s later (half a stride).
 async function runnerLimbs(page, url, log) {
   await page.goto(url + '?scene=runner' + (PIN ? `&scale=${PIN}` : ''), { waitUntil: 'load', timeout: 60000 });
   await waitLog(log, /Scene loaded: Runner/, 'the runner');
-  await waitGameTime(page, (await gameTime(page)) + 1.5, 'the run to start');
+  await waitGameTime(page, (await gameTime(page)) + 0.5, 'the runner to settle');
   const at = async name => {
     const s = await page.evaluate(n => Module.ccall('cg_world_position', 'string', ['string'], [n]), name);
     if (!s) throw new Error(`no active object named ${name}`);
@@ -396,9 +399,15 @@ async function runnerLimbs(page, url, log) {
     const [f, h] = [await at('LeftFoot'), await at('Hips')];
     return { x: f.x - h.x, y: f.y - h.y, z: f.z - h.z };
   };
+  // The runner stands until the stick sends it on: a finger holds it up.
+  const stick = await point(page, 'Joystick');
+  await page.touchscreen.touchStart(stick.x, stick.y);
+  for (let i = 1; i <= 5; ++i) await page.touchscreen.touchMove(stick.x, stick.y - 10 * i);
+  await waitGameTime(page, (await gameTime(page)) + 1.0, 'the run to start');
   const a = await foot();
   await waitGameTime(page, (await gameTime(page)) + 0.3, 'half a stride');
   const b = await foot();
+  await page.touchscreen.touchEnd();
   const d = Math.hypot(a.x - b.x, a.y - b.y, a.z - b.z);
   await shot(page, 'runner-limbs.png');
   check(d > 0.15, 'the runner\'s character animates: its foot moves against its hips within 0.3 s',
