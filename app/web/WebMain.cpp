@@ -143,8 +143,8 @@ void ApplyViewport(WebGame& g, const Viewport& v) {
 void Frame(void* arg) {
   auto& g = *static_cast<WebGame*>(arg);
   if (Viewport v = Measure(); !(v == g.viewport)) ApplyViewport(g, v);
-  // SDL sets the canvas to the CSS size times the device ratio on the page's
-  // resize events; the scale in use wins back.
+  // SDL sets the canvas to the CSS size times its own rounding of the device
+  // ratio on the page's resize events; the exact size wins back.
   int cw = 0, ch = 0;
   emscripten_get_canvas_element_size("#canvas", &cw, &ch);
   if (cw != g.bufferWidth || ch != g.bufferHeight) ApplyScale(g, false);
@@ -155,7 +155,8 @@ void Frame(void* arg) {
   // Frames that run long lower the drawing resolution; frames with room raise
   // it, but not under a finger: a drag's pixels would change scale mid-way.
   const bool held = in.touchCount() > 0 || eng::Input::GetMouseButton(0);
-  if (g.last >= 0 && !held && g.scale.Frame(now - g.last)) ApplyScale(g, false);
+  // A new scale changes only the world's target: the canvas keeps its size.
+  if (g.last >= 0 && !held && g.scale.Frame(now - g.last)) ApplyWorldScale(g);
   g.last = now;
   g.window->PollEvents(in);
   g.engine->Tick(static_cast<float>(dt));
