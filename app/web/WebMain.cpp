@@ -16,6 +16,7 @@
 
 #include "app/runner/GameRunner.hpp"
 #include "engine/assets/SceneFile.hpp"
+#include "engine/gl/RenderSystem.hpp"
 #include "engine/host/GameHost.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/inspector/Inspector.hpp"
@@ -90,36 +91,44 @@ struct WebGame {
 
 WebGame* g_game = nullptr;
 
-// Keeps the drawing buffer at the canvas's CSS size times the scale in use
-// (the page upscales it to the device pixels) and feeds the screen size and
-// safe area (drawn pixels, bottom-left origin) to the engine.
+// The cameras' share of the device pixels (the engine may not exist yet on the first call).
+void ApplyWorldScale(WebGame& g) {
+  if (g.engine) g.engine->System<eng::RenderSystem>().SetWorldScale(static_cast<float>(g.scale.scale() / g.viewport.ratio));
+}
+
+// Keeps the drawing buffer at the device's pixels (the canvas's CSS size
+// times the device ratio) and the world's share of it at the scale in use:
+// the renderer draws the cameras that much smaller and upscales them, while
+// text and UI keep every device pixel. Feeds the screen size and safe area
+// (device pixels, bottom-left origin) to the engine.
 void ApplyScale(WebGame& g, bool announce) {
   const Viewport& v = g.viewport;
   const double k = g.scale.scale();
-  const int w = std::max(1, static_cast<int>(std::lround(v.cssWidth * k)));
-  const int h = std::max(1, static_cast<int>(std::lround(v.cssHeight * k)));
+  const int w = std::max(1, static_cast<int>(std::lround(v.cssWidth * v.ratio)));
+  const int h = std::max(1, static_cast<int>(std::lround(v.cssHeight * v.ratio)));
   g.window->SetSize(static_cast<int>(std::lround(v.cssWidth)), static_cast<int>(std::lround(v.cssHeight)));
-  // SDL rounds the ratio its own way; the drawing buffer is exactly the CSS size times the scale.
+  // SDL rounds the ratio its own way; the drawing buffer is exactly the CSS size times the ratio.
   emscripten_set_canvas_element_size("#canvas", w, h);
   g.bufferWidth = w, g.bufferHeight = h;
+  ApplyWorldScale(g);
   // The game's view is the window's (the whole canvas unless an aspect range letterboxes it).
   const int vw = g.window->width(), vh = g.window->height();
   eng::Screen::SetSize(vw, vh);
-  auto px = [&](double css) { return static_cast<float>(std::round(css * k)); };
+  auto px = [&](double css) { return static_cast<float>(std::round(css * v.ratio)); };
   const float top = px(v.insets[0]), right = px(v.insets[1]), bottom = px(v.insets[2]), left = px(v.insets[3]);
   const float sw = std::max(0.0f, static_cast<float>(vw) - left - right);
   const float sh = std::max(0.0f, static_cast<float>(vh) - top - bottom);
   eng::Screen::state().safeArea =
       eng::Rect(std::min(left, static_cast<float>(vw)), std::min(bottom, static_cast<float>(vh)), sw, sh);
-  // Drawn pixels per inch: UI sized in inches keeps its size on the glass at any scale.
-  eng::Screen::state().dpi = static_cast<float>(96.0 * k);
+  // Pixels per inch: UI sized in inches keeps its size on the glass.
+  eng::Screen::state().dpi = static_cast<float>(96.0 * v.ratio);
   eng::Screen::state().mobile = v.touch;  // a phone or tablet: the page is used with fingers
   // A new scale alone is the page's to report (beside the frame rate).
   if (!announce) return;
   char line[200];
   const eng::Rect s = eng::Screen::safeArea();
-  std::snprintf(line, sizeof line, "Web: screen %ldx%ld at %.3gx, drawn at %.3gx (%dx%d%s), %s, safe area x=%g y=%g w=%g h=%g%s",
-                std::lround(v.cssWidth * v.ratio), std::lround(v.cssHeight * v.ratio), v.ratio, k, w, h,
+  std::snprintf(line, sizeof line, "Web: screen %dx%d at %.3gx, drawn at %.3gx (%ldx%ld%s), %s, safe area x=%g y=%g w=%g h=%g%s",
+                w, h, v.ratio, k, std::lround(v.cssWidth * k), std::lround(v.cssHeight * k),
                 g.scale.pinned() ? ", pinned" : "", h >= w ? "portrait" : "landscape", s.x, s.y, s.width, s.height,
                 v.touch ? ", touch" : "");
   eng::Log::Info(line);
@@ -134,8 +143,8 @@ void ApplyViewport(WebGame& g, const Viewport& v) {
 void Frame(void* arg) {
   auto& g = *static_cast<WebGame*>(arg);
   if (Viewport v = Measure(); !(v == g.viewport)) ApplyViewport(g, v);
-  // SDL sets the canvas to the CSS size times the device ratio on the page's
-  // resize events; the scale in use wins back.
+  // SDL sets the canvas to the CSS size times its own rounding of the device
+  // ratio on the page's resize events; the exact size wins back.
   int cw = 0, ch = 0;
   emscripten_get_canvas_element_size("#canvas", &cw, &ch);
   if (cw != g.bufferWidth || ch != g.bufferHeight) ApplyScale(g, false);
@@ -146,7 +155,8 @@ void Frame(void* arg) {
   // Frames that run long lower the drawing resolution; frames with room raise
   // it, but not under a finger: a drag's pixels would change scale mid-way.
   const bool held = in.touchCount() > 0 || eng::Input::GetMouseButton(0);
-  if (g.last >= 0 && !held && g.scale.Frame(now - g.last)) ApplyScale(g, false);
+  // A new scale changes only the world's target: the canvas keeps its size.
+  if (g.last >= 0 && !held && g.scale.Frame(now - g.last)) ApplyWorldScale(g);
   g.last = now;
   g.window->PollEvents(in);
   g.engine->Tick(static_cast<float>(dt));
@@ -189,7 +199,7 @@ EMSCRIPTEN_KEEPALIVE const char* cg_screen_point(const char* name) {
   auto p = colorgame::ScreenPointOf(*g_game->engine, name);
   if (!p) return out.c_str();
   char buf[64];
-  const double k = g_game->scale.scale();
+  const double k = g_game->viewport.ratio;  // screen points are device pixels at every drawing scale
   std::snprintf(buf, sizeof buf, "%.2f %.2f", p->x / k, (eng::Screen::height() - p->y) / k);
   out = buf;
   return out.c_str();
@@ -255,6 +265,7 @@ int main(int argc, char** argv) {
   eng::KeepSceneDocuments(true);  // before the first scene: the inspector saves from them
   game->host = std::make_unique<eng::GameHost>(std::move(boot));
   game->engine = &game->host->engine();
+  ApplyWorldScale(*game);
   if (!game->host->Start()) {
     eng::Log::Error("Web: the first scene could not be loaded (see the log)");
     cg_report_failure("stopped", "The first scene could not be loaded.");

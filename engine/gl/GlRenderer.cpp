@@ -81,6 +81,11 @@ GlRenderer::~GlRenderer() {
     glDeleteRenderbuffers(1, &msaaColor_);
     glDeleteRenderbuffers(1, &msaaDepth_);
   }
+  if (worldFbo_) {
+    glDeleteFramebuffers(1, &worldFbo_);
+    glDeleteTextures(1, &worldColor_);
+    glDeleteRenderbuffers(1, &worldDepth_);
+  }
   glDeleteBuffers(1, &vbo_);
   glDeleteBuffers(1, &ibo_);
   glDeleteVertexArrays(1, &vao_);
@@ -151,6 +156,41 @@ void GlRenderer::ensureMsaaTarget(int w, int h, int samples, unsigned format) {
   msaaFormat_ = format;
 }
 
+void GlRenderer::ensureWorldTarget(int w, int h) {
+  if (worldFbo_ && worldW_ == w && worldH_ == h) return;
+  if (!worldFbo_) {
+    glGenFramebuffers(1, &worldFbo_);
+    glGenTextures(1, &worldColor_);
+    glGenRenderbuffers(1, &worldDepth_);
+  }
+  glBindTexture(GL_TEXTURE_2D, worldColor_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, worldDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, worldFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, worldColor_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, worldDepth_);
+  // Pixels no camera covers are black, not whatever the new storage held.
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  worldW_ = w;
+  worldH_ = h;
+}
+
+GlRenderer::PixelBox GlRenderer::targetRect(const Camera& cam) const {
+  const Rect px = cam.pixelRect();
+  auto at = [](float v, float k) { return static_cast<int>(std::lround(v * k)); };
+  const int x = at(px.x, toTargetX_), y = at(px.y, toTargetY_);
+  if (toTargetX_ == 1 && toTargetY_ == 1) return {x, y, at(px.width, 1), at(px.height, 1)};
+  // Edges rounded, not sizes, so cameras side by side still meet.
+  return {x, y, at(px.x + px.width, toTargetX_) - x, at(px.y + px.height, toTargetY_) - y};
+}
+
 void GlRenderer::submit(const DrawBatch& p, const Matrix4x4& viewProj, int width, int height, unsigned maskTex) {
   if (p.indices.empty()) return;
   glBindVertexArray(vao_);
@@ -215,8 +255,17 @@ void GlRenderer::DrawFrame(Engine& e, unsigned fbo, int width, int height) {
   meshPass_->ResetStats();
   builder_.BeginFrame();
   if (width <= 0 || height <= 0) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glViewport(0, 0, width, height);
+  // At a reduced world scale the cameras draw into a smaller target that is
+  // upscaled into the frame before the canvases, which keep every pixel.
+  const int tw = std::max(1, static_cast<int>(std::lround(width * worldScale_)));
+  const int th = std::max(1, static_cast<int>(std::lround(height * worldScale_)));
+  const bool scaled = tw != width || th != height;
+  if (scaled) ensureWorldTarget(tw, th);
+  const unsigned target = scaled ? worldFbo_ : fbo;
+  toTargetX_ = scaled ? static_cast<float>(tw) / static_cast<float>(width) : 1;
+  toTargetY_ = scaled ? static_cast<float>(th) / static_cast<float>(height) : 1;
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, scaled ? tw : width, scaled ? th : height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
@@ -240,7 +289,13 @@ void GlRenderer::DrawFrame(Engine& e, unsigned fbo, int width, int height) {
     guidePass_->Prepare(guides->shapes);
   else
     guidePass_->Prepare({});
-  for (Camera* c : cams) drawCamera(e, *c, fbo, width, height);
+  for (Camera* c : cams) drawCamera(e, *c, target, scaled ? tw : width, scaled ? th : height);
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, worldFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glBlitFramebuffer(0, 0, tw, th, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  }
   drawCanvases(e, fbo, width, height);
   stats_.meshes = meshPass_->stats().meshes;
   stats_.meshDrawCalls = meshPass_->stats().drawCalls;
@@ -255,9 +310,8 @@ void GlRenderer::DrawFrame(Engine& e, unsigned fbo, int width, int height) {
 
 void GlRenderer::drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int height) {
   ++stats_.cameras;
-  Rect px = cam.pixelRect();
-  int vx = static_cast<int>(std::lround(px.x)), vy = static_cast<int>(std::lround(px.y));
-  int vw = static_cast<int>(std::lround(px.width)), vh = static_cast<int>(std::lround(px.height));
+  const PixelBox box = targetRect(cam);
+  const int vx = box.x, vy = box.y, vw = box.w, vh = box.h;
   if (vw <= 0 || vh <= 0) return;
   // Meshes get the camera's projection with depth; sprites under an
   // orthographic camera keep the flat one (no near / far clipping).
@@ -312,9 +366,8 @@ bool GlRenderer::drawMasks(Camera& cam, const Matrix4x4& viewProj, int width, in
   glViewport(0, 0, width, height);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
-  Rect px = cam.pixelRect();
-  glViewport(static_cast<int>(std::lround(px.x)), static_cast<int>(std::lround(px.y)),
-             static_cast<int>(std::lround(px.width)), static_cast<int>(std::lround(px.height)));
+  const PixelBox box = targetRect(cam);
+  glViewport(box.x, box.y, box.w, box.h);
   stats_.masks += list_.maskQuads;
   // Overlapping masks combine by the larger coverage.
   glBlendEquation(GL_MAX);

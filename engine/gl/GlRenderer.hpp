@@ -33,6 +33,10 @@ class GlRenderer {
 
   // Draws into framebuffer `fbo` of the given size.
   void DrawFrame(Engine& e, unsigned fbo, int width, int height);
+  // The cameras' share of the frame's resolution (0..1]: below 1 the world is
+  // drawn into a smaller target and upscaled, the canvases stay full size.
+  void SetWorldScale(float scale) { worldScale_ = scale > 0 && scale < 1 ? scale : 1; }
+  float worldScale() const { return worldScale_; }
   const RenderStats& stats() const { return stats_; }
   GlTextures& textures() { return textures_; }
 
@@ -43,6 +47,12 @@ class GlRenderer {
   // the mask coverage it reads and its commands.
   void drawCamera(Engine& e, Camera& cam, unsigned fbo, int width, int height);
   bool drawMasks(Camera& cam, const Matrix4x4& viewProj, int width, int height);
+  // A camera's pixel rectangle in the target the cameras draw into.
+  struct PixelBox {
+    int x, y, w, h;
+  };
+  PixelBox targetRect(const Camera& cam) const;
+  void ensureWorldTarget(int width, int height);
   void drawCanvases(Engine& e, unsigned fbo, int width, int height);
   void ensureMaskTarget(int width, int height);
   // The project's samples per pixel for the 3D pass, within what the driver offers; 1: none.
@@ -62,6 +72,11 @@ class GlRenderer {
   unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
   int msaaW_ = 0, msaaH_ = 0, msaaSamplesMade_ = 0, maxSamples_ = -1;
   unsigned msaaFormat_ = 0, defaultFormat_ = 0;
+  // The reduced-scale world (RGBA8 texture + depth / stencil), upscaled into the frame.
+  float worldScale_ = 1;
+  float toTargetX_ = 1, toTargetY_ = 1;  // this frame's camera pixels to target pixels
+  unsigned worldFbo_ = 0, worldColor_ = 0, worldDepth_ = 0;
+  int worldW_ = 0, worldH_ = 0;
   GlGlyphAtlases glyphs_;
   DrawListBuilder builder_;
   CanvasBatchBuilder canvasBuilder_;

@@ -22,7 +22,13 @@ void RenderSystem::Attach(RenderOutput* out) {
     return;
   }
   if (!gl_) gl_ = std::make_unique<gl::GlRenderer>();
+  gl_->SetWorldScale(worldScale_);
   if (!fences_) fences_ = std::make_unique<gl::FrameFences>();
+}
+
+void RenderSystem::SetWorldScale(float scale) {
+  worldScale_ = scale > 0 && scale < 1 ? scale : 1;
+  if (gl_) gl_->SetWorldScale(worldScale_);
 }
 
 const RenderStats& RenderSystem::stats() const { return gl_ ? gl_->stats() : kNoStats; }

@@ -50,6 +50,13 @@ class RenderSystem : public EngineSystem {
   // Draws the current state now (outside the frame loop: a first picture, tests).
   void DrawNow(Engine& e);
   const RenderStats& stats() const;
+  // The cameras draw at this share of the output's resolution (0..1], upscaled
+  // into it; the canvases and everything drawn after them keep full
+  // resolution, so text stays sharp while the world costs fewer pixels.
+  // Screen sizes, camera rectangles and pointer positions stay in output
+  // pixels. 1 (the default): no extra pass.
+  void SetWorldScale(float scale);
+  float worldScale() const { return worldScale_; }
   // Frames drawn and fenced since Attach (the fence bounds frames in flight).
   unsigned long fencedFrames() const;
 
@@ -58,6 +65,7 @@ class RenderSystem : public EngineSystem {
 
  private:
   RenderOutput* output_ = nullptr;
+  float worldScale_ = 1;
   std::unique_ptr<gl::GlRenderer> gl_;
   std::unique_ptr<gl::FrameFences> fences_;  // frames in flight, window and headless alike
 };

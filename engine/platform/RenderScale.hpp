@@ -1,7 +1,8 @@
 #pragma once
-// The drawing resolution of the browser game: how many drawn pixels per CSS
-// pixel. The page upscales the drawing buffer to the screen, so a phone whose
-// GPU cannot fill every device pixel still holds its frame rate. It starts
+// The drawing resolution of the browser game's world: how many drawn pixels
+// per CSS pixel. The renderer draws the cameras at this share of the device
+// pixels and upscales them (text and UI keep full resolution), so a phone
+// whose GPU cannot fill every device pixel still holds its frame rate. It starts
 // at the device ratio under a cap on drawn pixels, steps down while frames
 // run long (as far as the pixel count suggests at once: a frame's cost
 // follows the pixels drawn) and back up a step at a time while they have

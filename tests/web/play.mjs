@@ -447,7 +447,7 @@ async function play(page, url, log) {
   const start = await gameTime(page);
   const screen = lines(log, /^INFO Web: screen /).pop();
   const k = screen ? drawnAt(screen.text) : 0;
-  check(screen && k >= 1 && k <= DPR && screen.text.includes(`screen ${W * DPR}x${H * DPR} at ${DPR}x, drawn at ${k}x (${Math.round(W * k)}x${Math.round(H * k)}${PIN ? ', pinned' : ''}), portrait, safe area x=0 y=0 w=${Math.round(W * k)} h=${Math.round(H * k)}, touch`),
+  check(screen && k >= 1 && k <= DPR && screen.text.includes(`screen ${W * DPR}x${H * DPR} at ${DPR}x, drawn at ${k}x (${Math.round(W * k)}x${Math.round(H * k)}${PIN ? ', pinned' : ''}), portrait, safe area x=0 y=0 w=${W * DPR} h=${H * DPR}, touch`),
         'the canvas fills the phone screen, drawn at a scale for the device, as a touch device', screen && screen.text);
 
   // Sound waits for the first touch (browsers allow audio only after a gesture).
@@ -579,7 +579,7 @@ async function reloadPage(page, log) {
   const runs = await page.evaluate(() => Module.ccall('cg_prefs_get_int', 'number', ['string', 'number'], ['WebTest.Runs', -1]));
   check(runs === page.cgExpectRuns, 'a saved preference is there after the page reload', `read ${runs}, saved ${page.cgExpectRuns}`);
   const got = log.slice(mark).filter(l => /^INFO Web: screen /.test(l.text)).pop();
-  const k = got ? drawnAt(got.text) : 0;
+  const k = DPR;  // the safe area is in device pixels at every drawing scale
   const want = `safe area x=0 y=${Math.round(34 * k)} w=${Math.round(W * k)} h=${Math.round(H * k) - Math.round(47 * k) - Math.round(34 * k)}`;
   check(got && got.text.includes(want), 'the safe area comes from env(safe-area-inset-*)', got ? got.text : 'no screen line');
 }
@@ -602,11 +602,11 @@ function changedShare(a, b, box = { x0: 0, y0: 0, x1: W, y1: H }) {
 // The inspector's corner button on a phone: only with ?inspector=1, and a tap opens the overlay.
 async function inspectorCorner(page, url, log) {
   // Where the button is (CSS pixels, top-left origin), from the engine's screen line: a
-  // fingertip square (0.35 inch at 96 dpi per drawn scale, 48 pixels at least) 8 pixels
+  // fingertip square (0.35 inch at 96 dpi per device pixel ratio, 48 pixels at least) 8 pixels
   // inside the safe area's top-right corner; the ImGui button is 8 pixels inside that.
   const corner = () => {
     const line = lines(log, /^INFO Web: screen /).pop();
-    const k = line ? drawnAt(line.text) : 0;
+    const k = line ? DPR : 0;  // the UI is in device pixels at every drawing scale
     const m = line && /safe area x=(\d+) y=(\d+) w=(\d+) h=(\d+)/.exec(line.text);
     if (!k || !m) throw new Error('no screen line with the drawing scale and the safe area');
     const [sx, sy, sw, sh] = m.slice(1).map(Number), size = Math.max(48, 96 * k * 0.35), screenH = Math.round(H * k);

@@ -126,6 +126,22 @@ TEST_F(Antialiasing, SmoothsTheEdgesOf3DAndLeavesSpritesAsTheyWere) {
   EXPECT_EQ(half(plain, true), half(smooth, true));  // the sprite's pixels do not move
 }
 
+TEST_F(Antialiasing, ResolvesIntoTheReducedWorldTarget) {
+  // A camera with 3D at half the world scale: the multisampled pass resolves
+  // into the small target, which is upscaled into the frame.
+  MakePerspective({0, 0, -4}, {0, 0, 0});
+  AddMesh("Cube", Primitive(PrimitiveType::Cube), {0, 0, 0}, Colored("Unlit/Texture", Color::white()));
+  const auto full = Frame(4);
+  engine->System<RenderSystem>().SetWorldScale(0.5f);
+  const auto half = Frame(4);
+  auto at = [](const std::vector<uint8_t>& rgba, int x, int y) { return rgba[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4]; };
+  EXPECT_EQ(at(half, kW / 2, kH / 2), 255);  // the cube where it was
+  EXPECT_EQ(at(half, 5, 5), 0);
+  EXPECT_EQ(at(half, kW - 5, kH - 5), 0);
+  EXPECT_EQ(at(full, kW / 2, kH / 2), 255);
+  EXPECT_NE(half, full);
+}
+
 TEST_F(Antialiasing, LeavesA2DFrameUntouched) {
   MakeCamera();
   AddSprite("Sprite", MakeSprite(SolidTexture(Color::white()), 0.5f), {0, 0, 0})
