@@ -428,7 +428,7 @@ async function offline(page, server, log) {
   server.close();
   await new Promise(r => setTimeout(r, 300));
   // The page itself (the phase before may have left a ?scene= address, which skips the start screen).
-  await page.goto(url, { waitUntil: 'load', timeout: 60000 });
+  await page.goto(server.url, { waitUntil: 'load', timeout: 60000 });
   await startScreen(page, log, '#cg-play');
   await waitLog(log, /^Web: first frame/, 'the first frame offline', 60000);
   await waitLog(log, /Scene loaded: Coloring/, 'the coloring scene offline', 60000);
