@@ -187,6 +187,18 @@ def safe_canvas(name, order, safe_children, bleed_children=()):
                                                  "sizeDelta": [0, 0]}], "children": list(safe_children)}]}
 
 
+def joystick(name, stick_id, knob_id, pos):
+    """An on-screen stick at the bottom-left corner: the ring takes the touch, the knob follows."""
+    return {"name": name, "id": stick_id, "components": [
+        rect((0, 0), None, (220, 220), pos),
+        {"type": "Image", "sprite": "sprites/ui_ring_track.png", "color": [1, 1, 1, 0.8], "raycastTarget": True},
+        {"type": "Joystick", "handle": knob_id}],
+        "children": [{"name": "Knob", "id": knob_id, "components": [
+            rect((0.5, 0.5), None, (100, 100), (0, 0)),
+            {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": [1, 1, 1, 0.95],
+             "raycastTarget": False}]}]}
+
+
 def add_checkpoints(scene, ids, racer_name, gates, finish):
     """gates: [(name, center, size, rotation)] in order; finish: (name, center, size, rotation)."""
     o = scene["objects"]
@@ -306,14 +318,7 @@ def controls_scene():
         children=[scenegen.character("Character", 1.6, (0, -0.8, 0))])
     o.append(player)
 
-    stick = {"name": "Joystick", "id": stick_id, "components": [
-        rect((0, 0), None, (220, 220), (150, 160)),
-        {"type": "Image", "sprite": "sprites/ui_ring_track.png", "color": [1, 1, 1, 0.8], "raycastTarget": True},
-        {"type": "Joystick", "handle": knob_id}],
-        "children": [{"name": "Knob", "id": knob_id, "components": [
-            rect((0.5, 0.5), None, (100, 100), (0, 0)),
-            {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": [1, 1, 1, 0.95],
-             "raycastTarget": False}]}]}
+    stick = joystick("Joystick", stick_id, knob_id, (150, 160))
     jump = ui_button("JumpButton", "Jump", (1, 0), (190, 110), (-130, 160),
                      {"type": "UIButton", "scaleFx": True, "scaleRatio": 0.9})
     jump["id"] = jump_id
@@ -464,14 +469,7 @@ def car_scene():
 def drive_pad(ids, pad_id):
     """The touch controls: a steering stick at the left thumb, the pedals at the right."""
     stick_id, knob_id, gas_id, reverse_id, brake_id = ids(), ids(), ids(), ids(), ids()
-    stick = {"name": "Steering Stick", "id": stick_id, "components": [
-        rect((0, 0), None, (220, 220), (150, 170)),
-        {"type": "Image", "sprite": "sprites/ui_ring_track.png", "color": [1, 1, 1, 0.8], "raycastTarget": True},
-        {"type": "Joystick", "handle": knob_id}],
-        "children": [{"name": "Knob", "id": knob_id, "components": [
-            rect((0.5, 0.5), None, (100, 100), (0, 0)),
-            {"type": "Image", "sprite": "sprites/ui_dot_fill.png", "color": [1, 1, 1, 0.95],
-             "raycastTarget": False}]}]}
+    stick = joystick("Steering Stick", stick_id, knob_id, (150, 170))
     pedal = lambda name, label, pos, oid: dict(ui_button(name, label, (1, 0), (160, 110), pos, {
         "type": "UIButton", "scaleFx": True, "scaleRatio": 0.9}), id=oid)
     pad = {"name": "Drive Pad", "id": pad_id, "components": [

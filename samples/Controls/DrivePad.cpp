@@ -14,7 +14,8 @@ CG_DEFINE_TYPE(DrivePad, eng::Behaviour, "DrivePad") {
 }
 
 namespace {
-// The UI event system follows only the primary pointer, so a pedal reads the fingers itself.
+// A pedal is held by any finger over it, also one slid onto it from the next pedal (a UI press
+// needs the finger to come down on the button), so it reads the fingers itself.
 bool Held(const eng::Ref<UIButton>& button) {
   UIButton* b = button.get();
   if (!b || !b->isActiveAndEnabled() || !b->interactable) return false;
