@@ -24,6 +24,7 @@
 #include "helpers/Helpers/CanvasHelper.hpp"
 #include "samples/Controls/CourseCheckpoints.hpp"
 #include "tests/app/InProcessRun.hpp"
+#include "tests/app/SafeAreaRule.hpp"
 
 namespace {
 
@@ -52,22 +53,6 @@ struct PhoneScene : ::testing::TestWithParam<const char*> {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) e->Tick(1.0f / 60);
   }
-  // Texts and touch targets that stick out of the safe area, by name.
-  std::vector<std::string> OutsideSafeArea() {
-    const eng::Rect safe = eng::Screen::safeArea();
-    std::vector<std::string> out;
-    for (eng::Graphic* g : e->FindObjectsOfType<eng::Graphic>()) {
-      if (!g->isActiveAndEnabled() || !g->gameObject().GetComponentInParent<eng::Canvas>()) continue;
-      if (!g->raycastTarget && !dynamic_cast<eng::Text*>(g)) continue;  // pictures may bleed
-      eng::Vector3 c[4];
-      g->gameObject().GetComponent<eng::RectTransform>()->GetWorldCorners(c);
-      const float slack = 0.5f;
-      if (c[0].x < safe.x - slack || c[0].y < safe.y - slack || c[2].x > safe.x + safe.width + slack ||
-          c[2].y > safe.y + safe.height + slack)
-        out.push_back(g->gameObject().name());
-    }
-    return out;
-  }
 };
 
 TEST_P(PhoneScene, TextsAndTouchTargetsStayInsideTheSafeAreaUprightAndTurned) {
@@ -78,11 +63,11 @@ TEST_P(PhoneScene, TextsAndTouchTargetsStayInsideTheSafeAreaUprightAndTurned) {
   }
   Frames(2);
   ASSERT_FALSE(e->FindObjectsOfType<eng::Graphic>().empty());
-  EXPECT_EQ(OutsideSafeArea(), std::vector<std::string>{}) << "portrait";
+  EXPECT_EQ(apptest::OutsideSafeArea(*e, 0.5f), std::vector<std::string>{}) << "portrait";
   eng::Device::SetOrientation(eng::ScreenOrientation::LandscapeLeft);
   Frames(2);
   ASSERT_GT(eng::Screen::width(), eng::Screen::height());
-  EXPECT_EQ(OutsideSafeArea(), std::vector<std::string>{}) << "landscape";
+  EXPECT_EQ(apptest::OutsideSafeArea(*e, 0.5f), std::vector<std::string>{}) << "landscape";
   EXPECT_EQ(log.count(eng::LogLevel::Error, ""), 0);
 }
 

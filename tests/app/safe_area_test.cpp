@@ -22,6 +22,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "tests/app/InProcessRun.hpp"
+#include "tests/app/SafeAreaRule.hpp"
 
 namespace fs = std::filesystem;
 
@@ -70,40 +71,6 @@ std::vector<std::string> BuildListScenes() {
   return names;
 }
 
-std::string PathOf(const eng::SceneObject& o) {
-  std::string p = o.name();
-  for (eng::Transform* t = o.transform().parent(); t; t = t->parent()) p = t->gameObject().name() + "/" + p;
-  return p;
-}
-
-std::string Describe(const eng::Rect& r) {
-  std::ostringstream s;
-  s << "x=" << r.x << " y=" << r.y << " w=" << r.width << " h=" << r.height;
-  return s.str();
-}
-
-// What lies outside the safe area now, one line per object.
-std::vector<std::string> Outside(eng::Engine& e, const std::set<std::string>& panels) {
-  std::vector<std::string> out;
-  const eng::Rect safe = eng::Screen::safeArea();
-  e.visitObjects(false, [&](eng::SceneObject& o) {
-    auto* g = o.GetComponent<eng::Graphic>();
-    auto* rt = o.GetComponent<eng::RectTransform>();
-    if (!g || !rt || !g->enabled() || !o.GetComponentInParent<eng::Canvas>()) return true;
-    if (!dynamic_cast<eng::Text*>(g) && !g->raycastTarget && !panels.contains(o.name())) return true;
-    eng::Vector3 c[4];
-    rt->GetWorldCorners(c);
-    const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
-    const float y0 = std::min(c[0].y, c[2].y), y1 = std::max(c[0].y, c[2].y);
-    if (x1 - x0 < 0.5f || y1 - y0 < 0.5f) return true;  // shrunk away: draws nothing
-    if (x0 >= safe.x - 1 && y0 >= safe.y - 1 && x1 <= safe.x + safe.width + 1 && y1 <= safe.y + safe.height + 1)
-      return true;
-    out.push_back(PathOf(o) + " at " + Describe({x0, y0, x1 - x0, y1 - y0}));
-    return true;
-  });
-  return out;
-}
-
 struct SafeArea : ::testing::TestWithParam<std::string> {};
 
 TEST_P(SafeArea, WhatThePlayerReadsOrTouchesFitsOnTheNotchPhone) {
@@ -132,8 +99,8 @@ TEST_P(SafeArea, WhatThePlayerReadsOrTouchesFitsOnTheNotchPhone) {
       if (d == due.end()) return;
       eng::Engine* e = eng::Engine::CurrentOrNull();
       if (!e) return;
-      const std::string when = "at " + std::to_string(d->second) + " s, safe area " + Describe(eng::Screen::safeArea());
-      for (const std::string& o : Outside(*e, play.panels)) faults.push_back(when + ": " + o);
+      const std::string when = "at " + std::to_string(d->second) + " s, safe area " + apptest::Describe(eng::Screen::safeArea());
+      for (const std::string& o : apptest::OutsideSafeArea(*e, 1.0f, play.panels)) faults.push_back(when + ": " + o);
     };
     const double seconds = play.moments.back() + 0.1;
     apptest::RunResult r = apptest::Colorgame({"--headless", "--scene", scene, "--device", kNotchPhone, "--dt",
